@@ -1,0 +1,52 @@
+#pragma once
+// The settings memory of one Pelion as the device keeps it: 2 KiB written by
+// upload frames and read out as the settings dump. Used by the tests and by
+// the device simulator. No lock: one thread at a time, or the owner locks.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Frame.h"
+#include "MemoryMap.h"
+
+class CDeviceMemory {
+public:
+    static constexpr std::size_t kSize = MemoryMap::kSize;
+
+    // Starts with the factory settings.
+    CDeviceMemory();
+
+    // Password "80726", relay on-time "00001", both switches OFF, every guest
+    // slot blank, no administrator number, times and values 0, the rest 0.
+    void FactoryReset();
+
+    // The write entries of one frame, or nullopt when the bytes are not a
+    // frame: lead byte not 0x00, N not a multiple of 3, length not 2 + N + 3,
+    // or no "END" trailer. Addresses are not checked here.
+    static std::optional<std::vector<WriteEntry>> ParseFrame(std::string_view frame);
+
+    // All or nothing: false, and the memory unchanged, when the frame does not
+    // parse or any of its addresses lies outside the memory.
+    bool ApplyFrame(std::string_view frame);
+
+    // The DumpLayout::kSize bytes the device sends between "#GPRS2#" and "END".
+    std::string Dump() const;
+
+    // Addresses past the end read as 0 and are not written.
+    std::uint8_t Byte(std::size_t address) const;
+    void SetByte(std::size_t address, std::uint8_t value);
+
+    // A raw image of exactly kSize bytes. Load leaves the memory unchanged
+    // when the file cannot be read or has another size.
+    bool Load(const std::filesystem::path& path);
+    bool Save(const std::filesystem::path& path) const;
+
+private:
+    std::array<std::uint8_t, kSize> m_bytes{};
+};

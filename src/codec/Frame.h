@@ -1,0 +1,29 @@
+#pragma once
+// An upload frame: 0x00, N, N / 3 write entries of (address high, address
+// low, value), "END". No checksum, no escaping; zero bytes are ordinary
+// content, so a frame is always a byte string with its own length.
+// Value types and pure functions: safe from any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct WriteEntry {
+    std::uint16_t address = 0;
+    std::uint8_t value = 0;
+    friend bool operator==(const WriteEntry&, const WriteEntry&) = default;
+};
+
+namespace FrameLayout {
+inline constexpr char kLead = '\0';
+inline constexpr std::string_view kTrailer = "END";
+inline constexpr std::size_t kHeaderSize = 2;
+inline constexpr std::size_t kEntrySize = 3;
+// N is one byte.
+inline constexpr std::size_t kMaxEntries = 255 / kEntrySize;
+}  // namespace FrameLayout
+
+// At most FrameLayout::kMaxEntries entries; the encoder never builds more.
+std::string BuildFrame(std::span<const WriteEntry> entries);
