@@ -1,0 +1,454 @@
+#include "PelionSimulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kDownloadCommand = "#GPRS2#";
+constexpr std::string_view kWriteCommand = "#GPRS1#";
+constexpr std::string_view kLearnCommand = "#LEARN#";
+constexpr std::size_t kCommandSize = 7;
+constexpr std::string_view kEnd = "END";
+constexpr std::string_view kOk = "OK";
+constexpr std::string_view kError = "ERROR";
+constexpr std::string_view kLearnFailed = "ER";
+
+constexpr long kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
+
+// Before a hang-up the simulator lets the program read what was sent, since
+// closing the master discards whatever the slave has not read yet; it gives
+// up after kDrainChecks looks at the queue.
+constexpr std::chrono::milliseconds kDrainInterval{10};
+constexpr int kDrainChecks = 200;
+
+long Errno() { return errno != 0 ? errno : EIO; }
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Every flag set explicitly: cfmakeraw would keep HUPCL, CRTSCTS, IXOFF and
+// IXANY as they were, and any of those changes what passes the line.
+long MakeRaw(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) return Errno();
+    settings.c_iflag = 0;
+    settings.c_oflag = 0;
+    settings.c_lflag = 0;
+    settings.c_cflag = CS8 | CREAD | CLOCAL;
+    for (cc_t& c : settings.c_cc) c = _POSIX_VDISABLE;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    ::cfsetispeed(&settings, B9600);
+    ::cfsetospeed(&settings, B9600);
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0) return Errno();
+    return 0;
+}
+
+long OpenPseudoTerminal(int& master, int& slave, std::string& path) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (master < 0) return Errno();
+    std::array<char, 128> name{};
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, name.data(), name.size()) != 0) {
+        const long error = Errno();
+        CloseFd(master);
+        return error;
+    }
+    slave = ::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const long error = slave < 0 ? Errno() : MakeRaw(slave);
+    if (error != 0) {
+        CloseFd(slave);
+        CloseFd(master);
+        return error;
+    }
+    path = name.data();
+    return 0;
+}
+
+// A missing file means a fresh device; anything else must be a memory image.
+long LoadMemory(const std::string& path, CDeviceMemory& memory) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : Errno();
+    ::close(fd);
+    return memory.Load(path) ? 0 : EINVAL;
+}
+
+std::chrono::nanoseconds LineTime(std::size_t bytes, int baudRate) {
+    using namespace std::chrono;
+    const auto bits = static_cast<long long>(bytes) * kBitsPerByte;
+    return duration_cast<nanoseconds>(seconds{bits}) / baudRate;
+}
+
+std::string LearnAnswer(SimulatorFaults::Learn learn) {
+    std::string answer(kLearnCommand);
+    switch (learn) {
+        case SimulatorFaults::Learn::Ok: answer += kOk; break;
+        case SimulatorFaults::Learn::Er: answer += kLearnFailed; break;
+        case SimulatorFaults::Learn::Both:
+            answer += kOk;
+            answer += kLearnFailed;
+            break;
+        case SimulatorFaults::Learn::None:
+        case SimulatorFaults::Learn::Silent: break;
+    }
+    return answer += kEnd;
+}
+
+}  // namespace
+
+// The serving thread's own state: the unparsed input and the command in
+// progress. Lives on the serving thread only.
+class CPelionSimulator::CServer {
+public:
+    explicit CServer(CPelionSimulator& owner) : m_owner(owner) {}
+
+    // Returns when stopped, or when the line is gone.
+    void Run();
+
+private:
+    enum class EState { Scanning, Frame };
+
+    // false when serving must end.
+    bool Process();
+    bool TakeCommand();
+    bool TakeFrame(bool& complete);
+    bool SendDump(const SimulatorFaults& faults);
+    bool Learn(const SimulatorFaults& faults);
+    bool Answer(std::string_view reply, const SimulatorFaults& faults);
+    bool WriteAll(std::string_view bytes);
+    bool Wait(std::chrono::nanoseconds duration);
+    bool RealWait(std::chrono::nanoseconds duration);
+    bool WaitUntilRead();
+    void HangUp();
+    SimulatorFaults Faults() const;
+
+    CPelionSimulator& m_owner;
+    std::string m_pending;
+    EState m_state = EState::Scanning;
+    SimulatorFaults m_frameFaults;
+};
+
+void CPelionSimulator::CServer::Run() {
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        std::array<pollfd, 2> fds{{{m_owner.m_master, POLLIN, 0}, {m_owner.m_wake, POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        if ((fds[0].revents & POLLIN) != 0) {
+            const ssize_t n = ::read(m_owner.m_master, buffer.data(), buffer.size());
+            if (n > 0) {
+                const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+                {
+                    std::lock_guard lock(m_owner.m_mutex);
+                    m_owner.m_received += bytes;
+                }
+                m_pending += bytes;
+                if (!Process()) return;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        }
+        // The own slave descriptor keeps the line up, so this is not the
+        // program closing its port; never poll a dead descriptor again.
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) return;
+    }
+}
+
+SimulatorFaults CPelionSimulator::CServer::Faults() const {
+    std::lock_guard lock(m_owner.m_mutex);
+    return m_owner.m_faults;
+}
+
+bool CPelionSimulator::CServer::Process() {
+    for (;;) {
+        if (m_state == EState::Scanning) {
+            if (!TakeCommand()) return false;
+            if (m_state == EState::Scanning) return true;
+        } else {
+            bool complete = false;
+            if (!TakeFrame(complete)) return false;
+            if (!complete) return true;
+        }
+    }
+}
+
+// Finds the earliest command in the input; what stands before it is noise.
+// Leaves m_state unchanged and keeps a possible partial command when there
+// is none.
+bool CPelionSimulator::CServer::TakeCommand() {
+    std::size_t first = std::string::npos;
+    std::string_view command;
+    for (std::string_view candidate : {kDownloadCommand, kWriteCommand, kLearnCommand}) {
+        const std::size_t at = m_pending.find(candidate);
+        if (at < first) {
+            first = at;
+            command = candidate;
+        }
+    }
+    if (first == std::string::npos) {
+        if (m_pending.size() >= kCommandSize) m_pending.erase(0, m_pending.size() - kCommandSize + 1);
+        return true;
+    }
+    m_pending.erase(0, first + kCommandSize);
+
+    const SimulatorFaults faults = Faults();
+    if (command == kDownloadCommand) return SendDump(faults);
+    if (command == kLearnCommand) return Learn(faults);
+    m_frameFaults = faults;
+    m_state = EState::Frame;
+    return true;
+}
+
+// A frame is 0x00, N, then N entry bytes and the 3-byte trailer. A command
+// followed by anything else is refused at once and that byte is scanned
+// again, so a lost frame does not swallow the next command.
+bool CPelionSimulator::CServer::TakeFrame(bool& complete) {
+    complete = false;
+    std::string frame;
+    if (!m_pending.empty() && m_pending[0] != FrameLayout::kLead) {
+        complete = true;
+    } else {
+        if (m_pending.size() < FrameLayout::kHeaderSize) return true;
+        const std::size_t size = FrameLayout::kHeaderSize +
+                                 static_cast<unsigned char>(m_pending[1]) + kEnd.size();
+        if (m_pending.size() < size) return true;
+        frame = m_pending.substr(0, size);
+        m_pending.erase(0, size);
+        complete = true;
+    }
+    m_state = EState::Scanning;
+
+    bool applied = false;
+    {
+        std::lock_guard lock(m_owner.m_mutex);
+        const auto index = static_cast<long>(m_owner.m_frames.size());
+        applied = !frame.empty() && index != m_frameFaults.errorAtFrame &&
+                  m_owner.m_memory.ApplyFrame(frame);
+    }
+    const bool serving = Answer(applied ? kOk : kError, m_frameFaults);
+    {
+        std::lock_guard lock(m_owner.m_mutex);
+        m_owner.m_frames.push_back(std::move(frame));
+    }
+    m_owner.m_changed.notify_all();
+    return serving;
+}
+
+bool CPelionSimulator::CServer::SendDump(const SimulatorFaults& faults) {
+    std::string image;
+    {
+        std::lock_guard lock(m_owner.m_mutex);
+        image = m_owner.m_memory.Dump();
+    }
+    if (faults.endInsideImageAt >= 0) {
+        const auto at = static_cast<std::size_t>(faults.endInsideImageAt);
+        for (std::size_t i = 0; i < kEnd.size() && at + i < image.size(); ++i) image[at + i] = kEnd[i];
+    }
+    if (faults.shortDump >= 0) {
+        image.resize(std::min(image.size(), static_cast<std::size_t>(faults.shortDump)));
+    }
+
+    std::string reply(kDownloadCommand);
+    reply += image;
+    if (!faults.neverSendEnd) reply += kEnd;
+    return Answer(reply, faults);
+}
+
+bool CPelionSimulator::CServer::Learn(const SimulatorFaults& faults) {
+    if (faults.learn == SimulatorFaults::Learn::Silent) return true;
+    if (!Wait(m_owner.m_options.learnDelay)) return false;
+    return Answer(LearnAnswer(faults.learn), faults);
+}
+
+bool CPelionSimulator::CServer::Answer(std::string_view reply, const SimulatorFaults& faults) {
+    std::string bytes = faults.noiseBeforeReply;
+    bytes += reply;
+    std::size_t limit = bytes.size();
+    const bool hangUp = faults.hangUpAfterBytes >= 0 &&
+                        static_cast<unsigned long>(faults.hangUpAfterBytes) <= bytes.size();
+    if (hangUp) limit = static_cast<std::size_t>(faults.hangUpAfterBytes);
+
+    const int baudRate = m_owner.m_options.baudRate;
+    const std::size_t chunk = faults.oneByteChunks ? 1 : baudRate > 0 ? kChunkSize : limit;
+    for (std::size_t offset = 0; offset < limit; offset += chunk) {
+        const std::size_t count = std::min(chunk, limit - offset);
+        if (!WriteAll(std::string_view(bytes).substr(offset, count))) return false;
+        if (baudRate > 0 && !Wait(LineTime(count, baudRate))) return false;
+    }
+    if (hangUp) {
+        if (WaitUntilRead()) HangUp();
+        return false;
+    }
+    return true;
+}
+
+bool CPelionSimulator::CServer::WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_owner.m_master, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return false;
+        // The program is not reading: wait for room, or for Stop.
+        std::array<pollfd, 2> fds{{{m_owner.m_master, POLLOUT, 0}, {m_owner.m_wake, POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return false;
+        if (fds[1].revents != 0) return false;
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+    }
+    return true;
+}
+
+bool CPelionSimulator::CServer::Wait(std::chrono::nanoseconds duration) {
+    if (m_owner.m_options.sleeper) {
+        m_owner.m_options.sleeper(duration);
+        std::array<pollfd, 1> wake{{{m_owner.m_wake, POLLIN, 0}}};
+        return ::poll(wake.data(), wake.size(), 0) == 0;
+    }
+    return RealWait(duration);
+}
+
+// False when Stop asked the thread to end.
+bool CPelionSimulator::CServer::RealWait(std::chrono::nanoseconds duration) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + duration;
+    for (;;) {
+        const auto left = std::max(nanoseconds{0}, deadline - steady_clock::now());
+        const auto whole = duration_cast<seconds>(left);
+        const timespec timeout{static_cast<time_t>(whole.count()),
+                               static_cast<long>((left - whole).count())};
+        std::array<pollfd, 1> wake{{{m_owner.m_wake, POLLIN, 0}}};
+        const int ready = ::ppoll(wake.data(), wake.size(), &timeout, nullptr);
+        if (ready > 0) return false;
+        if (ready == 0 || errno != EINTR) return true;
+    }
+}
+
+// The bytes written so far are in the slave's input queue; waits until the
+// program has taken them, or gives up. False when Stop came first.
+bool CPelionSimulator::CServer::WaitUntilRead() {
+    for (int check = 0; check < kDrainChecks; ++check) {
+        int queued = 0;
+        if (::ioctl(m_owner.m_slave, FIONREAD, &queued) != 0 || queued == 0) return true;
+        if (!RealWait(kDrainInterval)) return false;
+    }
+    return true;
+}
+
+void CPelionSimulator::CServer::HangUp() {
+    CloseFd(m_owner.m_slave);
+    CloseFd(m_owner.m_master);
+}
+
+CPelionSimulator::CPelionSimulator(SimulatorOptions options)
+    : m_options(std::move(options)), m_faults(m_options.faults) {}
+
+CPelionSimulator::~CPelionSimulator() { Stop(); }
+
+long CPelionSimulator::Start() {
+    if (m_thread.joinable()) return EALREADY;
+    if (!m_options.memoryFile.empty()) {
+        CDeviceMemory loaded;
+        if (const long error = LoadMemory(m_options.memoryFile, loaded); error != 0) return error;
+        std::lock_guard lock(m_mutex);
+        m_memory = loaded;
+    }
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0) return Errno();
+    if (const long error = OpenPseudoTerminal(m_master, m_slave, m_portPath); error != 0) {
+        CloseFd(m_wake);
+        return error;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_frames.clear();
+        m_received.clear();
+        m_finished = false;
+    }
+    m_thread = std::thread([this] { Serve(); });
+    return 0;
+}
+
+void CPelionSimulator::Serve() {
+    CServer(*this).Run();
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_changed.notify_all();
+}
+
+long CPelionSimulator::Stop() {
+    if (!m_thread.joinable()) return 0;
+    const std::uint64_t one = 1;
+    // The eventfd cannot be full after a single write; the thread reads it never.
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+    m_thread.join();
+    CloseLine();
+    CloseFd(m_wake);
+    if (m_options.memoryFile.empty()) return 0;
+    const CDeviceMemory memory = Memory();
+    return memory.Save(m_options.memoryFile) ? 0 : Errno();
+}
+
+void CPelionSimulator::CloseLine() {
+    CloseFd(m_slave);
+    CloseFd(m_master);
+}
+
+bool CPelionSimulator::Finished() const {
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+CDeviceMemory CPelionSimulator::Memory() const {
+    std::lock_guard lock(m_mutex);
+    return m_memory;
+}
+
+void CPelionSimulator::SetMemory(const CDeviceMemory& memory) {
+    std::lock_guard lock(m_mutex);
+    m_memory = memory;
+}
+
+void CPelionSimulator::SetFaults(const SimulatorFaults& faults) {
+    std::lock_guard lock(m_mutex);
+    m_faults = faults;
+}
+
+std::vector<std::string> CPelionSimulator::Frames() const {
+    std::lock_guard lock(m_mutex);
+    return m_frames;
+}
+
+std::string CPelionSimulator::Received() const {
+    std::lock_guard lock(m_mutex);
+    return m_received;
+}
+
+bool CPelionSimulator::WaitForFrames(std::size_t count, std::chrono::milliseconds deadline) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, deadline,
+                              [&] { return m_frames.size() >= count || m_finished; }) &&
+           m_frames.size() >= count;
+}
