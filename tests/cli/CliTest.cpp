@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Cli.h"
+#include "DeviceMemory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "torvane-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string File(const std::string& name, const std::string& bytes) {
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    static Result Run(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        const int code = cli::Run(args, out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    fs::path m_dir;
+};
+
+constexpr const char* kWorkedExample = R"({
+  "admin": "55501234", "ssm": true, "relayMsg": false, "password": "80726",
+  "relayOnTime": "00005",
+  "setHour": "12", "setMinute": "30", "setSecond": "45",
+  "group1Hour": "1", "group1Minute": "2", "group1Second": "3", "group1Value": "300",
+  "group2Hour": "23", "group2Minute": "59", "group2Second": "58", "group2Value": "999",
+  "guests": ["5550001", "5550002"]
+})";
+
+TEST_F(CliTest, FramesOfTheWorkedExample) {
+    // Slot 249 is the last of 250 array entries.
+    nlohmann::json profile = nlohmann::json::parse(kWorkedExample);
+    for (int k = 2; k < 249; ++k) profile["guests"].push_back("");
+    profile["guests"].push_back("5550250");
+    const Result r = Run({"frames", File("example.json", profile.dump())});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 69u);
+    const std::pair<std::size_t, const char*> expected[] = {
+        {0, "00 1B 00 BC 08 00 BD 35 00 BE 35 00 BF 35 00 C0 30 00 C1 31 00 C2 32 00 C3 33 "
+            "00 C4 34 45 4E 44"},
+        {1, "00 06 00 0C 31 00 D1 30 45 4E 44"},
+        {2, "00 0F 00 02 38 00 03 30 00 04 37 00 05 32 00 06 36 45 4E 44"},
+        {3, "00 0F 00 07 30 00 08 30 00 09 30 00 0A 30 00 0B 35 45 4E 44"},
+        {67, "00 15 07 38 35 07 39 35 07 3A 35 07 3B 30 07 3C 32 07 3D 35 07 3E 30 45 4E 44"},
+        {68, "00 27 00 E9 0C 00 E8 1E 00 E7 2D 00 EC 01 00 EB 02 00 EA 03 00 EF 17 00 EE 3B "
+             "00 ED 3A 00 F0 01 00 F1 2C 00 F2 03 00 F3 E7 45 4E 44"},
+    };
+    for (const auto& [index, hex] : expected) EXPECT_EQ(lines[index], hex) << index;
+}
+
+struct FramesCase {
+    const char* name;
+    const char* profile;
+    std::size_t frameCount;
+    std::size_t index;
+    const char* hex;
+};
+
+TEST_F(CliTest, FramesEdgeCases) {
+    const FramesCase cases[] = {
+        {"empty profile", "{}", 67, 0, "00 03 00 BC 00 45 4E 44"},
+        {"both switches off", R"({"ssm": false, "relayMsg": false})", 67, 1,
+         "00 06 00 0C 30 00 D1 30 45 4E 44"},
+        {"relay on-time of three", R"({"relayOnTime": "123"})", 68, 2,
+         "00 09 00 07 31 00 08 32 00 09 33 45 4E 44"},
+        {"empty password: time frame is 67", R"({"password": "", "relayOnTime": "00001"})", 68,
+         67,
+         "00 27 00 E9 00 00 E8 00 00 E7 00 00 EC 00 00 EB 00 00 EA 00 00 EF 00 00 EE 00 00 ED 00 "
+         "00 F0 00 00 F1 00 00 F2 00 00 F3 00 45 4E 44"},
+        {"password of seven", R"({"password": "1234567"})", 68, 2,
+         "00 0F 00 02 31 00 03 32 00 04 33 00 05 34 00 06 35 45 4E 44"},
+        {"time 300 and empty value", R"({"setHour": "300", "group1Value": ""})", 67, 66,
+         "00 27 00 E9 2C 00 E8 00 00 E7 00 00 EC 00 00 EB 00 00 EA 00 00 EF 00 00 EE 00 00 ED 00 "
+         "00 F0 00 00 F1 00 00 F2 00 00 F3 00 45 4E 44"},
+        {"guests of eight and three characters", R"({"guests": ["", "", "", "", "12345678", "123"]})",
+         67, 3,
+         "00 54 00 29 31 00 2A 32 00 2B 33 00 2C 34 00 2D 35 00 2E 36 00 2F 37 00 30 31 00 31 32 "
+         "00 32 33 00 33 20 00 34 20 00 35 20 00 36 20 00 37 20 00 38 20 00 39 20 00 3A 20 00 3B 20 "
+         "00 3C 20 00 3D 20 00 3E 20 00 3F 20 00 40 20 00 41 20 00 42 20 00 43 20 00 44 20 45 4E 44"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run({"frames", File("edge.json", c.profile)});
+        ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+        const auto lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), c.frameCount) << c.name;
+        EXPECT_EQ(lines[c.index], c.hex) << c.name;
+    }
+}
+
+struct BadInput {
+    const char* name;
+    const char* content;  // nullptr: the file does not exist
+    const char* problem;  // expected in the message
+};
+
+TEST_F(CliTest, BadProfilesFailWithOneLineNamingTheFile) {
+    const std::string tooMany = [] {
+        nlohmann::json p;
+        p["guests"] = std::vector<std::string>(251, "1");
+        return p.dump();
+    }();
+    const BadInput cases[] = {
+        {"missing file", nullptr, "cannot read"},
+        {"not JSON", "{\"admin\": \"1\",", "invalid JSON"},
+        {"empty file", "", "invalid JSON"},
+        {"invalid UTF-8", "{\"admin\": \"\xFF\"}", "invalid JSON"},
+        {"unknown key", R"({"admn": "1"})", "unknown key \"admn\""},
+        {"number for a text", R"({"password": 12345})", "\"password\" must be a string"},
+        {"text for a switch", R"({"ssm": "true"})", "\"ssm\" must be true or false"},
+        {"guests not an array", R"({"guests": "123"})", "\"guests\" must be an array"},
+        {"guest not a text", R"({"guests": ["1", 2]})", "\"guests\"[1] must be a string"},
+        {"too many guests", tooMany.c_str(), "more than 250 guests"},
+        {"not an object", R"(["admin"])", "must be a JSON object"},
+    };
+    for (const auto& c : cases) {
+        const std::string path =
+            c.content ? File("bad.json", c.content) : (m_dir / "absent.json").string();
+        const Result r = Run({"frames", path});
+        EXPECT_EQ(r.code, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(Lines(r.err).size(), 1u) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(path), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.problem), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+TEST_F(CliTest, UsageAndHelp) {
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("frames"), std::string::npos);
+    EXPECT_NE(help.out.find("decode"), std::string::npos);
+    EXPECT_NE(help.out.find("relayOnTime"), std::string::npos);
+
+    const std::vector<std::string> misuse[] = {{}, {"frames"}, {"encode", "x"}, {"decode", "a", "b"}};
+    for (const auto& args : misuse) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 2) << args.size();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    }
+}
+
+// A device memory holding the worked example, as the frames of `frames` wrote it.
+CDeviceMemory ExampleDevice(const std::string& profileFile) {
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run({"frames", profileFile}, out, err), 0) << err.str();
+    CDeviceMemory memory;
+    for (const std::string& line : Lines(out.str())) {
+        std::string frame;
+        std::istringstream hex(line);
+        for (std::string pair; hex >> pair;) frame.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
+        EXPECT_TRUE(memory.ApplyFrame(frame)) << line;
+    }
+    return memory;
+}
+
+TEST_F(CliTest, DecodeGivesTheProfileBack) {
+    const std::string profileFile = File("example.json", kWorkedExample);
+    const CDeviceMemory device = ExampleDevice(profileFile);
+    // Noise before the marker and after the trailer, as a line capture may hold.
+    const std::string reply = "\r\nOK#GPRS2#" + device.Dump() + "END\r\n";
+    const Result r = Run({"decode", File("reply.bin", reply)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    nlohmann::json expected = nlohmann::json::parse(kWorkedExample);
+    const nlohmann::json decoded = nlohmann::json::parse(r.out);
+    EXPECT_EQ(decoded, expected);  // every key, trailing free slots left out
+    const std::vector<std::string> order = {
+        "admin", "password", "relayOnTime", "ssm", "relayMsg", "setHour", "setMinute",
+        "setSecond", "group1Hour", "group1Minute", "group1Second", "group1Value",
+        "group2Hour", "group2Minute", "group2Second", "group2Value", "guests"};
+    std::vector<std::string> keys;
+    const auto ordered = nlohmann::ordered_json::parse(r.out);
+    for (const auto& [key, value] : ordered.items()) keys.push_back(key);
+    EXPECT_EQ(keys, order);
+
+    // What decode writes, frames takes: the same frames come out again.
+    const Result again = Run({"frames", File("decoded.json", r.out)});
+    const Result first = Run({"frames", profileFile});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+}
+
+TEST_F(CliTest, DecodeKeepsFreeSlotsBetweenUsedOnes) {
+    CDeviceMemory device;
+    device.SetByte(0x0100, '7');  // slot 25
+    const Result r = Run({"decode", File("reply.bin", "#GPRS2#" + device.Dump() + "END")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto guests = nlohmann::json::parse(r.out).at("guests");
+    ASSERT_EQ(guests.size(), 26u);
+    EXPECT_EQ(guests[0], "");
+    EXPECT_EQ(guests[25], "7");
+    EXPECT_EQ(nlohmann::json::parse(r.out).at("password"), "80726");
+}
+
+TEST_F(CliTest, DecodeOfShortAndBadReplies) {
+    const std::string dump = CDeviceMemory().Dump();
+    struct ReplyCase {
+        const char* name;
+        std::string reply;
+        int code;
+        const char* message;  // in stderr; nullptr: stderr empty
+    };
+    const ReplyCase cases[] = {
+        {"empty dump", "#GPRS2#END", 3, "1816 of 1816 bytes missing"},
+        {"200 bytes", "#GPRS2#" + dump.substr(0, 200) + "END", 3, "1616 of 1816 bytes missing"},
+        {"one byte short", "#GPRS2#" + dump.substr(0, 1815) + "END", 3, "1 of 1816 bytes missing"},
+        {"no trailer", "#GPRS2#" + dump, 0, nullptr},
+        {"no marker", dump + "END", 2, "marker"},
+        {"empty file", "", 2, "marker"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = File("reply.bin", c.reply);
+        const Result r = Run({"decode", path});
+        EXPECT_EQ(r.code, c.code) << c.name;
+        if (!c.message) {
+            EXPECT_EQ(r.err, "") << c.name;
+        } else {
+            EXPECT_EQ(Lines(r.err).size(), 1u) << c.name << ": " << r.err;
+            EXPECT_NE(r.err.find(path), std::string::npos) << c.name << ": " << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        }
+        if (c.code == 2) {
+            EXPECT_EQ(r.out, "") << c.name;
+            continue;
+        }
+        // A short dump still gives a whole profile.
+        const auto profile = nlohmann::json::parse(r.out);
+        EXPECT_EQ(profile.size(), 17u) << c.name;
+        EXPECT_TRUE(profile.at("ssm").is_boolean()) << c.name;
+    }
+}
+
+TEST_F(CliTest, DecodeShortDumpFieldsBeyondTheEndReadAsZero) {
+    CDeviceMemory device;
+    device.SetByte(0x00E9, 12);  // set hour, near the end of the dump
+    const std::string dump = device.Dump();
+    const Result r = Run({"decode", File("reply.bin", "#GPRS2#" + dump.substr(0, 200) + "END")});
+    ASSERT_EQ(r.code, 3);
+    const auto profile = nlohmann::json::parse(r.out);
+    EXPECT_EQ(profile.at("password"), "80726");
+    EXPECT_EQ(profile.at("setHour"), "0");
+    EXPECT_EQ(profile.at("relayMsg"), false);
+}
+
+}  // namespace
