@@ -31,7 +31,7 @@ constexpr long kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 
 // Before a hang-up the simulator lets the program read what was sent, since
 // closing the master discards whatever the slave has not read yet; it gives
-// up after kDrainChecks looks at the queue.
+// up after kDrainChecks looks at the queue (2 s).
 constexpr std::chrono::milliseconds kDrainInterval{10};
 constexpr int kDrainChecks = 200;
 
@@ -126,8 +126,9 @@ private:
 
     // false when serving must end.
     bool Process();
-    bool TakeCommand();
-    bool TakeFrame(bool& complete);
+    // Each sets taken when it consumed input, so the caller looks again.
+    bool TakeCommand(bool& taken);
+    bool TakeFrame(bool& taken);
     bool SendDump(const SimulatorFaults& faults);
     bool Learn(const SimulatorFaults& faults);
     bool Answer(std::string_view reply, const SimulatorFaults& faults);
@@ -161,6 +162,7 @@ void CPelionSimulator::CServer::Run() {
                     std::lock_guard lock(m_owner.m_mutex);
                     m_owner.m_received += bytes;
                 }
+                m_owner.m_changed.notify_all();
                 m_pending += bytes;
                 if (!Process()) return;
                 continue;
@@ -180,21 +182,17 @@ SimulatorFaults CPelionSimulator::CServer::Faults() const {
 
 bool CPelionSimulator::CServer::Process() {
     for (;;) {
-        if (m_state == EState::Scanning) {
-            if (!TakeCommand()) return false;
-            if (m_state == EState::Scanning) return true;
-        } else {
-            bool complete = false;
-            if (!TakeFrame(complete)) return false;
-            if (!complete) return true;
-        }
+        bool taken = false;
+        const bool serving = m_state == EState::Scanning ? TakeCommand(taken) : TakeFrame(taken);
+        if (!serving) return false;
+        if (!taken) return true;
     }
 }
 
 // Finds the earliest command in the input; what stands before it is noise.
-// Leaves m_state unchanged and keeps a possible partial command when there
-// is none.
-bool CPelionSimulator::CServer::TakeCommand() {
+// Keeps a possible partial command when there is none.
+bool CPelionSimulator::CServer::TakeCommand(bool& taken) {
+    taken = false;
     std::size_t first = std::string::npos;
     std::string_view command;
     for (std::string_view candidate : {kDownloadCommand, kWriteCommand, kLearnCommand}) {
@@ -209,6 +207,7 @@ bool CPelionSimulator::CServer::TakeCommand() {
         return true;
     }
     m_pending.erase(0, first + kCommandSize);
+    taken = true;
 
     const SimulatorFaults faults = Faults();
     if (command == kDownloadCommand) return SendDump(faults);
@@ -221,11 +220,11 @@ bool CPelionSimulator::CServer::TakeCommand() {
 // A frame is 0x00, N, then N entry bytes and the 3-byte trailer. A command
 // followed by anything else is refused at once and that byte is scanned
 // again, so a lost frame does not swallow the next command.
-bool CPelionSimulator::CServer::TakeFrame(bool& complete) {
-    complete = false;
+bool CPelionSimulator::CServer::TakeFrame(bool& taken) {
+    taken = false;
     std::string frame;
     if (!m_pending.empty() && m_pending[0] != FrameLayout::kLead) {
-        complete = true;
+        taken = true;
     } else {
         if (m_pending.size() < FrameLayout::kHeaderSize) return true;
         const std::size_t size = FrameLayout::kHeaderSize +
@@ -233,7 +232,7 @@ bool CPelionSimulator::CServer::TakeFrame(bool& complete) {
         if (m_pending.size() < size) return true;
         frame = m_pending.substr(0, size);
         m_pending.erase(0, size);
-        complete = true;
+        taken = true;
     }
     m_state = EState::Scanning;
 
@@ -243,14 +242,10 @@ bool CPelionSimulator::CServer::TakeFrame(bool& complete) {
         const auto index = static_cast<long>(m_owner.m_frames.size());
         applied = !frame.empty() && index != m_frameFaults.errorAtFrame &&
                   m_owner.m_memory.ApplyFrame(frame);
-    }
-    const bool serving = Answer(applied ? kOk : kError, m_frameFaults);
-    {
-        std::lock_guard lock(m_owner.m_mutex);
         m_owner.m_frames.push_back(std::move(frame));
     }
     m_owner.m_changed.notify_all();
-    return serving;
+    return Answer(applied ? kOk : kError, m_frameFaults);
 }
 
 bool CPelionSimulator::CServer::SendDump(const SimulatorFaults& faults) {
@@ -344,13 +339,17 @@ bool CPelionSimulator::CServer::RealWait(std::chrono::nanoseconds duration) {
     }
 }
 
-// The bytes written so far are in the slave's input queue; waits until the
-// program has taken them, or gives up. False when Stop came first.
+// Waits until the program has read what was written, or gives up. The
+// kernel moves written bytes into the slave's queue a little later, so an
+// empty queue counts only when it is seen empty twice in a row. False when
+// Stop came first.
 bool CPelionSimulator::CServer::WaitUntilRead() {
-    for (int check = 0; check < kDrainChecks; ++check) {
-        int queued = 0;
-        if (::ioctl(m_owner.m_slave, FIONREAD, &queued) != 0 || queued == 0) return true;
+    int emptySeen = 0;
+    for (int check = 0; check < kDrainChecks && emptySeen < 2; ++check) {
         if (!RealWait(kDrainInterval)) return false;
+        int queued = 0;
+        if (::ioctl(m_owner.m_slave, FIONREAD, &queued) != 0) return true;
+        emptySeen = queued == 0 ? emptySeen + 1 : 0;
     }
     return true;
 }
@@ -451,4 +450,16 @@ bool CPelionSimulator::WaitForFrames(std::size_t count, std::chrono::millisecond
     return m_changed.wait_for(lock, deadline,
                               [&] { return m_frames.size() >= count || m_finished; }) &&
            m_frames.size() >= count;
+}
+
+bool CPelionSimulator::WaitForReceived(std::size_t count, std::chrono::milliseconds deadline) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, deadline,
+                              [&] { return m_received.size() >= count || m_finished; }) &&
+           m_received.size() >= count;
+}
+
+bool CPelionSimulator::WaitForFinish(std::chrono::milliseconds deadline) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, deadline, [&] { return m_finished; });
 }

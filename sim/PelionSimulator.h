@@ -90,14 +90,19 @@ public:
     void SetFaults(const SimulatorFaults& faults);
 
     // The frames taken after each "#GPRS1#", in order (a command followed by
-    // something other than a frame leaves an empty entry).
+    // something other than a frame leaves an empty entry). A frame is listed,
+    // and applied, before its answer is sent.
     std::vector<std::string> Frames() const;
     // Every byte read from the line.
     std::string Received() const;
 
-    // Blocks until at least count frames have been taken or the deadline
-    // passes; true when they have. For tests and callers that must not poll.
+    // Each blocks until its condition holds, the serving thread has ended or
+    // the deadline passes, and tells whether the condition holds: at least
+    // count frames taken and applied; at least count bytes read; the serving
+    // thread ended. For tests and callers that must not poll.
     bool WaitForFrames(std::size_t count, std::chrono::milliseconds deadline) const;
+    bool WaitForReceived(std::size_t count, std::chrono::milliseconds deadline) const;
+    bool WaitForFinish(std::chrono::milliseconds deadline) const;
 
 private:
     class CServer;
