@@ -27,8 +27,8 @@ constexpr std::string_view kTrailer = "END";
 // text or a switch of the record.
 struct ProfileKey {
     const char* name;
-    CString CPelionMode::* text;
-    bool CPelionMode::* flag;
+    CString CPelionMode::*text;
+    bool CPelionMode::*flag;
 };
 
 constexpr ProfileKey kProfileKeys[] = {
@@ -58,7 +58,8 @@ struct InputError {
 
 // Messages must stay on one line whatever the input held.
 std::string OneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
@@ -85,7 +86,8 @@ CPelionMode ProfileFromJson(const std::string& text) {
     } catch (const Json::parse_error& e) {
         // Drop the library's "[json.exception...]" tag; keep where and why.
         std::string what = e.what();
-        if (const auto tagEnd = what.find("] "); what.starts_with("[") && tagEnd != std::string::npos) {
+        if (const auto tagEnd = what.find("] ");
+            what.starts_with("[") && tagEnd != std::string::npos) {
             what.erase(0, tagEnd + 2);
         }
         throw InputError{"invalid JSON: " + what};
@@ -113,7 +115,8 @@ CPelionMode ProfileFromJson(const std::string& text) {
                                          [&](const ProfileKey& k) { return key == k.name; });
         if (known == std::end(kProfileKeys)) throw InputError{"unknown key " + Quoted(key)};
         if (known->text) {
-            if (!value.is_string()) throw InputError{"wrong type: " + Quoted(key) + " must be a string"};
+            if (!value.is_string())
+                throw InputError{"wrong type: " + Quoted(key) + " must be a string"};
             mode.*(known->text) = CString::FromUtf8(value.get<std::string>());
         } else {
             if (!value.is_boolean()) {
@@ -183,8 +186,8 @@ int Decode(const std::string& path, std::ostream& out, std::ostream& err) {
     mode.DecodeDump();
     out << ProfileToJson(mode).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     if (mode.m_dumpMissing > 0) {
-        err << kProgram << ": " << path << ": warning: short dump, " << mode.m_dumpMissing
-            << " of " << DumpLayout::kSize << " bytes missing, read as zero bytes\n";
+        err << kProgram << ": " << path << ": warning: short dump, " << mode.m_dumpMissing << " of "
+            << DumpLayout::kSize << " bytes missing, read as zero bytes\n";
         return kExitShortDump;
     }
     return kExitOk;
@@ -193,9 +196,10 @@ int Decode(const std::string& path, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Offline inspection of Pelion settings: the frames an upload would send, and "
-                 "the settings in a device's reply.",
-                 std::string(kProgram)};
+    CLI::App app{
+        "Offline inspection of Pelion settings: the frames an upload would send, and "
+        "the settings in a device's reply.",
+        std::string(kProgram)};
     app.require_subcommand(1);
     app.footer(
         "PROFILE is a JSON object with the keys admin, password, relayOnTime, setHour,\n"
@@ -209,13 +213,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     std::string profilePath;
     CLI::App* frames = app.add_subcommand(
-        "frames", "Print the upload frames of PROFILE, one frame a line, each byte as two hex digits");
+        "frames",
+        "Print the upload frames of PROFILE, one frame a line, each byte as two hex digits");
     frames->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
 
     std::string replyPath;
     CLI::App* decode = app.add_subcommand(
-        "decode", "Print the settings in REPLY as a JSON profile; REPLY holds the device's answer "
-                  "as it arrived: \"#GPRS2#\", the dump, \"END\"");
+        "decode",
+        "Print the settings in REPLY as a JSON profile; REPLY holds the device's answer "
+        "as it arrived: \"#GPRS2#\", the dump, \"END\"");
     decode->add_option("REPLY", replyPath, "Reply file (raw bytes)")->required();
 
     try {

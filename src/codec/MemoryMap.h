@@ -17,26 +17,28 @@ inline constexpr int kSize = 0x0800;  // addresses 0x0000..0x07FF
 inline constexpr char kSwitchOn = '1';
 inline constexpr char kSwitchOff = '0';
 
-inline constexpr int kPassword = 0x0002;        // text, 5 characters
+// clang-format off
+inline constexpr int kPassword = 0x0002;      // text, 5 characters
 inline constexpr int kPasswordLength = 5;
-inline constexpr int kRelayOnTime = 0x0007;     // text, 5 characters
+inline constexpr int kRelayOnTime = 0x0007;   // text, 5 characters
 inline constexpr int kRelayOnTimeLength = 5;
-inline constexpr int kSsm = 0x000C;             // switch
-inline constexpr int kAdminLength = 0x00BC;     // byte: characters of the admin number
-inline constexpr int kAdmin = 0x00BD;           // text, one address a character
-inline constexpr int kAdminCapacity = 20;       // 0x00BD..0x00D0, kRelayMsg follows
-inline constexpr int kRelayMsg = 0x00D1;        // switch
-inline constexpr int kSetSecond = 0x00E7;       // byte number
-inline constexpr int kSetMinute = 0x00E8;       // byte number
-inline constexpr int kSetHour = 0x00E9;         // byte number
-inline constexpr int kGroup1Second = 0x00EA;    // byte number
-inline constexpr int kGroup1Minute = 0x00EB;    // byte number
-inline constexpr int kGroup1Hour = 0x00EC;      // byte number
-inline constexpr int kGroup2Second = 0x00ED;    // byte number
-inline constexpr int kGroup2Minute = 0x00EE;    // byte number
-inline constexpr int kGroup2Hour = 0x00EF;      // byte number
-inline constexpr int kGroup1Value = 0x00F0;     // 16-bit number, 0x00F0..0x00F1
-inline constexpr int kGroup2Value = 0x00F2;     // 16-bit number, 0x00F2..0x00F3
+inline constexpr int kSsm = 0x000C;           // switch
+inline constexpr int kAdminLength = 0x00BC;   // byte: characters of the admin number
+inline constexpr int kAdmin = 0x00BD;         // text, one address a character
+inline constexpr int kAdminCapacity = 20;     // 0x00BD..0x00D0, kRelayMsg follows
+inline constexpr int kRelayMsg = 0x00D1;      // switch
+inline constexpr int kSetSecond = 0x00E7;     // byte number
+inline constexpr int kSetMinute = 0x00E8;     // byte number
+inline constexpr int kSetHour = 0x00E9;       // byte number
+inline constexpr int kGroup1Second = 0x00EA;  // byte number
+inline constexpr int kGroup1Minute = 0x00EB;  // byte number
+inline constexpr int kGroup1Hour = 0x00EC;    // byte number
+inline constexpr int kGroup2Second = 0x00ED;  // byte number
+inline constexpr int kGroup2Minute = 0x00EE;  // byte number
+inline constexpr int kGroup2Hour = 0x00EF;    // byte number
+inline constexpr int kGroup1Value = 0x00F0;   // 16-bit number, 0x00F0..0x00F1
+inline constexpr int kGroup2Value = 0x00F2;   // 16-bit number, 0x00F2..0x00F3
+// clang-format on
 
 static_assert(kAdmin + kAdminCapacity == kRelayMsg);
 

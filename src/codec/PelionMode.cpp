@@ -15,12 +15,14 @@ namespace {
 
 // Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined keep their
 // own value. Every other byte is its own code point.
+// clang-format off
 constexpr std::array<char16_t, 32> kCp1252High{
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+// clang-format on
 
 // The device stores the low 8 bits of each UTF-16 unit; no code page.
 std::uint8_t CharacterByte(char16_t c) { return static_cast<std::uint8_t>(c & 0xFF); }
@@ -99,7 +101,8 @@ void CPelionMode::EncodeFrames() {
     admin.insert(admin.end(), adminText.begin(), adminText.end());
     AppendFrame(m_frames, admin);
 
-    AppendFrame(m_frames, {Entry(kSsm, SwitchByte(m_ssm)), Entry(kRelayMsg, SwitchByte(m_relayMsg))});
+    AppendFrame(m_frames,
+                {Entry(kSsm, SwitchByte(m_ssm)), Entry(kRelayMsg, SwitchByte(m_relayMsg))});
     AppendFrame(m_frames, TextEntries(m_password, kPassword, kPasswordLength));
     AppendFrame(m_frames, TextEntries(m_relayOnTime, kRelayOnTime, kRelayOnTimeLength));
 
@@ -107,7 +110,7 @@ void CPelionMode::EncodeFrames() {
     for (const GuestBlock& block : kGuestBlocks) EncodeGuestBlock(block.start, block.slots);
     m_guestCursor = 0;
 
-    AppendFrame(m_frames, {
+    const std::vector<WriteEntry> times{
         Entry(kSetHour, ByteNumber(m_setHour)),
         Entry(kSetMinute, ByteNumber(m_setMinute)),
         Entry(kSetSecond, ByteNumber(m_setSecond)),
@@ -121,7 +124,8 @@ void CPelionMode::EncodeFrames() {
         Entry(kGroup1Value + 1, LowByte(m_group1Value)),
         Entry(kGroup2Value, HighByte(m_group2Value)),
         Entry(kGroup2Value + 1, LowByte(m_group2Value)),
-    });
+    };
+    AppendFrame(m_frames, times);
 }
 
 void CPelionMode::EncodeGuestBlock(int startAddress, int slots) {
@@ -191,11 +195,13 @@ void CPelionMode::DecodeDump() {
     }
 
     const auto timeOffset = [](int address) {
-        return DumpLayout::kTimes + static_cast<std::size_t>(address - DumpLayout::kTimesFirstAddress);
+        return DumpLayout::kTimes +
+               static_cast<std::size_t>(address - DumpLayout::kTimesFirstAddress);
     };
     const auto byteText = [&](int address) { return DecimalText(DumpByteAt(timeOffset(address))); };
     const auto wordText = [&](int address) {
-        return DecimalText(DumpByteAt(timeOffset(address)) * 256 + DumpByteAt(timeOffset(address + 1)));
+        return DecimalText(DumpByteAt(timeOffset(address)) * 256 +
+                           DumpByteAt(timeOffset(address + 1)));
     };
     m_setSecond = byteText(kSetSecond);
     m_setMinute = byteText(kSetMinute);

@@ -73,14 +73,16 @@ TEST_F(CliTest, FramesOfTheWorkedExample) {
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 69u);
     const std::pair<std::size_t, const char*> expected[] = {
-        {0, "00 1B 00 BC 08 00 BD 35 00 BE 35 00 BF 35 00 C0 30 00 C1 31 00 C2 32 00 C3 33 "
-            "00 C4 34 45 4E 44"},
+        {0,
+         "00 1B 00 BC 08 00 BD 35 00 BE 35 00 BF 35 00 C0 30 00 C1 31 00 C2 32 00 C3 33 "
+         "00 C4 34 45 4E 44"},
         {1, "00 06 00 0C 31 00 D1 30 45 4E 44"},
         {2, "00 0F 00 02 38 00 03 30 00 04 37 00 05 32 00 06 36 45 4E 44"},
         {3, "00 0F 00 07 30 00 08 30 00 09 30 00 0A 30 00 0B 35 45 4E 44"},
         {67, "00 15 07 38 35 07 39 35 07 3A 35 07 3B 30 07 3C 32 07 3D 35 07 3E 30 45 4E 44"},
-        {68, "00 27 00 E9 0C 00 E8 1E 00 E7 2D 00 EC 01 00 EB 02 00 EA 03 00 EF 17 00 EE 3B "
-             "00 ED 3A 00 F0 01 00 F1 2C 00 F2 03 00 F3 E7 45 4E 44"},
+        {68,
+         "00 27 00 E9 0C 00 E8 1E 00 E7 2D 00 EC 01 00 EB 02 00 EA 03 00 EF 17 00 EE 3B "
+         "00 ED 3A 00 F0 01 00 F1 2C 00 F2 03 00 F3 E7 45 4E 44"},
     };
     for (const auto& [index, hex] : expected) EXPECT_EQ(lines[index], hex) << index;
 }
@@ -100,8 +102,7 @@ TEST_F(CliTest, FramesEdgeCases) {
          "00 06 00 0C 30 00 D1 30 45 4E 44"},
         {"relay on-time of three", R"({"relayOnTime": "123"})", 68, 2,
          "00 09 00 07 31 00 08 32 00 09 33 45 4E 44"},
-        {"empty password: time frame is 67", R"({"password": "", "relayOnTime": "00001"})", 68,
-         67,
+        {"empty password: time frame is 67", R"({"password": "", "relayOnTime": "00001"})", 68, 67,
          "00 27 00 E9 00 00 E8 00 00 E7 00 00 EC 00 00 EB 00 00 EA 00 00 EF 00 00 EE 00 00 ED 00 "
          "00 F0 00 00 F1 00 00 F2 00 00 F3 00 45 4E 44"},
         {"password of seven", R"({"password": "1234567"})", 68, 2,
@@ -109,11 +110,13 @@ TEST_F(CliTest, FramesEdgeCases) {
         {"time 300 and empty value", R"({"setHour": "300", "group1Value": ""})", 67, 66,
          "00 27 00 E9 2C 00 E8 00 00 E7 00 00 EC 00 00 EB 00 00 EA 00 00 EF 00 00 EE 00 00 ED 00 "
          "00 F0 00 00 F1 00 00 F2 00 00 F3 00 45 4E 44"},
-        {"guests of eight and three characters", R"({"guests": ["", "", "", "", "12345678", "123"]})",
-         67, 3,
+        {"guests of eight and three characters",
+         R"({"guests": ["", "", "", "", "12345678", "123"]})", 67, 3,
          "00 54 00 29 31 00 2A 32 00 2B 33 00 2C 34 00 2D 35 00 2E 36 00 2F 37 00 30 31 00 31 32 "
-         "00 32 33 00 33 20 00 34 20 00 35 20 00 36 20 00 37 20 00 38 20 00 39 20 00 3A 20 00 3B 20 "
-         "00 3C 20 00 3D 20 00 3E 20 00 3F 20 00 40 20 00 41 20 00 42 20 00 43 20 00 44 20 45 4E 44"},
+         "00 32 33 00 33 20 00 34 20 00 35 20 00 36 20 00 37 20 00 38 20 00 39 20 00 3A 20 00 3B "
+         "20 "
+         "00 3C 20 00 3D 20 00 3E 20 00 3F 20 00 40 20 00 41 20 00 42 20 00 43 20 00 44 20 45 4E "
+         "44"},
     };
     for (const auto& c : cases) {
         const Result r = Run({"frames", File("edge.json", c.profile)});
@@ -168,7 +171,8 @@ TEST_F(CliTest, UsageAndHelp) {
     EXPECT_NE(help.out.find("decode"), std::string::npos);
     EXPECT_NE(help.out.find("relayOnTime"), std::string::npos);
 
-    const std::vector<std::string> misuse[] = {{}, {"frames"}, {"encode", "x"}, {"decode", "a", "b"}};
+    const std::vector<std::string> misuse[] = {
+        {}, {"frames"}, {"encode", "x"}, {"decode", "a", "b"}};
     for (const auto& args : misuse) {
         const Result r = Run(args);
         EXPECT_EQ(r.code, 2) << args.size();
@@ -185,7 +189,8 @@ CDeviceMemory ExampleDevice(const std::string& profileFile) {
     for (const std::string& line : Lines(out.str())) {
         std::string frame;
         std::istringstream hex(line);
-        for (std::string pair; hex >> pair;) frame.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
+        for (std::string pair; hex >> pair;)
+            frame.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
         EXPECT_TRUE(memory.ApplyFrame(frame)) << line;
     }
     return memory;
@@ -204,9 +209,9 @@ TEST_F(CliTest, DecodeGivesTheProfileBack) {
     const nlohmann::json decoded = nlohmann::json::parse(r.out);
     EXPECT_EQ(decoded, expected);  // every key, trailing free slots left out
     const std::vector<std::string> order = {
-        "admin", "password", "relayOnTime", "ssm", "relayMsg", "setHour", "setMinute",
-        "setSecond", "group1Hour", "group1Minute", "group1Second", "group1Value",
-        "group2Hour", "group2Minute", "group2Second", "group2Value", "guests"};
+        "admin",      "password",     "relayOnTime",  "ssm",          "relayMsg",     "setHour",
+        "setMinute",  "setSecond",    "group1Hour",   "group1Minute", "group1Second", "group1Value",
+        "group2Hour", "group2Minute", "group2Second", "group2Value",  "guests"};
     std::vector<std::string> keys;
     const auto ordered = nlohmann::ordered_json::parse(r.out);
     for (const auto& [key, value] : ordered.items()) keys.push_back(key);

@@ -47,7 +47,9 @@ TEST(DecodeDump, TextFields) {
         {"admin length 0", {{186, std::string(1, '\0')}, {187, "5550"}}, kAdmin, u""},
         {"admin length 8", {{186, "\x08"}, {187, "55501234"}}, kAdmin, u"55501234"},
         {"admin stops at its length", {{186, "\x03"}, {187, "55501234"}}, kAdmin, u"555"},
-        {"admin length 255 runs on", {{186, "\xFF"}, {187, digits255}}, kAdmin,
+        {"admin length 255 runs on",
+         {{186, "\xFF"}, {187, digits255}},
+         kAdmin,
          CString(std::u16string(255, u'7'))},
         {"admin trimmed", {{186, "\x06"}, {187, " 12\t3 "}}, kAdmin, u"12\t3"},
         {"password", {{0, "80726"}}, kPassword, u"80726"},
@@ -55,30 +57,55 @@ TEST(DecodeDump, TextFields) {
         {"password of zero bytes", {}, kPassword, u""},
         {"relay on-time keeps leading zeros", {{5, "00001"}}, kRelayOnTime, u"00001"},
         {"relay on-time not trimmed", {{5, " 1 2 "}}, kRelayOnTime, u" 1 2 "},
-        {"relay on-time stops at a zero byte", {{5, std::string("12\x00" "45", 5)}}, kRelayOnTime,
+        {"relay on-time stops at a zero byte",
+         {{5, std::string("12\x00"
+                          "45",
+                          5)}},
+         kRelayOnTime,
          u"12"},
         {"guest of seven digits", {{11, "5550001"}}, Guest(0), u"5550001"},
         {"guest of three digits and blanks", {{11, "123    "}}, Guest(0), u"123"},
         {"guest of seven blanks", {{11, "       "}}, Guest(0), u""},
-        {"guest with a zero byte after three digits", {{11, std::string("123\x00" "567", 7)}},
-         Guest(0), u"123"},
+        {"guest with a zero byte after three digits",
+         {{11, std::string("123\x00"
+                           "567",
+                           7)}},
+         Guest(0),
+         u"123"},
         {"guest slot 24 at 179", {{179, "2424242"}, {186, "9"}}, Guest(24), u"2424242"},
         {"guest slot 25 at 228", {{227, "9"}, {228, "2525252"}}, Guest(25), u"2525252"},
         {"guest slot 249 at 1796", {{1796, "2492492"}, {1803, "9"}}, Guest(249), u"2492492"},
         {"END inside a guest slot is text", {{11, "END"}}, Guest(0), u"END"},
-        {"bytes 0x80-0xFF read as Windows-1252", {{11, "\x80\xE9\x9F\x8D"}}, Guest(0),
+        {"bytes 0x80-0xFF read as Windows-1252",
+         {{11, "\x80\xE9\x9F\x8D"}},
+         Guest(0),
          u"\u20AC\u00E9\u0178\u008D"},
-        {"no-break space is trimmed", {{11, "\xA0" "12\xA0"}}, Guest(0), u"12"},
-        {"set hour 0x0C", {{1805, "\x0C"}}, [](const CPelionMode& m) { return m.m_setHour; },
+        {"no-break space is trimmed",
+         {{11,
+           "\xA0"
+           "12\xA0"}},
+         Guest(0),
          u"12"},
-        {"hour 0x63 unchecked", {{1811, "\x63"}},
-         [](const CPelionMode& m) { return m.m_group2Hour; }, u"99"},
-        {"set second 0xFF", {{1803, "\xFF"}}, [](const CPelionMode& m) { return m.m_setSecond; },
+        {"set hour 0x0C",
+         {{1805, "\x0C"}},
+         [](const CPelionMode& m) { return m.m_setHour; },
+         u"12"},
+        {"hour 0x63 unchecked",
+         {{1811, "\x63"}},
+         [](const CPelionMode& m) { return m.m_group2Hour; },
+         u"99"},
+        {"set second 0xFF",
+         {{1803, "\xFF"}},
+         [](const CPelionMode& m) { return m.m_setSecond; },
          u"255"},
-        {"group 1 value 03 E7", {{1812, "\x03\xE7"}},
-         [](const CPelionMode& m) { return m.m_group1Value; }, u"999"},
-        {"group 2 value FF FF", {{1814, "\xFF\xFF"}},
-         [](const CPelionMode& m) { return m.m_group2Value; }, u"65535"},
+        {"group 1 value 03 E7",
+         {{1812, "\x03\xE7"}},
+         [](const CPelionMode& m) { return m.m_group1Value; },
+         u"999"},
+        {"group 2 value FF FF",
+         {{1814, "\xFF\xFF"}},
+         [](const CPelionMode& m) { return m.m_group2Value; },
+         u"65535"},
         {"zero time", {}, [](const CPelionMode& m) { return m.m_group1Minute; }, u"0"},
     };
     for (const auto& c : cases) {
@@ -91,9 +118,9 @@ TEST(DecodeDump, TimesComeFromTheirOwnOffsets) {
     for (std::size_t i = 0; i < 13; ++i) patches.push_back({1803 + i, std::string(1, char(i + 1))});
     const CPelionMode mode = Decoded(DumpWith(patches));
     const std::pair<CString, const char*> expected[] = {
-        {mode.m_setSecond, "1"},    {mode.m_setMinute, "2"},    {mode.m_setHour, "3"},
-        {mode.m_group1Second, "4"}, {mode.m_group1Minute, "5"}, {mode.m_group1Hour, "6"},
-        {mode.m_group2Second, "7"}, {mode.m_group2Minute, "8"}, {mode.m_group2Hour, "9"},
+        {mode.m_setSecond, "1"},      {mode.m_setMinute, "2"},    {mode.m_setHour, "3"},
+        {mode.m_group1Second, "4"},   {mode.m_group1Minute, "5"}, {mode.m_group1Hour, "6"},
+        {mode.m_group2Second, "7"},   {mode.m_group2Minute, "8"}, {mode.m_group2Hour, "9"},
         {mode.m_group1Value, "2571"},  // 0x0A 0x0B
         {mode.m_group2Value, "3085"},  // 0x0C 0x0D
     };
@@ -128,7 +155,10 @@ TEST(DecodeDump, RemovesSevenCharactersEveryTime) {
 TEST(DecodeDump, BytesAfterTheDumpMakeNoDifference) {
     const std::string dump = DumpWith({{0, "80726"}, {186, "\x02"}, {187, "77"}, {1815, "\x05"}});
     const CPelionMode plain = Decoded(dump);
-    const CPelionMode trailed = Decoded(dump + "END" + std::string("\x00\xFF" "END", 5));
+    const CPelionMode trailed = Decoded(dump + "END" +
+                                        std::string("\x00\xFF"
+                                                    "END",
+                                                    5));
     EXPECT_EQ(trailed.m_password, plain.m_password);
     EXPECT_EQ(trailed.m_admin, plain.m_admin);
     EXPECT_EQ(trailed.m_group2Value, CString(u"5"));
@@ -154,7 +184,8 @@ TEST(DecodeDump, EverySlotIsReplaced) {
     mode.m_dump = "#GPRS2#" + DumpWith({{11, "1234567"}});
     mode.DecodeDump();
     EXPECT_EQ(mode.m_guests[0], CString(u"1234567"));
-    for (std::size_t k = 1; k < mode.m_guests.size(); ++k) EXPECT_TRUE(mode.m_guests[k].IsEmpty()) << k;
+    for (std::size_t k = 1; k < mode.m_guests.size(); ++k)
+        EXPECT_TRUE(mode.m_guests[k].IsEmpty()) << k;
     EXPECT_TRUE(mode.m_admin.IsEmpty());
     EXPECT_FALSE(mode.m_ssm);
 }
@@ -228,8 +259,17 @@ TEST(DecodeDump, ShortDumpsOfNote) {
     }
     {
         const CPelionMode oneShort = Decoded(full.substr(0, 1815));
-        EXPECT_EQ(oneShort.m_group2Value, CString(u"13312"));  // 0x34, then a missing byte: 52 * 256
+        EXPECT_EQ(oneShort.m_group2Value,
+                  CString(u"13312"));  // 0x34, then a missing byte: 52 * 256
         EXPECT_EQ(oneShort.m_dumpMissing, 1u);
+    }
+    {
+        // The length byte runs past the end of a short dump.
+        std::string cut = full.substr(0, 190);
+        cut[186] = '\xFF';
+        const CPelionMode runOn = Decoded(cut);
+        EXPECT_EQ(runOn.m_admin, CString(u"789"));
+        EXPECT_EQ(runOn.m_dumpMissing, 1626u);
     }
     {
         // Shorter than the marker itself.

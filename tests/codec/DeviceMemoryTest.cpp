@@ -80,22 +80,22 @@ TEST(DeviceMemory, ApplyFrameWritesAllOrNothing) {
 
 TEST(DeviceMemory, DumpPlacesEveryRegion) {
     CDeviceMemory memory;
-    memory.SetByte(0x0002, 'a');   // first byte of the dump
-    memory.SetByte(0x00D1, 'b');   // relay message switch, offset 207
-    memory.SetByte(0x00E5, 'c');   // last of the low range, offset 227
-    memory.SetByte(0x0100, 'd');   // slot 25, offset 228
-    memory.SetByte(0x01FB, 'e');   // end of page 1
-    memory.SetByte(0x0200, 'f');   // slot 61 follows directly
-    memory.SetByte(0x073E, 'g');   // slot 249's last byte, offset 1802
-    memory.SetByte(0x00E7, 'h');   // set second, offset 1803
-    memory.SetByte(0x00F3, 'i');   // group 2 value low byte, offset 1815
-    memory.SetByte(0x01FC, 'X');   // unused page end: not in the dump
-    memory.SetByte(0x00E6, 'Y');   // between the low range and the times: not in the dump
+    memory.SetByte(0x0002, 'a');  // first byte of the dump
+    memory.SetByte(0x00D1, 'b');  // relay message switch, offset 207
+    memory.SetByte(0x00E5, 'c');  // last of the low range, offset 227
+    memory.SetByte(0x0100, 'd');  // slot 25, offset 228
+    memory.SetByte(0x01FB, 'e');  // end of page 1
+    memory.SetByte(0x0200, 'f');  // slot 61 follows directly
+    memory.SetByte(0x073E, 'g');  // slot 249's last byte, offset 1802
+    memory.SetByte(0x00E7, 'h');  // set second, offset 1803
+    memory.SetByte(0x00F3, 'i');  // group 2 value low byte, offset 1815
+    memory.SetByte(0x01FC, 'X');  // unused page end: not in the dump
+    memory.SetByte(0x00E6, 'Y');  // between the low range and the times: not in the dump
     const std::string dump = memory.Dump();
     ASSERT_EQ(dump.size(), 1816u);
     const std::pair<std::size_t, char> expected[] = {
-        {0, 'a'},     {207, 'b'},   {227, 'c'},   {228, 'd'},   {479, 'e'},
-        {480, 'f'},   {1802, 'g'},  {1803, 'h'},  {1815, 'i'},
+        {0, 'a'},   {207, 'b'},  {227, 'c'},  {228, 'd'},  {479, 'e'},
+        {480, 'f'}, {1802, 'g'}, {1803, 'h'}, {1815, 'i'},
     };
     for (const auto& [offset, value] : expected) EXPECT_EQ(dump[offset], value) << offset;
     EXPECT_EQ(dump.find('X'), std::string::npos);
@@ -112,7 +112,8 @@ TEST(DeviceMemory, ByteAccessPastTheEndIsHarmless) {
 class DeviceMemoryFile : public ::testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove(m_path); }
-    std::filesystem::path m_path = std::filesystem::temp_directory_path() /
+    std::filesystem::path m_path =
+        std::filesystem::temp_directory_path() /
         ("torvane-memory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
@@ -132,7 +133,8 @@ TEST_F(DeviceMemoryFile, SaveThenLoadGivesTheSameMemory) {
 }
 
 TEST_F(DeviceMemoryFile, LoadRejectsWrongSizesAndKeepsTheMemory) {
-    for (const std::size_t size : {std::size_t{0}, CDeviceMemory::kSize - 1, CDeviceMemory::kSize + 1}) {
+    for (const std::size_t size :
+         {std::size_t{0}, CDeviceMemory::kSize - 1, CDeviceMemory::kSize + 1}) {
         std::ofstream(m_path, std::ios::binary) << std::string(size, '\x7F');
         CDeviceMemory memory;
         EXPECT_FALSE(memory.Load(m_path)) << size;

@@ -51,26 +51,31 @@ TEST(EncodeFrames, WorkedExampleByteForByte) {
     CPelionMode mode = WorkedExample();
     mode.EncodeFrames();
     const IndexedFrames expected{
-        {0, "00 1B 00 BC 08 00 BD 35 00 BE 35 00 BF 35 00 C0 30 00 C1 31 00 C2 32 00 C3 33 "
-            "00 C4 34 45 4E 44"},
+        {0,
+         "00 1B 00 BC 08 00 BD 35 00 BE 35 00 BF 35 00 C0 30 00 C1 31 00 C2 32 00 C3 33 "
+         "00 C4 34 45 4E 44"},
         {1, "00 06 00 0C 31 00 D1 30 45 4E 44"},
         {2, "00 0F 00 02 38 00 03 30 00 04 37 00 05 32 00 06 36 45 4E 44"},
         {3, "00 0F 00 07 30 00 08 30 00 09 30 00 0A 30 00 0B 35 45 4E 44"},
-        {4, "00 54 00 0D 35 00 0E 35 00 0F 35 00 10 30 00 11 30 00 12 30 00 13 31 00 14 35 "
-            "00 15 35 00 16 35 00 17 30 00 18 30 00 19 30 00 1A 32 00 1B 20 00 1C 20 00 1D 20 "
-            "00 1E 20 00 1F 20 00 20 20 00 21 20 00 22 20 00 23 20 00 24 20 00 25 20 00 26 20 "
-            "00 27 20 00 28 20 45 4E 44"},
-        {5, "00 54 00 29 20 00 2A 20 00 2B 20 00 2C 20 00 2D 20 00 2E 20 00 2F 20 00 30 20 "
-            "00 31 20 00 32 20 00 33 20 00 34 20 00 35 20 00 36 20 00 37 20 00 38 20 00 39 20 "
-            "00 3A 20 00 3B 20 00 3C 20 00 3D 20 00 3E 20 00 3F 20 00 40 20 00 41 20 00 42 20 "
-            "00 43 20 00 44 20 45 4E 44"},
-        {66, "00 54 07 1C 20 07 1D 20 07 1E 20 07 1F 20 07 20 20 07 21 20 07 22 20 07 23 20 "
-             "07 24 20 07 25 20 07 26 20 07 27 20 07 28 20 07 29 20 07 2A 20 07 2B 20 07 2C 20 "
-             "07 2D 20 07 2E 20 07 2F 20 07 30 20 07 31 20 07 32 20 07 33 20 07 34 20 07 35 20 "
-             "07 36 20 07 37 20 45 4E 44"},
+        {4,
+         "00 54 00 0D 35 00 0E 35 00 0F 35 00 10 30 00 11 30 00 12 30 00 13 31 00 14 35 "
+         "00 15 35 00 16 35 00 17 30 00 18 30 00 19 30 00 1A 32 00 1B 20 00 1C 20 00 1D 20 "
+         "00 1E 20 00 1F 20 00 20 20 00 21 20 00 22 20 00 23 20 00 24 20 00 25 20 00 26 20 "
+         "00 27 20 00 28 20 45 4E 44"},
+        {5,
+         "00 54 00 29 20 00 2A 20 00 2B 20 00 2C 20 00 2D 20 00 2E 20 00 2F 20 00 30 20 "
+         "00 31 20 00 32 20 00 33 20 00 34 20 00 35 20 00 36 20 00 37 20 00 38 20 00 39 20 "
+         "00 3A 20 00 3B 20 00 3C 20 00 3D 20 00 3E 20 00 3F 20 00 40 20 00 41 20 00 42 20 "
+         "00 43 20 00 44 20 45 4E 44"},
+        {66,
+         "00 54 07 1C 20 07 1D 20 07 1E 20 07 1F 20 07 20 20 07 21 20 07 22 20 07 23 20 "
+         "07 24 20 07 25 20 07 26 20 07 27 20 07 28 20 07 29 20 07 2A 20 07 2B 20 07 2C 20 "
+         "07 2D 20 07 2E 20 07 2F 20 07 30 20 07 31 20 07 32 20 07 33 20 07 34 20 07 35 20 "
+         "07 36 20 07 37 20 45 4E 44"},
         {67, "00 15 07 38 35 07 39 35 07 3A 35 07 3B 30 07 3C 32 07 3D 35 07 3E 30 45 4E 44"},
-        {68, "00 27 00 E9 0C 00 E8 1E 00 E7 2D 00 EC 01 00 EB 02 00 EA 03 00 EF 17 00 EE 3B "
-             "00 ED 3A 00 F0 01 00 F1 2C 00 F2 03 00 F3 E7 45 4E 44"},
+        {68,
+         "00 27 00 E9 0C 00 E8 1E 00 E7 2D 00 EC 01 00 EB 02 00 EA 03 00 EF 17 00 EE 3B "
+         "00 ED 3A 00 F0 01 00 F1 2C 00 F2 03 00 F3 E7 45 4E 44"},
     };
     ExpectFrames(mode, 69, expected, "worked example");
 }
@@ -92,16 +97,23 @@ struct EncodeCase {
 
 TEST(EncodeFrames, EdgeCases) {
     const EncodeCase cases[] = {
-        {"new record", [](CPelionMode&) {}, 67,
+        {"new record",
+         [](CPelionMode&) {},
+         67,
          {{0, "00 03 00 BC 00 45 4E 44"},
           {1, "00 06 00 0C 30 00 D1 30 45 4E 44"},
           {66, kZeroTimes}}},
-        {"relay on-time of three characters", [](CPelionMode& m) { m.m_relayOnTime = u"123"; },
-         68, {{2, "00 09 00 07 31 00 08 32 00 09 33 45 4E 44"}}},
+        {"relay on-time of three characters",
+         [](CPelionMode& m) { m.m_relayOnTime = u"123"; },
+         68,
+         {{2, "00 09 00 07 31 00 08 32 00 09 33 45 4E 44"}}},
         {"empty password moves the later frames up",
-         [](CPelionMode& m) { m.m_relayOnTime = u"00005"; }, 68,
+         [](CPelionMode& m) { m.m_relayOnTime = u"00005"; },
+         68,
          {{2, "00 0F 00 07 30 00 08 30 00 09 30 00 0A 30 00 0B 35 45 4E 44"}, {67, kZeroTimes}}},
-        {"password of seven characters", [](CPelionMode& m) { m.m_password = u"1234567"; }, 68,
+        {"password of seven characters",
+         [](CPelionMode& m) { m.m_password = u"1234567"; },
+         68,
          {{2, "00 0F 00 02 31 00 03 32 00 04 33 00 05 34 00 06 35 45 4E 44"}}},
         {"guest numbers cut to seven and padded with blanks",
          [](CPelionMode& m) {
@@ -109,10 +121,11 @@ TEST(EncodeFrames, EdgeCases) {
              m.m_guests[1] = u"123";
          },
          67,
-         {{2, "00 54 00 0D 31 00 0E 32 00 0F 33 00 10 34 00 11 35 00 12 36 00 13 37 00 14 31 "
-              "00 15 32 00 16 33 00 17 20 00 18 20 00 19 20 00 1A 20 00 1B 20 00 1C 20 00 1D 20 "
-              "00 1E 20 00 1F 20 00 20 20 00 21 20 00 22 20 00 23 20 00 24 20 00 25 20 00 26 20 "
-              "00 27 20 00 28 20 45 4E 44"}}},
+         {{2,
+           "00 54 00 0D 31 00 0E 32 00 0F 33 00 10 34 00 11 35 00 12 36 00 13 37 00 14 31 "
+           "00 15 32 00 16 33 00 17 20 00 18 20 00 19 20 00 1A 20 00 1B 20 00 1C 20 00 1D 20 "
+           "00 1E 20 00 1F 20 00 20 20 00 21 20 00 22 20 00 23 20 00 24 20 00 25 20 00 26 20 "
+           "00 27 20 00 28 20 45 4E 44"}}},
         {"time texts read as byte numbers",
          [](CPelionMode& m) {
              m.m_setHour = u"300";
@@ -121,29 +134,34 @@ TEST(EncodeFrames, EdgeCases) {
              m.m_group2Value = u"65535";
          },
          67,
-         {{66, "00 27 00 E9 2C 00 E8 00 00 E7 07 00 EC FF 00 EB 00 00 EA 00 00 EF 00 00 EE 00 "
-               "00 ED 00 00 F0 00 00 F1 00 00 F2 FF 00 F3 FF 45 4E 44"}}},
+         {{66,
+           "00 27 00 E9 2C 00 E8 00 00 E7 07 00 EC FF 00 EB 00 00 EA 00 00 EF 00 00 EE 00 "
+           "00 ED 00 00 F0 00 00 F1 00 00 F2 FF 00 F3 FF 45 4E 44"}}},
         {"group values beyond 16 bits and below zero",
          [](CPelionMode& m) {
              m.m_group1Value = u"-1";
              m.m_group2Value = u"70000";
          },
          67,
-         {{66, "00 27 00 E9 00 00 E8 00 00 E7 00 00 EC 00 00 EB 00 00 EA 00 00 EF 00 00 EE 00 "
-               "00 ED 00 00 F0 00 00 F1 FF 00 F2 11 00 F3 70 45 4E 44"}}},
+         {{66,
+           "00 27 00 E9 00 00 E8 00 00 E7 00 00 EC 00 00 EB 00 00 EA 00 00 EF 00 00 EE 00 "
+           "00 ED 00 00 F0 00 00 F1 FF 00 F2 11 00 F3 70 45 4E 44"}}},
         {"administrator number of twenty characters",
-         [](CPelionMode& m) { m.m_admin = u"12345678901234567890"; }, 67,
+         [](CPelionMode& m) { m.m_admin = u"12345678901234567890"; },
+         67,
          {{0, kTwentyDigitAdmin}}},
         // Only the first twenty reach the device; nothing lands on 0x00D1.
         {"administrator number beyond twenty characters",
-         [](CPelionMode& m) { m.m_admin = u"1234567890123456789012345"; }, 67,
+         [](CPelionMode& m) { m.m_admin = u"1234567890123456789012345"; },
+         67,
          {{0, kTwentyDigitAdmin}}},
         {"characters beyond Latin-1 sent as their low byte",
          [](CPelionMode& m) {
              m.m_admin = u"\u00E9";
              m.m_password = u"\u20AC";
          },
-         68, {{0, "00 06 00 BC 01 00 BD E9 45 4E 44"}, {2, "00 03 00 02 AC 45 4E 44"}}},
+         68,
+         {{0, "00 06 00 BC 01 00 BD E9 45 4E 44"}, {2, "00 03 00 02 AC 45 4E 44"}}},
     };
     for (const auto& c : cases) {
         CPelionMode mode;

@@ -42,9 +42,9 @@ void ExpectSameSettings(const CPelionMode& a, const CPelionMode& b, const char* 
 CString Digits(long value) { return CString::FromUtf8(std::to_string(value)); }
 
 void SetTimes(CPelionMode& m, int base) {
-    CString* fields[] = {&m.m_setHour,      &m.m_setMinute,    &m.m_setSecond,
-                         &m.m_group1Hour,   &m.m_group1Minute, &m.m_group1Second,
-                         &m.m_group2Hour,   &m.m_group2Minute, &m.m_group2Second};
+    CString* fields[] = {&m.m_setHour,    &m.m_setMinute,    &m.m_setSecond,
+                         &m.m_group1Hour, &m.m_group1Minute, &m.m_group1Second,
+                         &m.m_group2Hour, &m.m_group2Minute, &m.m_group2Second};
     for (int i = 0; i < 9; ++i) *fields[i] = Digits((base + i * 29) % 256);
 }
 

@@ -12,8 +12,14 @@ namespace {
 
 TEST(ToWide, StopsAtTheFirstZeroByte) {
     const std::pair<std::string, std::u16string> cases[] = {
-        {std::string("55\x00" "1", 4), u"55"},
-        {std::string("\x00" "55", 3), u""},
+        {std::string("55\x00"
+                     "1",
+                     4),
+         u"55"},
+        {std::string("\x00"
+                     "55",
+                     3),
+         u""},
         {"", u""},
         {"0123456789 #", u"0123456789 #"},
     };
@@ -108,7 +114,10 @@ TEST(CStringText, Utf8BothWays) {
     EXPECT_EQ(CString::FromUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80").Str(), text);
     // Broken input becomes replacement characters, never a crash.
     EXPECT_EQ(CString::FromUtf8("\xC3").Str(), u"\uFFFD");
-    EXPECT_EQ(CString::FromUtf8("\xE2\x82" "a").Str(), u"\uFFFDa");
+    EXPECT_EQ(CString::FromUtf8("\xE2\x82"
+                                "a")
+                  .Str(),
+              u"\uFFFDa");
     EXPECT_EQ(CString(std::u16string(1, char16_t(0xD800))).ToUtf8(), "\xEF\xBF\xBD");
 }
 
