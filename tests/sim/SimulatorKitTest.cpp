@@ -1,0 +1,187 @@
+// The program's serial kit against the simulator: what the window program
+// will see over the line, read the way its receive path reads.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "PelionMode.h"
+#include "PelionSimulator.h"
+#include "Serial.h"
+#include "TestPort.h"
+#include "WorkedExample.h"
+
+namespace {
+
+// Every event the kit can report, as the program sets it.
+constexpr std::uint32_t kProgramMask = 0x1F9;
+constexpr std::size_t kReadCapacity = 256;
+
+// Plays the main window: queues what the listener posts and serves it on the
+// test thread, one read of at most 256 bytes per receive notification.
+class CWindow : public CMessageTarget {
+public:
+    void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back({message, wParam, lParam});
+        }
+        m_posted.notify_all();
+    }
+
+    struct Stats {
+        int notifications = 0;
+        int emptyReads = 0;
+        std::size_t largestRead = 0;
+        bool foreignMessage = false;
+    };
+
+    // Serves notifications until done(received) holds or the deadline passes.
+    std::string Receive(CSerial& port, const std::function<bool(const std::string&)>& done,
+                        Stats& stats) {
+        std::string received;
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        while (!done(received)) {
+            std::optional<Posted> posted = Take(end);
+            if (!posted) break;
+            if (posted->message != CSerialWnd::DefaultComMsg() || posted->lParam != 0) {
+                stats.foreignMessage = true;
+            }
+            if ((posted->wParam & CSerial::EEventRecv) == 0) continue;
+            ++stats.notifications;
+            std::array<char, kReadCapacity> buffer{};
+            std::size_t count = 0;
+            port.Read(buffer.data(), buffer.size(), &count);
+            if (count == 0) ++stats.emptyReads;
+            stats.largestRead = std::max(stats.largestRead, count);
+            received.append(buffer.data(), count);
+        }
+        return received;
+    }
+
+private:
+    struct Posted {
+        unsigned message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+    };
+
+    std::optional<Posted> Take(std::chrono::steady_clock::time_point end) {
+        std::unique_lock lock(m_mutex);
+        if (!m_posted.wait_until(lock, end, [this] { return !m_queue.empty(); })) return {};
+        const Posted posted = m_queue.front();
+        m_queue.pop_front();
+        return posted;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_posted;
+    std::deque<Posted> m_queue;
+};
+
+const std::string kDownload = "#GPRS2#";
+
+class SimulatorKitTest : public ::testing::Test {
+protected:
+    void Open(SimulatorOptions options) {
+        options.learnDelay = std::chrono::milliseconds{0};
+        m_simulator = std::make_unique<CPelionSimulator>(std::move(options));
+        ASSERT_EQ(m_simulator->Start(), 0);
+        ASSERT_EQ(m_port.Open(m_simulator->PortPath(), &m_window), 0);
+        ASSERT_EQ(m_port.Setup(9600, 8, CSerial::EParNone, CSerial::EStop1), 0);
+        ASSERT_EQ(m_port.SetMask(kProgramMask), 0);
+        ASSERT_EQ(m_port.SetupReadTimeouts(CSerial::EReadTimeoutNonblocking), 0);
+    }
+
+    void TearDown() override { m_port.Close(); }
+
+    std::string Download(CWindow::Stats& stats) {
+        EXPECT_EQ(m_port.Write(kDownload.c_str()), 0);
+        const std::size_t size = kDownload.size() + 1816 + 3;
+        return m_window.Receive(m_port, [&](const std::string& s) { return s.size() >= size; },
+                                stats);
+    }
+
+    // Frame by frame, each preceded by its command, each answer awaited.
+    void Upload(const std::vector<ExampleFrame>& frames) {
+        for (const ExampleFrame& frame : frames) {
+            SCOPED_TRACE(frame.name);
+            ASSERT_EQ(m_port.Write("#GPRS1#"), 0);
+            ASSERT_EQ(m_port.Write(frame.bytes.data(), frame.bytes.size()), 0);
+            CWindow::Stats stats;
+            const std::string answer = m_window.Receive(
+                m_port, [](const std::string& s) { return s == "OK" || s.ends_with("ERROR"); },
+                stats);
+            ASSERT_EQ(answer, "OK");
+        }
+    }
+
+    std::unique_ptr<CPelionSimulator> m_simulator;
+    CWindow m_window;
+    CSerialMFC m_port;
+};
+
+struct DownloadCase {
+    const char* name;
+    int baudRate;
+    bool oneByteChunks;
+};
+
+class SimulatorKitDownloadTest : public SimulatorKitTest,
+                                 public ::testing::WithParamInterface<DownloadCase> {};
+
+// A burst puts the whole reply into the input queue at once: the kit must
+// notify again while bytes remain, one notification per read, never an empty
+// one.
+TEST_P(SimulatorKitDownloadTest, DumpArrivesWholeInReadsOfAtMost256Bytes) {
+    SimulatorOptions options;
+    options.baudRate = GetParam().baudRate;
+    options.faults.oneByteChunks = GetParam().oneByteChunks;
+    Open(options);
+
+    CWindow::Stats stats;
+    const std::string reply = Download(stats);
+    EXPECT_EQ(reply, kDownload + m_simulator->Memory().Dump() + "END");
+    EXPECT_EQ(reply.size(), 1826u);
+    EXPECT_LE(stats.largestRead, kReadCapacity);
+    EXPECT_GE(stats.notifications, static_cast<int>((reply.size() + kReadCapacity - 1) / kReadCapacity));
+    EXPECT_EQ(stats.emptyReads, 0);
+    EXPECT_FALSE(stats.foreignMessage);
+
+    // A notification left over from the download would show up here as an
+    // empty read.
+    ASSERT_EQ(m_port.Write("#LEARN#"), 0);
+    CWindow::Stats after;
+    EXPECT_EQ(m_window.Receive(m_port, [](const std::string& s) { return s.ends_with("END"); }, after),
+              "#LEARN#OKEND");
+    EXPECT_EQ(after.emptyReads, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pacing, SimulatorKitDownloadTest,
+                         ::testing::Values(DownloadCase{"burst", 0, false},
+                                           DownloadCase{"paced_at_9600", 9600, false},
+                                           DownloadCase{"paced_at_115200_byte_by_byte", 115200, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorKitTest, WorkedExampleUploadedThenDownloadedDecodesToTheSameRecord) {
+    SimulatorOptions options;
+    options.baudRate = 115200;
+    Open(options);
+    Upload(ExampleFrames());
+    EXPECT_EQ(m_simulator->Frames().size(), ExampleFrames().size());
+
+    CWindow::Stats stats;
+    CPelionMode record;
+    record.m_dump = Download(stats);
+    ASSERT_EQ(record.m_dump.size(), 1826u);
+    record.DecodeDump();
+    ExpectSameSettings(record, ExampleRecord());
+}
+
+}  // namespace

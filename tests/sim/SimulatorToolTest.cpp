@@ -1,0 +1,239 @@
+// The torvane-sim command: its arguments in-process, and the executable
+// itself for the signals that stop it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "DeviceMemory.h"
+#include "SimulatorTool.h"
+#include "TestPort.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kSwitchFrame = FromHex("00 06 00 0C 31 00 D1 31 45 4E 44");
+
+class CPipe {
+public:
+    CPipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            m_read = fds[0];
+            m_write = fds[1];
+        }
+    }
+    ~CPipe() {
+        if (m_read >= 0) ::close(m_read);
+        if (m_write >= 0) ::close(m_write);
+    }
+    CPipe(const CPipe&) = delete;
+    CPipe& operator=(const CPipe&) = delete;
+
+    int ReadEnd() const { return m_read; }
+    int WriteEnd() const { return m_write; }
+    void Signal() const { ASSERT_EQ(::write(m_write, "x", 1), 1); }
+
+private:
+    int m_read = -1;
+    int m_write = -1;
+};
+
+// Waits for a path to appear; polling is all a file offers here.
+bool WaitForPath(const fs::path& path) {
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    std::error_code error;
+    while (!fs::exists(fs::symlink_status(path, error))) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class SimulatorToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("torvane-sim-tool-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the tool until it ends by itself; a stop request is already
+    // waiting, so a run that starts serving ends at once as well.
+    int RunToEnd(const std::vector<std::string>& args) {
+        CPipe stop;
+        stop.Signal();
+        return RunSimulatorTool(args, m_out, m_err, stop.ReadEnd());
+    }
+
+    fs::path m_dir;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+};
+
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool succeeds;
+    const char* mentioned;  // in the output on success, in the errors otherwise
+};
+
+TEST_F(SimulatorToolTest, ArgumentsAreCheckedBeforeAnythingIsServed) {
+    const ArgumentCase cases[] = {
+        {"help", {"--help"}, true, "--hang-up-after"},
+        {"negative baud rate", {"--baud", "-1"}, false, "--baud"},
+        {"baud rate not a number", {"--baud", "fast"}, false, "--baud"},
+        {"unknown learning answer", {"--learn", "maybe"}, false, "--learn"},
+        {"negative frame number", {"--error-at-frame", "-2"}, false, "--error-at-frame"},
+        {"short dump not a number", {"--short-dump", "x"}, false, "--short-dump"},
+        {"unknown option", {"--loud"}, false, "--loud"},
+    };
+    for (const ArgumentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_out.str("");
+        m_err.str("");
+        const int code = RunToEnd(c.args);
+        EXPECT_EQ(code == 0, c.succeeds) << code;
+        const std::string text = c.succeeds ? m_out.str() : m_err.str();
+        EXPECT_NE(text.find(c.mentioned), std::string::npos) << text;
+        if (c.succeeds) {
+            EXPECT_EQ(m_out.str().find("/dev/"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(SimulatorToolTest, ServesThroughTheLinkAndKeepsTheMemoryInItsFile) {
+    const fs::path memory = m_dir / "pelion.bin";
+    const fs::path link = m_dir / "pelion-port";
+    const std::vector<std::string> args{"--baud", "0", "--memory", memory.string(), "--link",
+                                        link.string()};
+    std::string served;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        CPipe stop;
+        m_out.str("");
+        int code = -1;
+        std::thread tool([&] { code = RunSimulatorTool(args, m_out, m_err, stop.ReadEnd()); });
+        const bool linked = WaitForPath(link);
+        if (linked) {
+            served = fs::read_symlink(link).string();
+            CTestPort port(link.string());
+            EXPECT_TRUE(port.IsOpen());
+            if (run == 0) {
+                EXPECT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+                EXPECT_EQ(port.ReadCount(2), "OK");
+            } else {
+                // The switch written in the first run comes back.
+                CDeviceMemory expected;
+                expected.SetByte(0x000C, '1');
+                expected.SetByte(0x00D1, '1');
+                EXPECT_TRUE(port.Send("#GPRS2#"));
+                EXPECT_EQ(port.ReadCount(1826), "#GPRS2#" + expected.Dump() + "END");
+            }
+        }
+        stop.Signal();
+        tool.join();
+        ASSERT_TRUE(linked) << m_err.str();
+        EXPECT_EQ(code, 0) << m_err.str();
+        EXPECT_EQ(m_out.str(), served + "\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+        ASSERT_EQ(fs::file_size(memory), CDeviceMemory::kSize);
+    }
+}
+
+TEST_F(SimulatorToolTest, ExistingFileAtTheLinkPathIsLeftAlone) {
+    const fs::path link = m_dir / "taken";
+    std::ofstream(link) << "keep me";
+    EXPECT_NE(RunToEnd({"--link", link.string()}), 0);
+    EXPECT_NE(m_err.str().find(link.string()), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+    EXPECT_EQ(fs::file_size(link), 7u);
+}
+
+TEST_F(SimulatorToolTest, MemoryFileThatIsNoImageStopsTheStart) {
+    const fs::path memory = m_dir / "notes.txt";
+    std::ofstream(memory) << "not a memory image";
+    EXPECT_NE(RunToEnd({"--memory", memory.string()}), 0);
+    EXPECT_NE(m_err.str().find(memory.string()), std::string::npos);
+    EXPECT_EQ(m_out.str(), "");
+}
+
+class SimulatorSignalTest : public SimulatorToolTest, public ::testing::WithParamInterface<int> {};
+
+// The executable itself: prints the path, serves, and on the signal saves its
+// memory and exits normally.
+TEST_P(SimulatorSignalTest, SignalStopsTheToolCleanly) {
+    const fs::path memory = m_dir / "pelion.bin";
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    std::vector<std::string> args{TORVANE_SIM_PATH, "--baud", "0", "--memory", memory.string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    ASSERT_EQ(spawned, 0);
+
+    // The first line is the served path.
+    std::string printed;
+    pollfd ready{output[0], POLLIN, 0};
+    char c = 0;
+    while (printed.find('\n') == std::string::npos &&
+           ::poll(&ready, 1, static_cast<int>(kDeadline.count())) > 0 && ::read(output[0], &c, 1) == 1) {
+        printed += c;
+    }
+    ::close(output[0]);
+    ASSERT_TRUE(printed.ends_with("\n")) << printed;
+    {
+        CTestPort port(printed.substr(0, printed.size() - 1));
+        ASSERT_TRUE(port.IsOpen());
+        ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+        EXPECT_EQ(port.ReadCount(2), "OK");
+    }
+
+    ASSERT_EQ(::kill(pid, GetParam()), 0);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(2ms);
+    }
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the tool did not stop";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    CDeviceMemory saved;
+    ASSERT_TRUE(saved.Load(memory));
+    EXPECT_EQ(saved.Byte(0x000C), '1');
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SimulatorSignalTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+
+}  // namespace
