@@ -1,0 +1,169 @@
+#include "PelionDlg.h"
+
+#include "AppIcon.h"
+#include "MessageBox.h"
+#include "Resource.h"
+#include "Serial.h"
+
+namespace {
+
+// The controls a transfer or the port state switches together.
+constexpr int kWorkingControls[] = {
+    IDC_OPTION,       IDC_DOWNLOAD,      IDC_UPLOAD,        IDC_ADMIN_NUMBER,  IDC_SSM,
+    IDC_RELAY_MSG,    IDC_PASSWORD,      IDC_RELAY_TIME,    IDC_GUEST_LIST,    IDC_GUEST_NUMBER,
+    IDC_ADD_GUEST,    IDC_SELECT_ALL,    IDC_SELECT_NULL,   IDC_DELETE_GUESTS, IDC_GUEST_OK,
+    IDC_SET_HOUR,     IDC_SET_MINUTE,    IDC_SET_SECOND,    IDC_GROUP1_HOUR,   IDC_GROUP1_MINUTE,
+    IDC_GROUP1_SECOND, IDC_GROUP2_HOUR,  IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,
+    IDC_GROUP2_VALUE, IDC_LEARN,
+};
+
+constexpr int kPortControls[] = {
+    IDC_DOWNLOAD,     IDC_UPLOAD,      IDC_ADMIN_NUMBER, IDC_SSM,        IDC_RELAY_MSG,
+    IDC_PASSWORD,     IDC_RELAY_TIME,  IDC_GUEST_LIST,   IDC_GUEST_NUMBER, IDC_ADD_GUEST,
+    IDC_SELECT_ALL,   IDC_SELECT_NULL, IDC_DELETE_GUESTS, IDC_GUEST_OK,
+};
+
+// The time edits, the group values and Learn: off until a port is open.
+constexpr int kTimeAndLearnControls[] = {
+    IDC_SET_HOUR,      IDC_SET_MINUTE,    IDC_SET_SECOND,   IDC_GROUP1_HOUR,
+    IDC_GROUP1_MINUTE, IDC_GROUP1_SECOND, IDC_GROUP2_HOUR,  IDC_GROUP2_MINUTE,
+    IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,  IDC_GROUP2_VALUE, IDC_LEARN,
+};
+
+unsigned SerialMessage() {
+    return CSerialWnd::DefaultComMsg();
+}
+
+}  // namespace
+
+const MessageMapEntry CPelionDlg::s_messageEntries[] = {
+    msgmap::OnSysCommand<&CPelionDlg::OnSysCommand>(),
+    msgmap::OnClicked<&CPelionDlg::OnOption>(IDC_OPTION),
+    msgmap::OnClicked<&CPelionDlg::OnDownLoad>(IDC_DOWNLOAD),
+    msgmap::OnClicked<&CPelionDlg::OnUpLoad>(IDC_UPLOAD),
+    msgmap::OnClicked<&CPelionDlg::OnAbout>(IDC_ABOUT),
+    msgmap::OnRegistered<&CPelionDlg::OnSerialEvent>(&SerialMessage),
+    msgmap::OnClicked<&CPelionDlg::OnClickedSsm>(IDC_SSM),
+    msgmap::OnClicked<&CPelionDlg::OnClickedRelayMsg>(IDC_RELAY_MSG),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusAdminNumber>(IDC_ADMIN_NUMBER),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusPassword>(IDC_PASSWORD),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusRelayTime>(IDC_RELAY_TIME),
+    msgmap::OnChange<&CPelionDlg::OnChangeField>(IDC_PASSWORD),
+    msgmap::OnChange<&CPelionDlg::OnChangeField>(IDC_RELAY_TIME),
+    msgmap::OnChange<&CPelionDlg::OnChangeField>(IDC_ADMIN_NUMBER),
+    msgmap::OnClose<&CPelionDlg::OnClose>(),
+    msgmap::OnClicked<&CPelionDlg::OnAddGuest>(IDC_ADD_GUEST),
+    msgmap::OnClicked<&CPelionDlg::OnSelectAllGuests>(IDC_SELECT_ALL),
+    msgmap::OnClicked<&CPelionDlg::OnSelectNoGuests>(IDC_SELECT_NULL),
+    msgmap::OnClicked<&CPelionDlg::OnDeleteGuests>(IDC_DELETE_GUESTS),
+    msgmap::OnClicked<&CPelionDlg::OnGuestListOk>(IDC_GUEST_OK),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGuestNumber>(IDC_GUEST_NUMBER),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusSetHour>(IDC_SET_HOUR),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusSetMinute>(IDC_SET_MINUTE),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusSetSecond>(IDC_SET_SECOND),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup1Hour>(IDC_GROUP1_HOUR),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup1Minute>(IDC_GROUP1_MINUTE),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup1Second>(IDC_GROUP1_SECOND),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup2Hour>(IDC_GROUP2_HOUR),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup2Minute>(IDC_GROUP2_MINUTE),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup2Second>(IDC_GROUP2_SECOND),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup1Value>(IDC_GROUP1_VALUE),
+    msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup2Value>(IDC_GROUP2_VALUE),
+    msgmap::OnClicked<&CPelionDlg::OnLearn>(IDC_LEARN),
+};
+const MessageMap CPelionDlg::s_messageMap{&CQelDialog::s_messageMap, s_messageEntries};
+
+CPelionDlg::CPelionDlg(CWnd* parent, std::vector<std::pair<CString, CString>> extraPorts)
+    : CQelDialog(IDD_PELION_DIALOG, parent),
+      m_hIcon(LoadAppIcon()),
+      m_pSerial(std::make_unique<CSerialMFC>()),
+      m_dlgSerialSetting(std::move(extraPorts)) {}
+
+CPelionDlg::~CPelionDlg() {
+    // Nothing may reach this window from another thread any more.
+    GetGate()->Close();
+    if (m_pSerial->IsOpen()) m_pSerial->Close();
+    m_pSerial.reset();
+}
+
+void CPelionDlg::DoDataExchange(CDataExchange* pDX) {
+    CQelDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_DOWNLOAD, m_btnDownLoad);
+    DDX_Control(pDX, IDC_UPLOAD, m_btnUpLoad);
+    DDX_Control(pDX, IDC_PROGRESS, m_progress);
+    DDX_Control(pDX, IDC_GUEST_LIST, m_listGuest);
+}
+
+bool CPelionDlg::OnInitDialog() {
+    CQelDialog::OnInitDialog();
+
+    if (CMenu* sysMenu = GetSystemMenu(false)) {
+        const CString about(LoadResourceString(IDS_ABOUTBOX));
+        if (!about.IsEmpty()) {
+            sysMenu->AppendMenu(MF_SEPARATOR);
+            sysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
+    SetIcon(m_hIcon, true);
+    SetIcon(m_hIcon, false);
+
+    for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(false);
+    InitDefaultFields();
+
+    auto* guestNumber = GetDlgItemAs<CEdit>(IDC_GUEST_NUMBER);
+    guestNumber->SetWindowText(CString());
+    guestNumber->LimitText(7);
+
+    InitGuestList();
+    GuestTableToList();
+    return true;
+}
+
+void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+    } else {
+        CQelDialog::OnSysCommand(command, lParam);
+    }
+}
+
+void CPelionDlg::OnAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CPelionDlg::OnOption() {
+    m_dlgSerialSetting.m_pSerial = m_pSerial.get();
+    m_dlgSerialSetting.m_bPortOpen = m_pSerial->IsOpen();
+    m_dlgSerialSetting.DoModal();
+    const bool open = m_dlgSerialSetting.m_bPortOpen;
+    GetDlgItem(IDC_DOWNLOAD)->EnableWindow(open);
+    GetDlgItem(IDC_UPLOAD)->EnableWindow(open);
+    for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(open);
+    if (open) {
+        EnableControls(true);
+    } else {
+        DisablePortControls();
+    }
+}
+
+void CPelionDlg::EnableControls(bool enable) {
+    for (int id : kWorkingControls) GetDlgItem(id)->EnableWindow(enable);
+}
+
+void CPelionDlg::DisablePortControls() {
+    for (int id : kPortControls) GetDlgItem(id)->EnableWindow(false);
+}
+
+void CPelionDlg::OnChangeField() {}
+
+void CPelionDlg::OnClose() {
+    if (AfxMessageBox(u"Application exit confirmation?", MB_YESNO) == IDYES) CQelDialog::OnClose();
+}
+
+void CPelionDlg::OnOK() {}
+
+void CPelionDlg::OnCancel() {
+    CQelDialog::OnCancel();
+}

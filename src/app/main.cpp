@@ -1,0 +1,7 @@
+#include "PelionApp.h"
+
+CPelionApp theApp;
+
+int main(int argc, char** argv) {
+    return theApp.Run(argc, argv);
+}

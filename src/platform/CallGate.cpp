@@ -1,0 +1,84 @@
+#include "CallGate.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+struct CCallGate::Call {
+    std::function<void()> fn;
+    bool started = false;
+    bool finished = false;
+};
+
+std::shared_ptr<CCallGate> CCallGate::Create() {
+    return std::shared_ptr<CCallGate>(new CCallGate());
+}
+
+bool CCallGate::OnUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+bool CCallGate::IsOpen() const {
+    std::lock_guard lock(m_mutex);
+    return !m_closed;
+}
+
+void CCallGate::Close() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_changed.notify_all();
+}
+
+bool CCallGate::Post(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || !IsOpen()) return false;
+    QMetaObject::invokeMethod(
+        app,
+        [self = shared_from_this(), fn = std::move(fn)] {
+            if (self->IsOpen()) fn();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+bool CCallGate::Send(std::function<void()> fn) {
+    if (OnUiThread()) {
+        if (!IsOpen()) return false;
+        fn();
+        return true;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return false;
+
+    auto call = std::make_shared<Call>();
+    call->fn = std::move(fn);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) return false;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [self = shared_from_this(), call] {
+            {
+                std::lock_guard lock(self->m_mutex);
+                if (self->m_closed) return;
+                call->started = true;
+            }
+            call->fn();
+            {
+                std::lock_guard lock(self->m_mutex);
+                call->finished = true;
+            }
+            self->m_changed.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    // Once started, fn may write to the caller's stack: wait for its end even
+    // if it closes the gate itself.
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return call->finished || (m_closed && !call->started); });
+    return call->finished;
+}

@@ -1,0 +1,436 @@
+#include "Dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "AppIcon.h"
+#include "DialogUnits.h"
+#include "MessageBox.h"
+#include "WinApp.h"
+#include "Widgets.h"
+
+namespace {
+const char* const kIdProperty = "torvaneControlId";
+}
+
+// The Qt window of a CDialog; forwards keys, the close request, the context
+// menu and the focus changes of its edits to its owner.
+class CDialogWidget : public QDialog {
+public:
+    CDialogWidget(CDialog& owner, QWidget* parent, Qt::WindowFlags flags)
+        : QDialog(parent, flags), m_owner(&owner) {
+        auto* sysMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+        QObject::connect(sysMenuKey, &QShortcut::activated, this, [this] {
+            if (m_owner) m_owner->ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        });
+        qApp->installEventFilter(this);
+    }
+    ~CDialogWidget() override {
+        m_owner = nullptr;
+        qApp->removeEventFilter(this);
+    }
+    void Forget() { m_owner = nullptr; }
+
+    void reject() override {
+        if (m_owner) m_owner->SendCommand(IDCANCEL);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (m_owner == nullptr || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            QDialog::keyPressEvent(event);
+            return;
+        }
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            m_owner->SendCommand(IDCANCEL);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+                button != nullptr && button->isEnabled() && button->window() == this) {
+                button->click();
+            } else {
+                m_owner->SendCommand(IDOK);
+            }
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+        }
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (m_owner) m_owner->Dispatch(Notify::Close, 0);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (m_owner) m_owner->ShowSystemMenu(event->globalPos());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_owner == nullptr) return false;
+        switch (event->type()) {
+        case QEvent::FocusOut:
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget != nullptr && widget->window() == this && widget->property(kIdProperty).isValid()) {
+                m_owner->NotifyFocusOut(widget, widget->property(kIdProperty).toInt(),
+                                        static_cast<QFocusEvent*>(event)->reason());
+            }
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget != nullptr && widget->window() == this) {
+                return m_owner->TakeSwallowedPress();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    CDialog* m_owner;
+};
+
+bool CMenu::AppendMenu(unsigned flags, unsigned id, const CString& text) {
+    m_items.push_back({flags, id, text});
+    return true;
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+    CWnd* item = pDX->dialog->GetDlgItem(id);
+    control.Attach(item ? item->GetWidget() : nullptr, pDX->dialog->GetGate(), id);
+}
+
+const MessageMap CDialog::s_messageMap{&CWnd::s_messageMap, {}};
+
+CDialog::CDialog(int templateId, CWnd* parent)
+    : m_templateId(templateId), m_template(FindDialogTemplate(templateId)), m_pParentWnd(parent) {
+    SetGate(CCallGate::Create());
+    GetSystemMenu(true);
+}
+
+CDialog::~CDialog() {
+    GetGate()->Close();
+    DestroyWindow();
+}
+
+CMenu* CDialog::GetSystemMenu(bool revert) {
+    if (m_template == nullptr || (m_template->style & kDlgSysMenu) == 0) return nullptr;
+    if (revert) {
+        m_sysMenu.Clear();
+        if ((m_template->style & kDlgMinimizeBox) != 0) {
+            m_sysMenu.AppendMenu(MF_STRING, SC_MINIMIZE, u"Mi&nimize");
+            m_sysMenu.AppendMenu(MF_SEPARATOR);
+        }
+        m_sysMenu.AppendMenu(MF_STRING, SC_CLOSE, u"&Close\tAlt+F4");
+    }
+    return &m_sysMenu;
+}
+
+void CDialog::SetIcon(const QIcon& icon, bool) {
+    m_icon = icon;
+    if (m_window) m_window->setWindowIcon(icon);
+}
+
+void CDialog::ShowSystemMenu(const QPoint& globalPos) {
+    if (!m_window || GetSystemMenu(false) == nullptr) return;
+    QMenu menu(m_window);
+    for (const CMenu::Item& item : m_sysMenu.Items()) {
+        if ((item.flags & MF_SEPARATOR) != 0) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(ToQString(item.text))->setData(item.id);
+        }
+    }
+    if (QAction* chosen = menu.exec(globalPos)) {
+        Dispatch(Notify::SysCommand, 0, MessageArgs{0, chosen->data().toUInt(), 0});
+    }
+}
+
+std::unique_ptr<CWnd> CDialog::MakeItem(ControlKind kind) const {
+    switch (kind) {
+    case ControlKind::Edit: return std::make_unique<CEdit>();
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::GroupBox: return std::make_unique<CButton>();
+    case ControlKind::DropDownList: return std::make_unique<CComboBox>();
+    case ControlKind::ListView: return std::make_unique<CListCtrl>();
+    case ControlKind::ProgressBar: return std::make_unique<CProgressCtrl>();
+    case ControlKind::Label:
+    case ControlKind::Icon: return std::make_unique<CStatic>();
+    }
+    return std::make_unique<CWnd>();
+}
+
+bool CDialog::BuildWindow(CWnd* parent) {
+    if (m_template == nullptr) return false;
+    DestroyWindow();
+    m_ending = false;
+    m_result = 0;
+    m_killFocusDepth = 0;
+    m_swallowPress = false;
+
+    m_runParent = parent ? parent : m_pParentWnd;
+    if (m_runParent == nullptr && AfxGetMainWnd() != this) m_runParent = AfxGetMainWnd();
+    QWidget* parentWidget = m_runParent ? m_runParent->GetWidget() : nullptr;
+
+    Qt::WindowFlags flags = (m_template->style & kDlgAppWindow) ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (m_template->style & kDlgSysMenu) flags |= Qt::WindowSystemMenuHint;
+    if (m_template->style & kDlgMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    auto* window = new CDialogWidget(*this, parentWidget, flags);
+    m_window = window;
+    window->setWindowTitle(ToQString(CString(m_template->caption)));
+    if (!m_icon.isNull()) window->setWindowIcon(m_icon);
+
+    const BaseUnits base = BaseUnitsForFont(window->font());
+    window->setFixedSize(DialogSizeToPixels(m_template->cx, m_template->cy, base));
+
+    QWidget* previousTabStop = nullptr;
+    std::vector<QWidget*> groupBoxes;
+    for (const ControlTemplate& c : m_template->controls) {
+        const QString text = ToQString(CString(c.text));
+        QRect rect = DialogToPixels(c.rect, base);
+        QWidget* widget = nullptr;
+        switch (c.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(text, window);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            // Our font may be wider than the template's: a label grows to
+            // its text rather than cutting it.
+            rect.setWidth(std::max(rect.width(), label->sizeHint().width()));
+            rect.setHeight(std::max(rect.height(), label->sizeHint().height()));
+            widget = label;
+            break;
+        }
+        case ControlKind::Icon: {
+            auto* icon = new QLabel(window);
+            icon->setPixmap(LoadAppIcon().pixmap(32, 32));
+            rect.setSize(rect.size().expandedTo(QSize(32, 32)));
+            widget = icon;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new CEditWidget(window);
+            edit->SetDigitsOnly((c.style & kDigitsOnly) != 0);
+            QObject::connect(edit, &QLineEdit::textChanged, window,
+                             [this, id = c.id] { Dispatch(Notify::Change, id); });
+            edit->installEventFilter(window);
+            widget = edit;
+            break;
+        }
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton: {
+            auto* button = new QPushButton(text, window);
+            button->setAutoDefault(false);
+            button->setDefault(c.kind == ControlKind::DefPushButton);
+            QObject::connect(button, &QPushButton::clicked, window,
+                             [this, id = c.id] { SendCommand(id); });
+            widget = button;
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text, window);
+            rect.setWidth(std::max(rect.width(), box->sizeHint().width()));
+            rect.setHeight(std::max(rect.height(), box->sizeHint().height()));
+            QObject::connect(box, &QCheckBox::clicked, window, [this, id = c.id] { SendCommand(id); });
+            widget = box;
+            break;
+        }
+        case ControlKind::GroupBox: {
+            auto* group = new QGroupBox(text, window);
+            group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // The title sits on the frame line, so the template's controls
+            // near the top of a group stay clear of the frame.
+            group->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                " left: 6px; padding: 0 2px; }"));
+            groupBoxes.push_back(group);
+            widget = group;
+            break;
+        }
+        case ControlKind::DropDownList: {
+            auto* combo = new QComboBox(window);
+            // The template's height includes the dropped list.
+            rect.setHeight(combo->sizeHint().height());
+            widget = combo;
+            break;
+        }
+        case ControlKind::ListView: widget = new CListViewWidget(window); break;
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(window);
+            bar->setTextVisible(false);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            widget = bar;
+            break;
+        }
+        }
+        widget->setGeometry(rect);
+        const bool takesFocus = (c.style & kTabStop) != 0;
+        widget->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
+        if (takesFocus) {
+            if (previousTabStop) QWidget::setTabOrder(previousTabStop, widget);
+            previousTabStop = widget;
+        }
+        if ((c.style & kHidden) != 0) widget->hide();
+        if (c.id != IDC_STATIC) {
+            widget->setProperty(kIdProperty, c.id);
+            std::unique_ptr<CWnd>& item = m_items[c.id];
+            if (!item) item = MakeItem(c.kind);
+            item->Attach(widget, GetGate(), c.id);
+        }
+    }
+    // Group boxes only frame the controls in them.
+    for (QWidget* group : groupBoxes) group->lower();
+
+    Attach(window, GetGate(), 0);
+    return true;
+}
+
+void CDialog::StartWindow() {
+    const bool defaultFocus = OnInitDialog();
+    if (!defaultFocus || m_ending || !m_window) return;
+    for (const ControlTemplate& c : m_template->controls) {
+        if ((c.style & kTabStop) == 0 || (c.style & kHidden) != 0 || c.id == IDC_STATIC) continue;
+        QWidget* widget = m_items[c.id]->GetWidget();
+        if (widget != nullptr && widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+std::intptr_t CDialog::DoModal() {
+    if (!BuildWindow(nullptr)) return -1;
+    m_inModalLoop = true;
+    StartWindow();
+    if (!m_ending && m_window) {
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->exec();
+    }
+    m_inModalLoop = false;
+    const int result = m_result;
+    DestroyWindow();
+    return result;
+}
+
+bool CDialog::Create(CWnd* parent) {
+    if (!BuildWindow(parent)) return false;
+    m_window->show();
+    StartWindow();
+    return true;
+}
+
+void CDialog::DestroyWindow() {
+    if (!m_window) return;
+    m_ending = true;
+    CDialogWidget* window = m_window;
+    window->Forget();
+    m_window = nullptr;
+    delete window;
+}
+
+void CDialog::EndDialog(int result) {
+    m_result = result;
+    m_ending = true;
+    if (m_window) m_window->done(result);
+}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+    CDataExchange exchange{this, saveAndValidate};
+    DoDataExchange(&exchange);
+    return true;
+}
+
+CWnd* CDialog::GetDlgItem(int id) const {
+    const auto found = m_items.find(id);
+    return found == m_items.end() ? nullptr : found->second.get();
+}
+
+void CDialog::SendCommand(int id) {
+    Dispatch(Notify::Clicked, id);
+}
+
+void CDialog::OnClose() {
+    OnCancel();
+}
+
+void CDialog::OnSysCommand(unsigned command, std::intptr_t) {
+    switch (command & 0xFFF0) {
+    case SC_CLOSE: Dispatch(Notify::Close, 0); break;
+    case SC_MINIMIZE:
+        if (m_window) m_window->showMinimized();
+        break;
+    default: break;
+    }
+}
+
+std::intptr_t CDialog::DefaultHandling(Notify notify, int id, const MessageArgs& args) {
+    switch (notify) {
+    case Notify::Clicked:
+        if (id == IDOK) OnOK();
+        if (id == IDCANCEL) OnCancel();
+        break;
+    case Notify::Close: OnClose(); break;
+    case Notify::SysCommand: OnSysCommand(static_cast<unsigned>(args.wParam), args.lParam); break;
+    default: break;
+    }
+    return 0;
+}
+
+void CDialog::NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason) {
+    if (reason == Qt::PopupFocusReason) return;
+    if (m_ending || !m_window) return;
+    if (!control->isEnabled() || !control->isVisible()) return;
+    if (MessageBoxDepth() > 0 || m_killFocusDepth > 0) return;
+    if (!HasHandler(Notify::KillFocus, id)) return;
+
+    const int boxesBefore = MessageBoxCount();
+    ++m_killFocusDepth;
+    Dispatch(Notify::KillFocus, id);
+    --m_killFocusDepth;
+    if (reason == Qt::MouseFocusReason && MessageBoxCount() != boxesBefore) {
+        // The press that moved the focus is delivered right after this; drop
+        // it, and forget the flag if it never comes.
+        m_swallowPress = true;
+        GetGate()->Post([this] { m_swallowPress = false; });
+    }
+}
+
+bool CDialog::TakeSwallowedPress() {
+    return std::exchange(m_swallowPress, false);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// CDialog: a dialog built from a template of src/resources, run modally (or
+// shown modeless, for tests and screenshots). The window exists only between
+// the start of a run and its end; the CDialog object lives longer.
+//
+// Keys: Enter clicks the focused push button or else runs the IDOK command
+// (OnOK by default), Escape runs IDCANCEL (OnCancel by default), the close
+// request runs the Close notification (the cancel path by default). The
+// context menu (right mouse button, Alt+Space) stands in for the system menu.
+//
+// Kill focus: an edit that loses the input focus for any reason except a
+// popup sends its KillFocus notification, unless the dialog is ending, the
+// edit is disabled, a message box is up or another KillFocus handler of this
+// dialog is running; so a box shown by a check cannot set off checks of
+// other fields. A click whose focus change made a check show a box is
+// dropped, as the user answered the box instead.
+//
+// Thread contract: user-interface thread, except the CWnd operations.
+
+#include <QIcon>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Controls.h"
+#include "DialogTemplate.h"
+#include "Wnd.h"
+
+class CDialogWidget;
+
+class CMenu {
+public:
+    struct Item {
+        unsigned flags;
+        unsigned id;
+        CString text;
+    };
+    bool AppendMenu(unsigned flags, unsigned id = 0, const CString& text = {});
+    const std::vector<Item>& Items() const { return m_items; }
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<Item> m_items;
+};
+
+class CDialog;
+
+struct CDataExchange {
+    CDialog* dialog;
+    bool saveAndValidate;
+};
+
+// Binds a member control object to the dialog's control with this number.
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(int templateId, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    virtual std::intptr_t DoModal();
+    // Builds and shows the window without a modal loop; OnInitDialog runs.
+    bool Create(CWnd* parent = nullptr);
+    void DestroyWindow();
+    void EndDialog(int result);
+    int GetResult() const { return m_result; }
+
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void DoDataExchange(CDataExchange* pDX);
+    bool UpdateData(bool saveAndValidate = true);
+
+    CWnd* GetDlgItem(int id) const override;
+    template <class T>
+    T* GetDlgItemAs(int id) const {
+        return dynamic_cast<T*>(GetDlgItem(id));
+    }
+    CWnd* GetParent() const { return m_runParent; }
+    int GetTemplateId() const { return m_templateId; }
+    const DialogTemplate* GetTemplate() const { return m_template; }
+
+    // nullptr when the template has no system menu.
+    CMenu* GetSystemMenu(bool revert);
+    void SetIcon(const QIcon& icon, bool big);
+    // Opens the system menu's stand-in at a position of the window.
+    void ShowSystemMenu(const QPoint& globalPos);
+
+    // The command that Enter and Escape send (IDOK, IDCANCEL).
+    void SendCommand(int id);
+
+    static const MessageMap s_messageMap;
+    const MessageMap* GetMessageMap() const override { return &s_messageMap; }
+
+protected:
+    // Default processing of the close request: the cancel path.
+    void OnClose();
+    // Default processing of the system menu's own commands.
+    void OnSysCommand(unsigned command, std::intptr_t lParam);
+
+    std::intptr_t DefaultHandling(Notify notify, int id, const MessageArgs& args) override;
+
+private:
+    friend class CDialogWidget;
+
+    bool BuildWindow(CWnd* parent);
+    void StartWindow();
+    void NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason);
+    bool TakeSwallowedPress();
+    std::unique_ptr<CWnd> MakeItem(ControlKind kind) const;
+
+    int m_templateId;
+    const DialogTemplate* m_template;
+    CWnd* m_pParentWnd;
+    CWnd* m_runParent = nullptr;
+    QPointer<CDialogWidget> m_window;
+    std::map<int, std::unique_ptr<CWnd>> m_items;
+    CMenu m_sysMenu;
+    QIcon m_icon;
+    int m_result = 0;
+    bool m_ending = false;
+    bool m_inModalLoop = false;
+    int m_killFocusDepth = 0;
+    bool m_swallowPress = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// Numbers of the dialog templates, strings, icon and controls. The control
+// numbers identify fields and buttons everywhere in the program.
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDC_STATIC = -1;
+
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDS_ABOUTBOX = 101;
+inline constexpr int IDD_PELION_DIALOG = 102;
+inline constexpr int IDD_SERIAL_SETTING = 130;
+inline constexpr int IDR_MAINFRAME = 133;
+inline constexpr int IDD_EDIT_GUEST = 134;
+
+// System menu command of the About item; the low four bits are the system's.
+inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+
+// Main dialog (template 102).
+inline constexpr int IDC_ADMIN_NUMBER = 1017;
+inline constexpr int IDC_PASSWORD = 1018;
+inline constexpr int IDC_RELAY_TIME = 1019;
+inline constexpr int IDC_OPTION = 1044;
+inline constexpr int IDC_DOWNLOAD = 1046;
+inline constexpr int IDC_UPLOAD = 1047;
+inline constexpr int IDC_LEARN = 1072;
+inline constexpr int IDC_SSM = 1073;
+inline constexpr int IDC_RELAY_MSG = 1074;
+inline constexpr int IDC_GUEST_LIST = 1075;
+inline constexpr int IDC_SELECT_ALL = 1078;
+inline constexpr int IDC_SELECT_NULL = 1079;
+inline constexpr int IDC_DELETE_GUESTS = 1080;
+inline constexpr int IDC_GUEST_OK = 1081;
+inline constexpr int IDC_ADD_GUEST = 1082;
+inline constexpr int IDC_GUEST_NUMBER = 1083;
+inline constexpr int IDC_GROUP2_VALUE = 10002;
+inline constexpr int IDC_SET_HOUR = 10003;
+inline constexpr int IDC_SET_MINUTE = 10004;
+inline constexpr int IDC_SET_SECOND = 10005;
+inline constexpr int IDC_GROUP1_HOUR = 10006;
+inline constexpr int IDC_GROUP1_MINUTE = 10007;
+inline constexpr int IDC_GROUP1_SECOND = 10008;
+inline constexpr int IDC_GROUP2_HOUR = 10009;
+inline constexpr int IDC_GROUP1_VALUE = 10010;
+inline constexpr int IDC_GROUP2_MINUTE = 10011;
+inline constexpr int IDC_GROUP2_SECOND = 10012;
+inline constexpr int IDC_PROGRESS = 10064;
+inline constexpr int IDC_ABOUT = 10068;
+
+// Serial setting dialog (template 130).
+inline constexpr int IDC_PORT = 1049;
+inline constexpr int IDC_BAUD_RATE = 1050;
+inline constexpr int IDC_DATA_BITS = 1051;
+inline constexpr int IDC_PARITY = 1052;
+inline constexpr int IDC_STOP_BITS = 1053;
+inline constexpr int IDC_OPEN_CLOSE = 1054;

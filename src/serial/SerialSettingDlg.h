@@ -1,0 +1,85 @@
+#pragma once
+// The "Serial Setting" dialog: picks the port and the line settings and opens
+// or closes the main window's port object, which it only borrows.
+// Thread contract: user-interface thread.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CString.h"
+#include "QelDialog.h"
+
+class CSerialMFC;
+class CPelionSimulator;
+
+// The five option lists, built once, and the selections of the last open
+// attempt (written by OpenPort before anything reads them).
+class CSerialOptionLists {
+public:
+    // The device path of the entry that starts the built-in simulator.
+    static constexpr std::u16string_view kSimulatorPath = u"<simulator>";
+
+    // extraPorts go after the ports found on this machine and before the
+    // simulator entry: (device path, display name).
+    explicit CSerialOptionLists(std::vector<std::pair<CString, CString>> extraPorts = {});
+
+    CString GetPortPath() const;
+
+    std::vector<std::pair<CString, CString>> m_ports;  // (device path, display name)
+    std::vector<std::pair<int, CString>> m_baudRates;
+    std::vector<std::pair<int, CString>> m_dataBits;
+    std::vector<std::pair<int, CString>> m_parities;
+    std::vector<std::pair<int, CString>> m_stopBits;
+    int m_nPort = 0;
+    int m_nBaudRate = 0;
+    int m_nDataBits = 0;
+    int m_nStopBits = 0;
+    int m_nParity = 0;
+};
+
+// The sentence shown when the user may not open a device: names it and the
+// group that owns it. group may be empty when unknown.
+CString AccessDeniedMessage(const std::string& device, const std::string& group);
+
+class CSerialSettingDlg : public CQelDialog {
+public:
+    explicit CSerialSettingDlg(std::vector<std::pair<CString, CString>> extraPorts = {});
+    ~CSerialSettingDlg() override;
+
+    CSerialMFC* m_pSerial = nullptr;
+    bool m_bPortOpen = false;
+    CSerialOptionLists m_options;
+    CComboBox m_cmbPort;
+    CComboBox m_cmbBaudRate;
+    CComboBox m_cmbDataBits;
+    CComboBox m_cmbParity;
+    CComboBox m_cmbStopBits;
+
+    // The built-in simulator, once the "Simulator" entry has been opened;
+    // it lives as long as this dialog object so its memory is kept.
+    CPelionSimulator* Simulator() const { return m_simulator.get(); }
+
+    static const MessageMap s_messageMap;
+    const MessageMap* GetMessageMap() const override { return &s_messageMap; }
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+
+protected:
+    void OnClickedOpenClose();
+    void FillOptionLists();
+    void RestoreSelections();
+    void UpdatePortControls();
+    bool OpenPort();
+
+private:
+    // The path to open for the chosen entry: the simulator's line for the
+    // simulator entry (started or restarted as needed), "" when it fails.
+    std::string ResolvePortPath();
+
+    std::unique_ptr<CPelionSimulator> m_simulator;
+    int m_simulatorBaudRate = 0;
+
+    static const MessageMapEntry s_messageEntries[];
+};

@@ -1,0 +1,78 @@
+// Grabs the windows for the README: the main window (empty and with a full
+// record), "Serial Setting" and the About box. Run under a display, e.g.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/tests/ui/torvane-screenshots docs
+// Not a test: it only writes pictures.
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+
+#include "MessageBox.h"
+#include "PelionDlg.h"
+#include "WinApp.h"
+
+namespace {
+
+void Save(QWidget* window, const QString& path) {
+    window->activateWindow();
+    QApplication::processEvents();
+    window->grab().save(path);
+}
+
+void FillRecord(CPelionMode& mode) {
+    mode.m_admin = u"0123456789012345";
+    mode.m_password = u"80726";
+    mode.m_relayOnTime = u"00030";
+    mode.m_ssm = true;
+    mode.m_relayMsg = false;
+    mode.m_setHour = u"23";
+    mode.m_setMinute = u"59";
+    mode.m_setSecond = u"59";
+    mode.m_group1Hour = u"7";
+    mode.m_group1Minute = u"30";
+    mode.m_group1Second = u"0";
+    mode.m_group1Value = u"999";
+    mode.m_group2Hour = u"18";
+    mode.m_group2Minute = u"45";
+    mode.m_group2Second = u"15";
+    mode.m_group2Value = u"120";
+    for (int i = 0; i < kMaxGuests; ++i) {
+        mode.m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i * 37);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
+    QDir().mkpath(dir);
+    CWinAppEx shell;
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+
+    CPelionDlg dlg;
+    shell.m_pMainWnd = &dlg;
+    dlg.Create();
+    Save(dlg.GetWidget(), dir + "/main-window.png");
+
+    // "Serial Setting" and the About box run modally from the main window.
+    QTimer::singleShot(300, [&] {
+        Save(QApplication::activeModalWidget(), dir + "/serial-setting.png");
+        QApplication::activeModalWidget()->close();
+    });
+    dlg.OnOption();
+    QTimer::singleShot(300, [&] {
+        Save(QApplication::activeModalWidget(), dir + "/about.png");
+        QApplication::activeModalWidget()->close();
+    });
+    dlg.OnAbout();
+
+    FillRecord(dlg.m_mode);
+    dlg.EnableControls(true);
+    dlg.RecordToScreen();
+    Save(dlg.GetWidget(), dir + "/main-window-full.png");
+    dlg.DestroyWindow();
+    shell.m_pMainWnd = nullptr;
+    return 0;
+}
