@@ -12,7 +12,7 @@
 
 namespace {
 
-// The settings of the documented worked example; the password is 80726.
+// Reference settings whose frames are known byte for byte; the password is 80726.
 CPelionMode WorkedExample() {
     CPelionMode mode;
     mode.m_admin = u"55501234";
