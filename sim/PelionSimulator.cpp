@@ -98,14 +98,19 @@ std::chrono::nanoseconds LineTime(std::size_t bytes, int baudRate) {
 std::string LearnAnswer(SimulatorFaults::Learn learn) {
     std::string answer(kLearnCommand);
     switch (learn) {
-        case SimulatorFaults::Learn::Ok: answer += kOk; break;
-        case SimulatorFaults::Learn::Er: answer += kLearnFailed; break;
+        case SimulatorFaults::Learn::Ok:
+            answer += kOk;
+            break;
+        case SimulatorFaults::Learn::Er:
+            answer += kLearnFailed;
+            break;
         case SimulatorFaults::Learn::Both:
             answer += kOk;
             answer += kLearnFailed;
             break;
         case SimulatorFaults::Learn::None:
-        case SimulatorFaults::Learn::Silent: break;
+        case SimulatorFaults::Learn::Silent:
+            break;
     }
     return answer += kEnd;
 }
@@ -203,7 +208,8 @@ bool CPelionSimulator::CServer::TakeCommand(bool& taken) {
         }
     }
     if (first == std::string::npos) {
-        if (m_pending.size() >= kCommandSize) m_pending.erase(0, m_pending.size() - kCommandSize + 1);
+        if (m_pending.size() >= kCommandSize)
+            m_pending.erase(0, m_pending.size() - kCommandSize + 1);
         return true;
     }
     m_pending.erase(0, first + kCommandSize);
@@ -227,8 +233,8 @@ bool CPelionSimulator::CServer::TakeFrame(bool& taken) {
         taken = true;
     } else {
         if (m_pending.size() < FrameLayout::kHeaderSize) return true;
-        const std::size_t size = FrameLayout::kHeaderSize +
-                                 static_cast<unsigned char>(m_pending[1]) + kEnd.size();
+        const std::size_t size =
+            FrameLayout::kHeaderSize + static_cast<unsigned char>(m_pending[1]) + kEnd.size();
         if (m_pending.size() < size) return true;
         frame = m_pending.substr(0, size);
         m_pending.erase(0, size);
@@ -256,7 +262,8 @@ bool CPelionSimulator::CServer::SendDump(const SimulatorFaults& faults) {
     }
     if (faults.endInsideImageAt >= 0) {
         const auto at = static_cast<std::size_t>(faults.endInsideImageAt);
-        for (std::size_t i = 0; i < kEnd.size() && at + i < image.size(); ++i) image[at + i] = kEnd[i];
+        for (std::size_t i = 0; i < kEnd.size() && at + i < image.size(); ++i)
+            image[at + i] = kEnd[i];
     }
     if (faults.shortDump >= 0) {
         image.resize(std::min(image.size(), static_cast<std::size_t>(faults.shortDump)));
@@ -447,16 +454,17 @@ std::string CPelionSimulator::Received() const {
 
 bool CPelionSimulator::WaitForFrames(std::size_t count, std::chrono::milliseconds deadline) const {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, deadline,
-                              [&] { return m_frames.size() >= count || m_finished; }) &&
-           m_frames.size() >= count;
+    return m_changed.wait_for(lock, deadline, [&] {
+        return m_frames.size() >= count || m_finished;
+    }) && m_frames.size() >= count;
 }
 
-bool CPelionSimulator::WaitForReceived(std::size_t count, std::chrono::milliseconds deadline) const {
+bool CPelionSimulator::WaitForReceived(std::size_t count,
+                                       std::chrono::milliseconds deadline) const {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, deadline,
-                              [&] { return m_received.size() >= count || m_finished; }) &&
-           m_received.size() >= count;
+    return m_changed.wait_for(lock, deadline, [&] {
+        return m_received.size() >= count || m_finished;
+    }) && m_received.size() >= count;
 }
 
 bool CPelionSimulator::WaitForFinish(std::chrono::milliseconds deadline) const {

@@ -3,10 +3,15 @@
 // would open a serial port, and the simulator answers the download, upload
 // and learning commands from its settings memory.
 //
-// Thread contract: Start, Stop and PortPath are called from one thread (the
-// owner). One serving thread per running simulator reads the line and
-// answers; Memory, SetMemory, SetFaults, Frames and Received may be called
-// from any thread while it runs. The destructor stops the simulator.
+// The device recognises "#GPRS2#", "#GPRS1#" and "#LEARN#" anywhere in what
+// it reads and drops everything else. After "#GPRS1#" it takes 0x00, N and
+// N + 3 more bytes as the frame; a frame that promises more bytes than come
+// waits for them.
+//
+// Thread contract: Start, Stop, IsRunning and PortPath are called from one
+// thread (the owner). One serving thread per running simulator reads the
+// line and answers; the options' sleeper runs on it. Every other member may
+// be called from any thread at any time. The destructor stops the simulator.
 
 #include <chrono>
 #include <condition_variable>
@@ -76,6 +81,7 @@ public:
     // Stops and joins the serving thread, closes the line and saves the
     // memory file if one was given. 0, or the error code of the save.
     long Stop();
+    // From Start to Stop, also after a hang-up has ended the serving thread.
     bool IsRunning() const { return m_thread.joinable(); }
 
     // The slave side, e.g. /dev/pts/7; empty before Start.

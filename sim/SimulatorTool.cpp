@@ -75,9 +75,10 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
     int learnDelayMs = static_cast<int>(options.learnDelay.count());
 
     const CLI::Range kNonNegative(0, std::numeric_limits<int>::max());
-    CLI::App app{"Plays a Pelion GSM relay on a pseudo-terminal. Prints the terminal's path; "
-                 "open that path as the serial port. Stops on SIGINT or SIGTERM.",
-                 kName};
+    CLI::App app{
+        "Plays a Pelion GSM relay on a pseudo-terminal. Prints the terminal's path; "
+        "open that path as the serial port. Stops on SIGINT or SIGTERM.",
+        kName};
     app.add_option("--baud", options.baudRate, "Line rate that replies are paced at; 0: no pacing")
         ->check(kNonNegative)
         ->capture_default_str();
@@ -89,8 +90,10 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
         ->capture_default_str();
 
     const std::map<std::string, SimulatorFaults::Learn> learnResults{
-        {"ok", SimulatorFaults::Learn::Ok},     {"er", SimulatorFaults::Learn::Er},
-        {"both", SimulatorFaults::Learn::Both}, {"none", SimulatorFaults::Learn::None},
+        {"ok", SimulatorFaults::Learn::Ok},
+        {"er", SimulatorFaults::Learn::Er},
+        {"both", SimulatorFaults::Learn::Both},
+        {"none", SimulatorFaults::Learn::None},
         {"silent", SimulatorFaults::Learn::Silent}};
     std::string learn = "ok";
     app.add_option("--learn", learn,

@@ -104,8 +104,8 @@ protected:
     std::string Download(CWindow::Stats& stats) {
         EXPECT_EQ(m_port.Write(kDownload.c_str()), 0);
         const std::size_t size = kDownload.size() + 1816 + 3;
-        return m_window.Receive(m_port, [&](const std::string& s) { return s.size() >= size; },
-                                stats);
+        return m_window.Receive(
+            m_port, [&](const std::string& s) { return s.size() >= size; }, stats);
     }
 
     // Frame by frame, each preceded by its command, each answer awaited.
@@ -133,6 +133,8 @@ struct DownloadCase {
     bool oneByteChunks;
 };
 
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
+
 class SimulatorKitDownloadTest : public SimulatorKitTest,
                                  public ::testing::WithParamInterface<DownloadCase> {};
 
@@ -150,7 +152,8 @@ TEST_P(SimulatorKitDownloadTest, DumpArrivesWholeInReadsOfAtMost256Bytes) {
     EXPECT_EQ(reply, kDownload + m_simulator->Memory().Dump() + "END");
     EXPECT_EQ(reply.size(), 1826u);
     EXPECT_LE(stats.largestRead, kReadCapacity);
-    EXPECT_GE(stats.notifications, static_cast<int>((reply.size() + kReadCapacity - 1) / kReadCapacity));
+    EXPECT_GE(stats.notifications,
+              static_cast<int>((reply.size() + kReadCapacity - 1) / kReadCapacity));
     EXPECT_EQ(stats.emptyReads, 0);
     EXPECT_FALSE(stats.foreignMessage);
 
@@ -158,16 +161,17 @@ TEST_P(SimulatorKitDownloadTest, DumpArrivesWholeInReadsOfAtMost256Bytes) {
     // empty read.
     ASSERT_EQ(m_port.Write("#LEARN#"), 0);
     CWindow::Stats after;
-    EXPECT_EQ(m_window.Receive(m_port, [](const std::string& s) { return s.ends_with("END"); }, after),
+    EXPECT_EQ(m_window.Receive(
+                  m_port, [](const std::string& s) { return s.ends_with("END"); }, after),
               "#LEARN#OKEND");
     EXPECT_EQ(after.emptyReads, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacing, SimulatorKitDownloadTest,
-                         ::testing::Values(DownloadCase{"burst", 0, false},
-                                           DownloadCase{"paced_at_9600", 9600, false},
-                                           DownloadCase{"paced_at_115200_byte_by_byte", 115200, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pacing, SimulatorKitDownloadTest,
+    ::testing::Values(DownloadCase{"burst", 0, false}, DownloadCase{"paced_at_9600", 9600, false},
+                      DownloadCase{"paced_at_115200_byte_by_byte", 115200, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorKitTest, WorkedExampleUploadedThenDownloadedDecodesToTheSameRecord) {
     SimulatorOptions options;

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -116,7 +116,8 @@ const FrameCase kFrameCases[] = {
     {"switches", {{0x000C, "1"}, {0x00D1, "0"}}},
     {"password", {{0x0002, "13579"}}},
     {"relay on-time", {{0x0007, "00005"}}},
-    {"guest slots 0 to 3", {{0x000D, "5550001"}, {0x0014, "5550002"}, {0x001B, std::string(14, ' ')}}},
+    {"guest slots 0 to 3",
+     {{0x000D, "5550001"}, {0x0014, "5550002"}, {0x001B, std::string(14, ' ')}}},
     {"guest slots 245 to 248", {{0x071C, std::string(28, ' ')}}},
     {"guest slot 249", {{0x0738, "5550250"}}},
     {"time",
@@ -211,10 +212,14 @@ TEST_F(SimulatorTest, CommandsAreFoundInTheByteStreamHoweverTheyArrive) {
     const std::string frame = kWrite + kSwitchFrame;
     const SplitCase cases[] = {
         {"download in two pieces", {"#GP", "RS2#"}, "dump"},
-        {"download after noise and a partial command", {std::string("\r\n\0#GPR", 7), "#GPRS2#"}, "dump"},
+        {"download after noise and a partial command",
+         {std::string("\r\n\0#GPR", 7), "#GPRS2#"},
+         "dump"},
         {"download after a partial command", {"#GPRS", "#GPRS2#"}, "dump"},
         {"frame cut after its lead byte", {frame.substr(0, 8), frame.substr(8)}, "OK"},
-        {"frame cut inside its trailer", {frame.substr(0, frame.size() - 2), frame.substr(frame.size() - 2)}, "OK"},
+        {"frame cut inside its trailer",
+         {frame.substr(0, frame.size() - 2), frame.substr(frame.size() - 2)},
+         "OK"},
         {"frame byte by byte", {}, "OK"},
         {"learn in two pieces", {"#LEA", "RN#"}, "#LEARN#OKEND"},
     };
@@ -224,7 +229,8 @@ TEST_F(SimulatorTest, CommandsAreFoundInTheByteStreamHoweverTheyArrive) {
         if (c.pieces.empty()) {
             for (const char byte : frame) c.pieces.emplace_back(1, byte);
         }
-        const std::string reply = c.reply == "dump" ? DownloadReply(m_simulator->Memory().Dump()) : c.reply;
+        const std::string reply =
+            c.reply == "dump" ? DownloadReply(m_simulator->Memory().Dump()) : c.reply;
         for (const std::string& piece : c.pieces) {
             const std::size_t received = m_simulator->Received().size();
             ASSERT_TRUE(m_port->Send(piece));
@@ -247,10 +253,12 @@ struct FaultCase {
 TEST_F(SimulatorTest, FaultsShapeTheRepliesAsAsked) {
     using Learn = SimulatorFaults::Learn;
     const std::string noise("\r\n+CSQ: 17\0\r\n", 13);
-    const auto fixed = [](std::string reply) { return [reply](const std::string&) { return reply; }; };
+    const auto fixed = [](std::string reply) {
+        return [reply](const std::string&) { return reply; };
+    };
     const FaultCase cases[] = {
-        {"noise before the reply", [&](SimulatorFaults& f) { f.noiseBeforeReply = noise; }, kDownload,
-         [&](const std::string& d) { return noise + DownloadReply(d); }},
+        {"noise before the reply", [&](SimulatorFaults& f) { f.noiseBeforeReply = noise; },
+         kDownload, [&](const std::string& d) { return noise + DownloadReply(d); }},
         {"dump without END", [](SimulatorFaults& f) { f.neverSendEnd = true; }, kDownload,
          [](const std::string& d) { return kDownload + d; }},
         {"short dump", [](SimulatorFaults& f) { f.shortDump = 100; }, kDownload,
@@ -258,7 +266,9 @@ TEST_F(SimulatorTest, FaultsShapeTheRepliesAsAsked) {
         {"empty dump", [](SimulatorFaults& f) { f.shortDump = 0; }, kDownload,
          fixed(kDownload + "END")},
         {"END inside the image", [](SimulatorFaults& f) { f.endInsideImageAt = 40; }, kDownload,
-         [](const std::string& d) { return DownloadReply(d.substr(0, 40) + "END" + d.substr(43)); }},
+         [](const std::string& d) {
+             return DownloadReply(d.substr(0, 40) + "END" + d.substr(43));
+         }},
         {"END cut at the image's end", [](SimulatorFaults& f) { f.endInsideImageAt = 1815; },
          kDownload, [](const std::string& d) { return DownloadReply(d.substr(0, 1815) + "E"); }},
         {"one byte at a time", [](SimulatorFaults& f) { f.oneByteChunks = true; }, kDownload,
@@ -336,7 +346,8 @@ TEST_F(SimulatorTest, RepliesArePacedInChunksAtTheLineRate) {
         std::chrono::nanoseconds total{0};
         for (std::size_t i = 0; i + 1 < waits.size(); ++i) EXPECT_EQ(waits[i], lineTime(c.chunk));
         for (const auto wait : waits) total += wait;
-        EXPECT_LE(std::chrono::abs(total - lineTime(reply.size())), std::chrono::nanoseconds(chunks));
+        EXPECT_LE(std::chrono::abs(total - lineTime(reply.size())),
+                  std::chrono::nanoseconds(chunks));
     }
 }
 
@@ -416,6 +427,8 @@ TEST_F(SimulatorTest, EveryByteValuePassesUnchangedBothWays) {
 TEST_F(SimulatorTest, LineOutlivesTheProgramClosingItsPort) {
     StartSimulator();
     m_port->Close();
+    // A simulator that lost its line would end at once; a sound one never.
+    EXPECT_FALSE(m_simulator->WaitForFinish(200ms));
     m_port = std::make_unique<CTestPort>(m_simulator->PortPath());
     ASSERT_TRUE(m_port->IsOpen());
     EXPECT_EQ(Download(), DownloadReply(CDeviceMemory().Dump()));

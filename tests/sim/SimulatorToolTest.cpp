@@ -123,8 +123,8 @@ TEST_F(SimulatorToolTest, ArgumentsAreCheckedBeforeAnythingIsServed) {
 TEST_F(SimulatorToolTest, ServesThroughTheLinkAndKeepsTheMemoryInItsFile) {
     const fs::path memory = m_dir / "pelion.bin";
     const fs::path link = m_dir / "pelion-port";
-    const std::vector<std::string> args{"--baud", "0", "--memory", memory.string(), "--link",
-                                        link.string()};
+    const std::vector<std::string> args{"--baud",        "0",      "--memory",
+                                        memory.string(), "--link", link.string()};
     std::string served;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "second run");
@@ -202,7 +202,8 @@ TEST_P(SimulatorSignalTest, SignalStopsTheToolCleanly) {
     pollfd ready{output[0], POLLIN, 0};
     char c = 0;
     while (printed.find('\n') == std::string::npos &&
-           ::poll(&ready, 1, static_cast<int>(kDeadline.count())) > 0 && ::read(output[0], &c, 1) == 1) {
+           ::poll(&ready, 1, static_cast<int>(kDeadline.count())) > 0 &&
+           ::read(output[0], &c, 1) == 1) {
         printed += c;
     }
     ::close(output[0]);
@@ -218,7 +219,8 @@ TEST_P(SimulatorSignalTest, SignalStopsTheToolCleanly) {
     int status = 0;
     const auto end = std::chrono::steady_clock::now() + kDeadline;
     pid_t ended = 0;
-    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(2ms);
     }
     if (ended == 0) {
@@ -234,6 +236,8 @@ TEST_P(SimulatorSignalTest, SignalStopsTheToolCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SimulatorSignalTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+                         [](const auto& info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 }  // namespace
