@@ -109,7 +109,7 @@ struct FrameCase {
     std::vector<ExpectedWrite> writes;
 };
 
-// What each documented frame stores, from the memory map; every other byte
+// What each reference frame stores, from the memory map; every other byte
 // must stay as it was.
 const FrameCase kFrameCases[] = {
     {"administrator", {{0x00BC, "\x08"}, {0x00BD, "55501234"}}},
@@ -127,7 +127,7 @@ const FrameCase kFrameCases[] = {
       {0x00F0, "\x01\x2C\x03\xE7"}}},
 };
 
-TEST_F(SimulatorTest, DocumentedFramesAreAnsweredOkAndStoreExactlyTheirBytes) {
+TEST_F(SimulatorTest, ReferenceFramesAreAnsweredOkAndStoreExactlyTheirBytes) {
     StartSimulator();
     for (const FrameCase& c : kFrameCases) {
         SCOPED_TRACE(c.frame);

@@ -1,5 +1,5 @@
 #pragma once
-// The documented upload of one record, frame by frame, and the record it
+// The reference upload of one record, frame by frame, and the record it
 // carries: administrator 55501234, SSM ON, Relay Msg OFF, password 13579,
 // relay on-time 00005, guests 5550001 (slot 0), 5550002 (slot 1) and 5550250
 // (slot 249), Set 12:30:45, group1 1:2:3 value 300, group2 23:59:58 value 999.
