@@ -1,0 +1,303 @@
+// The main window's control states, its close paths and system menu, and
+// the serial setting dialog against the simulator and against ports that
+// cannot be opened.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <set>
+
+#include "PelionSimulator.h"
+#include "Serial.h"
+#include "SerialSettingDlg.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+const std::set<int> kClosedPortControls = {IDC_OPTION, IDC_ABOUT, IDC_PROGRESS};
+
+std::set<int> EnabledControls(CDialog& dlg) {
+    std::set<int> enabled;
+    for (const ControlTemplate& c : dlg.GetTemplate()->controls) {
+        if (c.id != IDC_STATIC && Control(dlg, c.id)->isEnabled()) enabled.insert(c.id);
+    }
+    return enabled;
+}
+
+std::set<int> AllControls(CDialog& dlg) {
+    std::set<int> all;
+    for (const ControlTemplate& c : dlg.GetTemplate()->controls) {
+        if (c.id != IDC_STATIC) all.insert(c.id);
+    }
+    return all;
+}
+
+TEST_F(MainWindowTest, StartsWithOnlyOptionAndAboutEnabledAndEnterDoesNothing) {
+    EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
+    EXPECT_TRUE(Control(m_dlg, IDC_OPTION)->hasFocus());
+    // Enter on a focused button presses it; anywhere else it is OnOK.
+    Control(m_dlg, IDC_OPTION)->clearFocus();
+    QTest::keyClick(m_dlg.GetWidget(), Qt::Key_Return);
+    QTest::keyClick(m_dlg.GetWidget(), Qt::Key_Enter);
+    EXPECT_TRUE(m_dlg.GetWidget()->isVisible());
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_FALSE(Control(m_dlg, IDC_GUEST_OK)->isVisible());
+}
+
+TEST_F(MainWindowTest, EscapeClosesAtOnce) {
+    QTest::keyClick(m_dlg.GetWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(m_dlg.GetWidget()->isVisible());
+    EXPECT_EQ(m_dlg.GetResult(), IDCANCEL);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, CloseBoxAsksAndNoKeepsTheWindow) {
+    m_boxes.Answer(IDNO);
+    m_dlg.GetWidget()->close();
+    ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Application exit confirmation?"});
+    EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_YESNO);
+    EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Question);
+    EXPECT_TRUE(m_dlg.GetWidget()->isVisible());
+    EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
+
+    m_boxes.Answer(IDYES);
+    m_dlg.GetWidget()->close();
+    EXPECT_FALSE(m_dlg.GetWidget()->isVisible());
+    EXPECT_EQ(m_dlg.GetResult(), IDCANCEL);
+}
+
+TEST_F(MainWindowTest, SystemMenuStandInOffersAboutAfterASeparator) {
+    const auto& items = m_dlg.GetSystemMenu(false)->Items();
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[items.size() - 2].flags, MF_SEPARATOR);
+    EXPECT_EQ(items.back().id, IDM_ABOUTBOX);
+    EXPECT_EQ(items.back().text.ToUtf8(), "&About Pelion...");
+
+    // Alt+Space opens it; its last item shows the same box as "About".
+    std::string aboutTitle;
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        WhenModal([&](QWidget* about) {
+            aboutTitle = about->windowTitle().toStdString();
+            QTest::keyClick(about, Qt::Key_Escape);
+        });
+        QTest::keyClick(popup, Qt::Key_Up);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    QTest::keyClick(m_dlg.GetWidget(), Qt::Key_Space, Qt::AltModifier);
+    EXPECT_EQ(aboutTitle, "About Torvane");
+
+    aboutTitle.clear();
+    WhenModal([&](QWidget* about) {
+        aboutTitle = about->windowTitle().toStdString();
+        QTest::mouseClick(about->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QTest::mouseClick(Control(m_dlg, IDC_ABOUT), Qt::LeftButton);
+    EXPECT_EQ(aboutTitle, "About Torvane");
+}
+
+// --- Serial setting dialog --------------------------------------------------
+
+const CString kMissingPort = u"/nonexistent/ttyTorvane";
+
+// A path whose open fails with EACCES: a file of the test's own without
+// permissions, or for root (who passes permission bits) a read-only
+// kernel attribute.
+std::string AccessDeniedPath() {
+    static QTemporaryFile file;
+    if (::geteuid() != 0 && file.open()) {
+        file.setPermissions(QFileDevice::Permissions());
+        return file.fileName().toStdString();
+    }
+    return "/sys/devices/system/cpu/online";
+}
+
+struct Selection {
+    QString port, baud, dataBits, parity, stopBits;
+};
+
+class SerialSettingTest : public MainWindowTest {
+protected:
+    SerialSettingTest()
+        : MainWindowTest({{kMissingPort, u"Missing"}, {CString::FromUtf8(AccessDeniedPath()), u"Locked"}}) {}
+
+    QComboBox* Combo(QWidget*, int id) {
+        return qobject_cast<QComboBox*>(Control(m_dlg.m_dlgSerialSetting, id));
+    }
+    void Choose(QWidget* dialog, const Selection& s) {
+        const std::pair<int, QString> choices[] = {{IDC_PORT, s.port},
+                                                   {IDC_BAUD_RATE, s.baud},
+                                                   {IDC_DATA_BITS, s.dataBits},
+                                                   {IDC_PARITY, s.parity},
+                                                   {IDC_STOP_BITS, s.stopBits}};
+        for (const auto& [id, text] : choices) {
+            QComboBox* combo = Combo(dialog, id);
+            const int index = combo->findText(text);
+            ASSERT_GE(index, 0) << text.toStdString();
+            combo->setCurrentIndex(index);
+        }
+    }
+    Selection Shown(QWidget* dialog) {
+        return {Combo(dialog, IDC_PORT)->currentText(), Combo(dialog, IDC_BAUD_RATE)->currentText(),
+                Combo(dialog, IDC_DATA_BITS)->currentText(), Combo(dialog, IDC_PARITY)->currentText(),
+                Combo(dialog, IDC_STOP_BITS)->currentText()};
+    }
+    bool ListsEnabled() {
+        bool all = true;
+        for (int id = IDC_PORT; id <= IDC_STOP_BITS; ++id) {
+            all = all && Control(m_dlg.m_dlgSerialSetting, id)->isEnabled();
+        }
+        return all;
+    }
+    QPushButton* OpenClose() {
+        return qobject_cast<QPushButton*>(Control(m_dlg.m_dlgSerialSetting, IDC_OPEN_CLOSE));
+    }
+    // Runs "Option" with action inside the dialog; the dialog is closed
+    // with Escape afterwards if the action left it up.
+    void RunOption(std::function<void(QWidget*)> action) {
+        WhenModal([&](QWidget* dialog) {
+            action(dialog);
+            if (dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
+        }, m_dlg.GetWidget());
+        QTest::mouseClick(Control(m_dlg, IDC_OPTION), Qt::LeftButton);
+    }
+};
+
+void ExpectShown(const Selection& shown, const Selection& expected) {
+    EXPECT_EQ(shown.port, expected.port);
+    EXPECT_EQ(shown.baud, expected.baud);
+    EXPECT_EQ(shown.dataBits, expected.dataBits);
+    EXPECT_EQ(shown.parity, expected.parity);
+    EXPECT_EQ(shown.stopBits, expected.stopBits);
+}
+
+TEST_F(SerialSettingTest, PortListKeepsTheComNamesFirstThenFoundPortsThenSimulator) {
+    const auto& ports = m_dlg.m_dlgSerialSetting.m_options.m_ports;
+    ASSERT_GE(ports.size(), 35u);
+    EXPECT_EQ(ports[0], (std::pair<CString, CString>{u"COM1", u"COM1"}));
+    EXPECT_EQ(ports[8], (std::pair<CString, CString>{u"COM9", u"COM9"}));
+    EXPECT_EQ(ports[9], (std::pair<CString, CString>{u"\\\\.\\COM10", u"COM10"}));
+    EXPECT_EQ(ports[31], (std::pair<CString, CString>{u"\\\\.\\COM32", u"COM32"}));
+    EXPECT_EQ(ports[ports.size() - 3].first, kMissingPort);
+    EXPECT_EQ(ports.back(), (std::pair<CString, CString>{CSerialOptionLists::kSimulatorPath, u"Simulator"}));
+}
+
+TEST_F(SerialSettingTest, OpenThenCloseThenDefaultsAgain) {
+    const Selection chosen{"Simulator", "19200", "7", "Even", "2"};
+    const Selection defaults{"COM1", "9600", "8", "No", "1"};
+
+    RunOption([&](QWidget* dialog) {
+        ExpectShown(Shown(dialog), defaults);
+        EXPECT_EQ(OpenClose()->text(), QStringLiteral("Open"));
+        EXPECT_TRUE(ListsEnabled());
+        Choose(dialog, chosen);
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
+    EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
+    EXPECT_TRUE(m_dlg.m_dlgSerialSetting.m_bPortOpen);
+    EXPECT_TRUE(m_dlg.m_pSerial->IsOpen());
+    std::set<int> expected = AllControls(m_dlg);
+    EXPECT_EQ(EnabledControls(m_dlg), expected);
+
+    m_boxes.Clear();
+    RunOption([&](QWidget* dialog) {
+        ExpectShown(Shown(dialog), chosen);
+        EXPECT_EQ(OpenClose()->text(), QStringLiteral("&Close"));
+        EXPECT_FALSE(ListsEnabled());
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(OpenClose()->text(), QStringLiteral("&Open"));
+        EXPECT_TRUE(ListsEnabled());
+        ExpectShown(Shown(dialog), chosen);
+    });
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Close success!"});
+    EXPECT_FALSE(m_dlg.m_dlgSerialSetting.m_bPortOpen);
+    EXPECT_FALSE(m_dlg.m_pSerial->IsOpen());
+    EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
+
+    RunOption([&](QWidget* dialog) { ExpectShown(Shown(dialog), defaults); });
+}
+
+TEST_F(SerialSettingTest, ParityAndStopBitsComeBackInTheirOwnLists) {
+    const Selection chosen{"Simulator", "4800", "5", "Space", "1.5"};
+    RunOption([&](QWidget* dialog) {
+        Choose(dialog, chosen);
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(m_dlg.m_pSerial->IsOpen());
+    RunOption([&](QWidget* dialog) { ExpectShown(Shown(dialog), chosen); });
+}
+
+TEST_F(SerialSettingTest, FailuresKeepTheDialogUpWithThePortClosed) {
+    struct Row {
+        const char* what;
+        Selection selection;
+        std::vector<std::string> boxes;
+    };
+    const std::string locked = AccessDeniedPath();
+    const int openError = [&] {
+        const int fd = ::open(locked.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0 ? 0 : errno;
+    }();
+    ASSERT_EQ(openError, EACCES) << locked << " must be a path this user may not open";
+    const Row rows[] = {
+        {"absent device", {"Missing", "9600", "8", "No", "1"}, {}},
+        {"settings the line refuses", {"Simulator", "9600", "8", "No", "1.5"}, {}},
+        {"no permission", {"Locked", "9600", "8", "No", "1"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_boxes.Clear();
+        RunOption([&](QWidget* dialog) {
+            EXPECT_EQ(OpenClose()->text(), QStringLiteral("Open"));
+            Choose(dialog, row.selection);
+            QTest::mouseClick(OpenClose(), Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(OpenClose()->text(), QStringLiteral("&Open"));
+            EXPECT_TRUE(ListsEnabled());
+            ExpectShown(Shown(dialog), row.selection);
+        });
+        EXPECT_FALSE(m_dlg.m_pSerial->IsOpen());
+        EXPECT_FALSE(m_dlg.m_dlgSerialSetting.m_bPortOpen);
+        EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
+        const std::vector<std::string> texts = m_boxes.Texts();
+        if (std::string(row.what) == "no permission") {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find(locked), std::string::npos) << texts[0];
+            EXPECT_NE(texts[0].find("group"), std::string::npos) << texts[0];
+        } else {
+            EXPECT_TRUE(texts.empty());
+        }
+    }
+}
+
+TEST(AccessDenied, NamesTheDeviceAndTheGroup) {
+    EXPECT_EQ(AccessDeniedMessage("/dev/ttyUSB0", "dialout").ToUtf8(),
+              "You have no permission to open /dev/ttyUSB0. Add your user to the group \"dialout\" "
+              "that owns it (sudo usermod -aG dialout $USER), then log out and in again.");
+    EXPECT_NE(AccessDeniedMessage("/dev/ttyS4", "").ToUtf8().find("/dev/ttyS4"), std::string::npos);
+}
+
+TEST(MainWindowLife, DestroyingTheWindowClosesAnOpenPort) {
+    auto dlg = std::make_unique<CPelionDlg>();
+    CPelionSimulator simulator(SimulatorOptions{0, {}, {}, {}, {}});
+    ASSERT_EQ(simulator.Start(), 0);
+    ASSERT_EQ(dlg->m_pSerial->Open(simulator.PortPath(), dlg.get()), 0);
+    CSerialMFC* port = dlg->m_pSerial.get();
+    ASSERT_TRUE(port->IsOpen());
+    // The port object goes with the window; the line must be free again.
+    dlg.reset();
+    CSerial again;
+    EXPECT_EQ(again.Open(simulator.PortPath()), 0);
+}
+
+}  // namespace
