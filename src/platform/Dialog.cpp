@@ -34,6 +34,8 @@ public:
         QObject::connect(sysMenuKey, &QShortcut::activated, this, [this] {
             if (m_owner) m_owner->ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
         });
+        // One filter for the whole application sees the focus changes of
+        // the edits and the presses on every control of this window.
         qApp->installEventFilter(this);
     }
     ~CDialogWidget() override {
@@ -231,7 +233,6 @@ bool CDialog::BuildWindow(CWnd* parent) {
             edit->SetDigitsOnly((c.style & kDigitsOnly) != 0);
             QObject::connect(edit, &QLineEdit::textChanged, window,
                              [this, id = c.id] { Dispatch(Notify::Change, id); });
-            edit->installEventFilter(window);
             widget = edit;
             break;
         }

@@ -1,0 +1,514 @@
+// The main window's guest list, screen fields, default password setting and
+// the checks that run when the user leaves a field.
+
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <atomic>
+#include <thread>
+
+#include "Settings.h"
+#include "UiTestSupport.h"
+#include "Widgets.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class ScreenTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        EnableAll();
+    }
+
+    QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Control(m_dlg, id)); }
+    QTableWidget* List() { return qobject_cast<QTableWidget*>(Control(m_dlg, IDC_GUEST_LIST)); }
+
+    // (number column, phone column) of every row.
+    std::vector<std::pair<std::string, std::string>> Rows() {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (int r = 0; r < m_dlg.m_listGuest.GetItemCount(); ++r) {
+            rows.emplace_back(m_dlg.m_listGuest.GetItemText(r, 0).ToUtf8(),
+                              m_dlg.m_listGuest.GetItemText(r, 1).ToUtf8());
+        }
+        return rows;
+    }
+    Texts Table() {
+        Texts used;
+        for (const CString& slot : m_dlg.m_mode.m_guests) used.push_back(slot.ToUtf8());
+        while (!used.empty() && used.back().empty()) used.pop_back();
+        return used;
+    }
+    void LoadGuests(const Texts& slots) {
+        for (CString& slot : m_dlg.m_mode.m_guests) slot.Empty();
+        for (std::size_t i = 0; i < slots.size(); ++i) m_dlg.m_mode.m_guests[i] = CString::FromUtf8(slots[i]);
+        m_dlg.GuestTableToList();
+    }
+    void Click(int id) { QTest::mouseClick(Control(m_dlg, id), Qt::LeftButton); }
+    // As the user does: click into the field, then type.
+    void TypeInto(int id, const std::string& text) {
+        QLineEdit* edit = Edit(id);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromStdString(text));
+    }
+};
+
+// --- Guest list ---------------------------------------------------------------
+
+TEST_F(ScreenTest, GuestListIsSetUpWithTwoColumnsAndCheckBoxes) {
+    EXPECT_EQ(m_dlg.m_listGuest.GetColumnHeading(0).ToUtf8(), "Select");
+    EXPECT_EQ(m_dlg.m_listGuest.GetColumnHeading(1).ToUtf8(), "Phone Number");
+    EXPECT_EQ(m_dlg.m_listGuest.GetColumnWidth(0), 100);
+    EXPECT_EQ(m_dlg.m_listGuest.GetColumnWidth(1), 350);
+    const unsigned style = m_dlg.m_listGuest.GetExtendedStyle();
+    EXPECT_EQ(style & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES),
+              LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    // At least the image list's 15 pixels, more when the font needs it.
+    EXPECT_GE(m_dlg.m_listGuest.GetRowHeight(), 15);
+    EXPECT_GE(m_dlg.m_listGuest.GetRowHeight(), QFontMetrics(List()->font()).height());
+    EXPECT_EQ(m_dlg.m_listGuest.GetItemCount(), 0);
+}
+
+TEST_F(ScreenTest, AddGuestCases) {
+    Texts full;
+    for (int i = 0; i < kMaxGuests; ++i) full.push_back(std::to_string(5000000 + i));
+    struct Row {
+        const char* what;
+        Texts table;        // before
+        std::string entry;  // set as the program would (pasted text)
+        Texts boxes;
+        Texts tableAfter;
+        std::string entryAfter;
+    };
+    const Row rows[] = {
+        {"first number", {}, "1234567", {}, {"1234567"}, "1234567"},
+        {"listed number empties the entry", {"1234567"}, "1234567", {}, {"1234567"}, ""},
+        {"short number is added after a warning", {"1234567"}, "123", {"Enter at least 7 digits"},
+         {"1234567", "123"}, "123"},
+        {"non-digit adds nothing", {"1234567"}, "12a4", {"Only Can Input Number", "Enter at least 7 digits"},
+         {"1234567"}, ""},
+        {"blank is a non-digit", {}, " 123456", {"Only Can Input Number"}, {}, ""},
+        {"empty entry does nothing", {"1234567"}, "", {}, {"1234567"}, ""},
+        {"full list takes no more", full, "7654321", {}, full, "7654321"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LoadGuests(row.table);
+        // Leaving the entry would run its own check first; start elsewhere.
+        m_dlg.GetDlgItem(IDC_GUEST_NUMBER)->SetWindowText(CString());
+        Control(m_dlg, IDC_OPTION)->setFocus();
+        m_boxes.Clear();
+        m_dlg.GetDlgItem(IDC_GUEST_NUMBER)->SetWindowText(CString::FromUtf8(row.entry));
+        Click(IDC_ADD_GUEST);
+        EXPECT_EQ(m_boxes.Texts(), row.boxes);
+        EXPECT_EQ(Table(), row.tableAfter);
+        EXPECT_EQ(static_cast<std::size_t>(m_dlg.m_listGuest.GetItemCount()), row.tableAfter.size());
+        EXPECT_EQ(Text(m_dlg, IDC_GUEST_NUMBER), row.entryAfter);
+    }
+}
+
+TEST_F(ScreenTest, GapsFromADownloadAreRenumberedByAddAndDelete) {
+    for (CString& slot : m_dlg.m_mode.m_guests) slot.Empty();
+    m_dlg.m_mode.m_guests[0] = u"1111111";
+    m_dlg.m_mode.m_guests[2] = u"3333333";
+    m_dlg.GuestTableToList();
+    using R = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Rows(), (R{{"1", "1111111"}, {"3", "3333333"}}));
+
+    TypeInto(IDC_GUEST_NUMBER, "4444444");
+    Click(IDC_ADD_GUEST);
+    EXPECT_EQ(Rows(), (R{{"1", "1111111"}, {"3", "3333333"}, {"3", "4444444"}}));
+    EXPECT_EQ(Table(), (Texts{"1111111", "3333333", "4444444"}));
+
+    Click(IDC_DELETE_GUESTS);
+    EXPECT_EQ(Rows(), (R{{"1", "1111111"}, {"2", "3333333"}, {"3", "4444444"}}));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(ScreenTest, SelectAllNullAndDelete) {
+    using R = std::vector<std::pair<std::string, std::string>>;
+    LoadGuests({"1111111", "2222222", "3333333"});
+
+    Click(IDC_SELECT_ALL);
+    Click(IDC_SELECT_NULL);
+    Click(IDC_DELETE_GUESTS);
+    EXPECT_EQ(Rows(), (R{{"1", "1111111"}, {"2", "2222222"}, {"3", "3333333"}}));
+
+    // A tick set by the user on the row's own check box.
+    List()->item(1, 0)->setCheckState(Qt::Checked);
+    Click(IDC_DELETE_GUESTS);
+    EXPECT_EQ(Rows(), (R{{"1", "1111111"}, {"2", "3333333"}}));
+    EXPECT_EQ(Table(), (Texts{"1111111", "3333333"}));
+
+    Click(IDC_SELECT_ALL);
+    for (int r = 0; r < 2; ++r) EXPECT_TRUE(m_dlg.m_listGuest.GetCheck(r));
+    Click(IDC_DELETE_GUESTS);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(Table().empty());
+}
+
+// --- Screen fields -------------------------------------------------------------
+
+// Each row: the settings file's content (nullptr: no file) and the password
+// field right after start-up.
+TEST(DefaultPassword, ComesFromTheSettingsFileWhenItIsFiveDigits) {
+    const QString path = SettingsFilePath();
+    const struct {
+        const char* file;
+        const char* shown;
+    } rows[] = {
+        {nullptr, "80726"},
+        {"[General]\nDefaultPassword=12345\n", "12345"},
+        {"[General]\nDefaultPassword=01234\n", "01234"},
+        {"[General]\nDefaultPassword=1234\n", "80726"},
+        {"[General]\nDefaultPassword=123456\n", "80726"},
+        {"[General]\nDefaultPassword=12a45\n", "80726"},
+        {"[General]\nDefaultPassword=\n", "80726"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file ? row.file : "no file");
+        QFile::remove(path);
+        if (row.file) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.file);
+        }
+        {
+            BoxRecorder boxes;
+            CPelionDlg dlg;
+            ASSERT_TRUE(dlg.Create());
+            EXPECT_EQ(Text(dlg, IDC_PASSWORD), row.shown);
+            dlg.DestroyWindow();
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    // Without a file one is left for the user to edit, holding the default.
+    QFile::remove(path);
+    EXPECT_EQ(ReadDefaultPassword(path).ToUtf8(), "80726");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(file.readAll().indexOf("DefaultPassword=80726"), -1);
+    QFile::remove(path);
+}
+
+TEST_F(ScreenTest, DefaultFieldsAfterStartUp) {
+    EXPECT_EQ(Text(m_dlg, IDC_PASSWORD), "80726");
+    EXPECT_EQ(Text(m_dlg, IDC_RELAY_TIME), "00001");
+    for (int id : {IDC_ADMIN_NUMBER, IDC_GUEST_NUMBER, IDC_SET_HOUR, IDC_SET_MINUTE, IDC_SET_SECOND,
+                   IDC_GROUP1_HOUR, IDC_GROUP1_MINUTE, IDC_GROUP1_SECOND, IDC_GROUP2_HOUR,
+                   IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP1_VALUE, IDC_GROUP2_VALUE}) {
+        EXPECT_EQ(Text(m_dlg, id), "") << id;
+    }
+    for (int id : {IDC_SSM, IDC_RELAY_MSG}) {
+        EXPECT_EQ(Text(m_dlg, id), "OFF");
+        EXPECT_EQ(m_dlg.GetDlgItemAs<CButton>(id)->GetCheck(), BST_UNCHECKED);
+    }
+}
+
+TEST_F(ScreenTest, TypingStopsAtTheLimitAndRefusesNonDigits) {
+    const struct {
+        int id;
+        const char* typed;
+        const char* shown;
+    } rows[] = {
+        {IDC_ADMIN_NUMBER, "12345678901234567890", "1234567890123456"},
+        {IDC_PASSWORD, "1234567", "12345"},
+        {IDC_RELAY_TIME, "99999999", "99999"},
+        {IDC_GUEST_NUMBER, "123456789", "1234567"},
+        {IDC_SET_HOUR, "1a2 -3", "123"},
+        {IDC_GROUP2_VALUE, "x99999999999", "99999999999"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        TypeInto(row.id, row.typed);
+        EXPECT_EQ(Text(m_dlg, row.id), row.shown);
+    }
+    // What the program sets is shown as it is, and sets off no check.
+    m_boxes.Clear();
+    m_dlg.GetDlgItem(IDC_PASSWORD)->SetWindowText(u"12a4567");
+    EXPECT_EQ(Text(m_dlg, IDC_PASSWORD), "12a4567");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+struct ScreenValues {
+    std::map<int, std::string> texts;
+    int ssm, relayMsg;
+    std::vector<std::pair<std::string, std::string>> guests;
+};
+
+constexpr int kTextFields[] = {IDC_ADMIN_NUMBER, IDC_PASSWORD,      IDC_RELAY_TIME,    IDC_SET_HOUR,
+                               IDC_SET_MINUTE,   IDC_SET_SECOND,    IDC_GROUP1_HOUR,   IDC_GROUP1_MINUTE,
+                               IDC_GROUP1_SECOND, IDC_GROUP2_HOUR,  IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND,
+                               IDC_GROUP1_VALUE, IDC_GROUP2_VALUE};
+
+TEST_F(ScreenTest, RecordToScreenShowsEveryFieldAndSwitchLabels) {
+    m_dlg.m_mode.m_admin = u"0123456789";
+    m_dlg.m_mode.m_password = u"55555";
+    m_dlg.m_mode.m_relayOnTime = u"00042";
+    m_dlg.m_mode.m_ssm = true;
+    m_dlg.m_mode.m_relayMsg = false;
+    m_dlg.m_mode.m_setHour = u"1";
+    m_dlg.m_mode.m_setMinute = u"2";
+    m_dlg.m_mode.m_setSecond = u"3";
+    m_dlg.m_mode.m_group1Hour = u"4";
+    m_dlg.m_mode.m_group1Minute = u"5";
+    m_dlg.m_mode.m_group1Second = u"6";
+    m_dlg.m_mode.m_group2Hour = u"7";
+    m_dlg.m_mode.m_group2Minute = u"8";
+    m_dlg.m_mode.m_group2Second = u"9";
+    m_dlg.m_mode.m_group1Value = u"999";
+    m_dlg.m_mode.m_group2Value = u"1000";  // a device value the screen would refuse
+    m_dlg.m_mode.m_guests[0] = u"7777777";
+    m_dlg.RecordToScreen();
+    const std::map<int, std::string> expected = {
+        {IDC_ADMIN_NUMBER, "0123456789"}, {IDC_PASSWORD, "55555"}, {IDC_RELAY_TIME, "00042"},
+        {IDC_SET_HOUR, "1"},     {IDC_SET_MINUTE, "2"},    {IDC_SET_SECOND, "3"},
+        {IDC_GROUP1_HOUR, "4"},  {IDC_GROUP1_MINUTE, "5"}, {IDC_GROUP1_SECOND, "6"},
+        {IDC_GROUP2_HOUR, "7"},  {IDC_GROUP2_MINUTE, "8"}, {IDC_GROUP2_SECOND, "9"},
+        {IDC_GROUP1_VALUE, "999"}, {IDC_GROUP2_VALUE, "1000"}};
+    for (const auto& [id, text] : expected) EXPECT_EQ(Text(m_dlg, id), text) << id;
+    EXPECT_EQ(m_dlg.GetDlgItemAs<CButton>(IDC_SSM)->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(Text(m_dlg, IDC_SSM), "ON");
+    EXPECT_EQ(m_dlg.GetDlgItemAs<CButton>(IDC_RELAY_MSG)->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(Text(m_dlg, IDC_RELAY_MSG), "OFF");
+    EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, std::string>>{{"1", "7777777"}}));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// The copies run on a worker, as the exchanges call them.
+TEST_F(ScreenTest, CrossThreadScreenToRecordThenRecordToScreenLeavesTheScreenAsItWas) {
+    std::map<int, std::string> typed;
+    int n = 10;
+    for (int id : kTextFields) {
+        typed[id] = std::to_string(n++);
+        m_dlg.GetDlgItem(id)->SetWindowText(CString::FromUtf8(typed[id]));
+    }
+    typed[IDC_SET_HOUR] = "";  // an empty time field stays empty
+    m_dlg.GetDlgItem(IDC_SET_HOUR)->SetWindowText(CString());
+    Click(IDC_SSM);  // ON
+    LoadGuests({"1111111", "2222222"});
+    TypeInto(IDC_GUEST_NUMBER, "3333333");
+    Click(IDC_ADD_GUEST);
+    for (CString& slot : m_dlg.m_mode.m_guests) slot.Empty();  // the record starts elsewhere
+    m_dlg.m_mode.m_admin = u"stale";
+
+    auto runOnWorker = [&](std::function<void()> job) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            job();
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+        worker.join();
+    };
+    runOnWorker([&] { m_dlg.ScreenToRecord(); });
+    EXPECT_EQ(m_dlg.m_mode.m_admin.ToUtf8(), typed[IDC_ADMIN_NUMBER]);
+    EXPECT_EQ(m_dlg.m_mode.m_group2Value.ToUtf8(), typed[IDC_GROUP2_VALUE]);
+    EXPECT_EQ(m_dlg.m_mode.m_setHour.ToUtf8(), "");
+    EXPECT_TRUE(m_dlg.m_mode.m_ssm);
+    EXPECT_FALSE(m_dlg.m_mode.m_relayMsg);
+    EXPECT_EQ(Table(), (Texts{"1111111", "2222222", "3333333"}));
+
+    // Change the screen, then bring the record back.
+    for (int id : kTextFields) m_dlg.GetDlgItem(id)->SetWindowText(u"x");
+    Click(IDC_SSM);
+    Click(IDC_RELAY_MSG);
+    m_dlg.m_listGuest.DeleteAllItems();
+    runOnWorker([&] { m_dlg.RecordToScreen(); });
+    for (int id : kTextFields) EXPECT_EQ(Text(m_dlg, id), typed[id]) << id;
+    EXPECT_EQ(Text(m_dlg, IDC_SSM), "ON");
+    EXPECT_EQ(m_dlg.GetDlgItemAs<CButton>(IDC_SSM)->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(Text(m_dlg, IDC_RELAY_MSG), "OFF");
+    EXPECT_EQ(m_dlg.GetDlgItemAs<CButton>(IDC_RELAY_MSG)->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, std::string>>{
+                          {"1", "1111111"}, {"2", "2222222"}, {"3", "3333333"}}));
+}
+
+TEST_F(ScreenTest, CheckBoxLabelAlwaysNamesItsState) {
+    const struct {
+        int id;
+        int before;
+        const char16_t* label;
+        const char* after;
+    } rows[] = {
+        {IDC_SSM, BST_UNCHECKED, u"OFF", "ON"},    {IDC_SSM, BST_CHECKED, u"ON", "OFF"},
+        {IDC_RELAY_MSG, BST_UNCHECKED, u"ON", "ON"}, {IDC_RELAY_MSG, BST_CHECKED, u"OFF", "OFF"},
+    };
+    for (const auto& row : rows) {
+        auto* box = m_dlg.GetDlgItemAs<CButton>(row.id);
+        box->SetCheck(row.before);
+        box->SetWindowText(row.label);
+        Click(row.id);
+        EXPECT_EQ(Text(m_dlg, row.id), row.after);
+        EXPECT_EQ(box->GetCheck(), std::string(row.after) == "ON" ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+// --- Field checks ----------------------------------------------------------------
+
+TEST_F(ScreenTest, CheckNumberFieldCases) {
+    struct Row {
+        int id, min, max;
+        const char* text;
+        Texts boxes;
+        const char* after;
+    };
+    const Row rows[] = {
+        {IDC_ADMIN_NUMBER, 8, 16, "", {}, ""},
+        {IDC_ADMIN_NUMBER, 8, 16, "1234", {"Enter at least 8 digits"}, "1234"},
+        {IDC_ADMIN_NUMBER, 8, 16, "12345678", {}, "12345678"},
+        {IDC_PASSWORD, 5, 5, "12a45", {"Only Can Input Number"}, ""},
+        {IDC_ADMIN_NUMBER, 8, 16, "1a", {"Only Can Input Number", "Enter at least 8 digits"}, ""},
+        {IDC_ADMIN_NUMBER, 8, 16, "12345678901234567", {"Enter up to 16 digits"}, "1234567890123456"},
+        {IDC_GUEST_NUMBER, 7, 7, " 1234567", {"Only Can Input Number", "Enter up to 7 digits"}, ""},
+        {IDC_RELAY_TIME, 5, 5, "\uFF11\uFF12\uFF13\uFF14\uFF15", {"Only Can Input Number"}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        m_boxes.Clear();
+        m_dlg.GetDlgItem(row.id)->SetWindowText(CString::FromUtf8(row.text));
+        Control(m_dlg, IDC_OPTION)->setFocus();
+        m_dlg.CheckNumberField(row.id, row.min, row.max);
+        EXPECT_EQ(m_boxes.Texts(), row.boxes);
+        for (const RecordedBox& box : m_boxes.Boxes()) EXPECT_EQ(box.icon, BoxIcon::Exclamation);
+        EXPECT_EQ(Text(m_dlg, row.id), row.after);
+        EXPECT_EQ(Control(m_dlg, row.id)->hasFocus(), !row.boxes.empty());
+    }
+}
+
+TEST_F(ScreenTest, RangeChecksOnLeavingAField) {
+    const struct {
+        int id;
+        int bound;
+    } fields[] = {
+        {IDC_SET_HOUR, 24},      {IDC_SET_MINUTE, 60},    {IDC_SET_SECOND, 60},
+        {IDC_GROUP1_HOUR, 24},   {IDC_GROUP1_MINUTE, 60}, {IDC_GROUP1_SECOND, 60},
+        {IDC_GROUP2_HOUR, 24},   {IDC_GROUP2_MINUTE, 60}, {IDC_GROUP2_SECOND, 60},
+        {IDC_GROUP1_VALUE, 1000}, {IDC_GROUP2_VALUE, 1000},
+    };
+    for (const auto& field : fields) {
+        const std::string refused = "Please set here with a number smaller than " +
+                                    std::to_string(field.bound) + "!";
+        const struct {
+            std::string text;
+            bool complains;
+        } values[] = {
+            {std::to_string(field.bound), true},
+            {std::to_string(field.bound - 1), false},
+            {"", false},
+            {"0", false},
+            {"99999999999999999999", true},
+        };
+        for (const auto& value : values) {
+            SCOPED_TRACE(std::to_string(field.id) + " <- '" + value.text + "'");
+            m_boxes.Clear();
+            TypeInto(field.id, value.text);
+            Click(IDC_ADMIN_NUMBER);  // leave it for another field
+            if (value.complains) {
+                ASSERT_EQ(m_boxes.Texts(), Texts{refused});
+                EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::None);
+                EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_OK);
+                EXPECT_TRUE(Control(m_dlg, field.id)->hasFocus());
+            } else {
+                EXPECT_TRUE(m_boxes.Boxes().empty());
+                EXPECT_TRUE(Control(m_dlg, IDC_ADMIN_NUMBER)->hasFocus());
+            }
+            EXPECT_EQ(Text(m_dlg, field.id), value.text);
+            // Start the next case from a field that has nothing to say.
+            m_dlg.GetDlgItem(field.id)->SetWindowText(CString());
+            Control(m_dlg, IDC_ADMIN_NUMBER)->setFocus();
+        }
+    }
+}
+
+TEST_F(ScreenTest, RelayOnTimeOnLeaving) {
+    const struct {
+        const char* text;
+        Texts boxes;
+        const char* after;
+    } rows[] = {
+        {"", {"Nonzero"}, ""},
+        {"00000", {"Nonzero"}, ""},
+        {"0001", {"Enter at least 5 digits"}, "0001"},
+        {"0000", {"Enter at least 5 digits", "Nonzero"}, ""},
+        {"00030", {}, "00030"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        m_boxes.Clear();
+        TypeInto(IDC_RELAY_TIME, row.text);
+        QTest::keyClick(Edit(IDC_RELAY_TIME), Qt::Key_Tab);
+        EXPECT_EQ(m_boxes.Texts(), row.boxes);
+        for (const RecordedBox& box : m_boxes.Boxes()) EXPECT_EQ(box.icon, BoxIcon::Exclamation);
+        EXPECT_EQ(Text(m_dlg, IDC_RELAY_TIME), row.after);
+        EXPECT_EQ(Control(m_dlg, IDC_RELAY_TIME)->hasFocus(), !row.boxes.empty());
+    }
+}
+
+TEST_F(ScreenTest, EveryWayOfLeavingChecksOnceAndTheFocusComesBack) {
+    QWidget other;
+    other.resize(100, 100);
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+    } ways[] = {
+        {"tab", [&] { QTest::keyClick(Edit(IDC_SET_HOUR), Qt::Key_Tab); }},
+        {"another field holding a bad value too", [&] { Click(IDC_SET_MINUTE); }},
+        {"a button", [&] { Click(IDC_SELECT_ALL); }},
+        {"another window",
+         [&] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+    };
+    LoadGuests({"1111111"});
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        m_dlg.GetDlgItem(IDC_SET_MINUTE)->SetWindowText(u"60");
+        TypeInto(IDC_SET_HOUR, "24");
+        m_boxes.Clear();
+        way.leave();
+        m_dlg.GetWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.GetWidget()));
+        EXPECT_EQ(m_boxes.Texts(), Texts{"Please set here with a number smaller than 24!"});
+        EXPECT_TRUE(Control(m_dlg, IDC_SET_HOUR)->hasFocus());
+        // The click that left the field went to the box, not to the button.
+        EXPECT_FALSE(m_dlg.m_listGuest.GetCheck(0));
+        other.hide();
+        m_dlg.GetDlgItem(IDC_SET_HOUR)->SetWindowText(CString());
+    }
+}
+
+// A real box takes the focus from the field it complains about; neither that
+// nor the focus coming back sets off further checks.
+TEST_F(ScreenTest, ABoxTakingTheFocusSetsOffNoFurtherChecks) {
+    QWidget boxWindow;
+    boxWindow.resize(100, 60);
+    m_boxes.OnBox([&](const MessageBoxRequest&) {
+        boxWindow.show();
+        boxWindow.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&boxWindow));
+        boxWindow.hide();
+        m_dlg.GetWidget()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dlg.GetWidget()));
+    });
+    m_dlg.GetDlgItem(IDC_GROUP1_VALUE)->SetWindowText(u"1000");
+    m_dlg.GetDlgItem(IDC_ADMIN_NUMBER)->SetWindowText(u"12");
+    TypeInto(IDC_RELAY_TIME, "0");
+    Click(IDC_GROUP1_VALUE);
+    EXPECT_EQ(m_boxes.Texts(), (Texts{"Enter at least 5 digits", "Nonzero"}));
+    EXPECT_TRUE(Control(m_dlg, IDC_RELAY_TIME)->hasFocus());
+    EXPECT_EQ(Text(m_dlg, IDC_RELAY_TIME), "");
+}
+
+}  // namespace
