@@ -14,6 +14,10 @@ namespace {
 // is no descriptor to wait on for those, and a look costs two system calls.
 constexpr int kLineWatchIntervalMs = 50;
 
+// The port whose listener runs on this thread, so that a Close from OnEvent
+// is recognised without touching the thread object its starter still writes.
+thread_local const CSerialEx* t_listeningFor = nullptr;
+
 void ClearWake(int fd) {
     std::uint64_t count = 0;
     while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
@@ -54,8 +58,8 @@ long CSerialEx::StartListener() {
 }
 
 long CSerialEx::StopListener() {
+    if (t_listeningFor == this) return EDEADLK;
     if (!m_listener.joinable()) return 0;
-    if (m_listener.get_id() == std::this_thread::get_id()) return EDEADLK;
     m_stop = true;
     Wake();
     m_listener.join();
@@ -80,6 +84,7 @@ void CSerialEx::Wake() {
 }
 
 void CSerialEx::Listen() {
+    t_listeningFor = this;
     const int fd = PortFd();
     serial_line::LineWatch watch(fd);
     bool watching = true;
