@@ -26,15 +26,21 @@ struct StandardRate {
 // Standard rates keep their classic codes so that tools reading the line with
 // the older interface still see the right rate.
 constexpr StandardRate kStandardRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
     {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
     {3500000, B3500000}, {4000000, B4000000},
 };
+
+constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};  // 5 to 8 data bits
+
+// By parity code: none, odd, even, mark (always 1), space (always 0).
+constexpr tcflag_t kParities[] = {0, PARENB | PARODD, PARENB, PARENB | CMSPAR | PARODD,
+                                  PARENB | CMSPAR};
 
 unsigned RateCode(unsigned rate) {
     for (const StandardRate& standard : kStandardRates) {
@@ -53,8 +59,8 @@ void ComposeRaw(termios2& line) {
     line.c_oflag = 0;
     line.c_lflag = 0;
     const tcflag_t rate = line.c_cflag & (CBAUD | (CBAUD << IBSHIFT));
-    // HUPCL lowers the modem lines when the last user lets go, as the other
-    // platform does when a port is closed.
+    // HUPCL lowers the modem lines when the last user lets go, so the device
+    // sees the port closed.
     line.c_cflag = rate | CS8 | CREAD | CLOCAL | HUPCL;
     for (cc_t& special : line.c_cc) special = 0;
     // VMIN 1: with O_NONBLOCK "nothing yet" is EAGAIN and zero bytes mean the
@@ -70,20 +76,8 @@ void ComposeFormat(termios2& line, unsigned baudRate, int dataBits, int parity, 
     line.c_ispeed = baudRate;
     line.c_ospeed = baudRate;
 
-    switch (dataBits) {
-        case 5: line.c_cflag |= CS5; break;
-        case 6: line.c_cflag |= CS6; break;
-        case 7: line.c_cflag |= CS7; break;
-        default: line.c_cflag |= CS8; break;
-    }
-
-    switch (parity) {
-        case 1: line.c_cflag |= PARENB | PARODD; break;           // odd
-        case 2: line.c_cflag |= PARENB; break;                    // even
-        case 3: line.c_cflag |= PARENB | CMSPAR | PARODD; break;  // mark: always 1
-        case 4: line.c_cflag |= PARENB | CMSPAR; break;           // space: always 0
-        default: break;
-    }
+    if (dataBits >= 5 && dataBits <= 8) line.c_cflag |= kSizes[dataBits - 5];
+    if (parity >= 0 && parity <= 4) line.c_cflag |= kParities[parity];
     if (parity != 0) {
         line.c_iflag |= INPCK;
     } else {

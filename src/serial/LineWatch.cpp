@@ -16,7 +16,7 @@ constexpr std::uint32_t kErrorEvents = CSerial::EEventBreak | CSerial::EEventErr
 bool ReadCounts(int fd, LineCounts& counts) {
     serial_icounter_struct raw{};
     if (ioctl(fd, TIOCGICOUNT, &raw) != 0) return false;
-    counts = {raw.cts, raw.dsr, raw.rng, raw.dcd, raw.frame,
+    counts = {raw.cts,     raw.dsr,    raw.rng, raw.dcd,        raw.frame,
               raw.overrun, raw.parity, raw.brk, raw.buf_overrun};
     return true;
 }

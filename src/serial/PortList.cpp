@@ -40,7 +40,8 @@ std::map<std::string, std::string> ByIdNames(const fs::path& devRoot) {
         if (!it->is_symlink(linkError)) continue;
         const fs::path target = fs::read_symlink(it->path(), linkError);
         if (linkError) continue;
-        const fs::path resolved = target.is_absolute() ? target : (byId / target).lexically_normal();
+        const fs::path resolved =
+            target.is_absolute() ? target : (byId / target).lexically_normal();
         names.emplace(resolved.filename().string(), it->path().filename().string());
     }
     return names;
@@ -95,13 +96,15 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysRoot, const std::string& devRoot) {
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysRoot,
+                                            const std::string& devRoot) {
     std::vector<std::pair<std::string, SerialPortInfo>> found;
     const std::map<std::string, std::string> byId = ByIdNames(devRoot);
 
     std::error_code error;
     const fs::path classDir = fs::path(sysRoot) / "class" / "tty";
-    for (fs::directory_iterator it(classDir, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(classDir, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         const fs::path ttyDir = it->path();
         // Virtual terminals and pseudo-terminals have no device behind them.

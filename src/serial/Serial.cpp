@@ -63,10 +63,14 @@ long CheckFormat(int baudRate, int dataBits, int parity, int stopBits) {
     if (parity < CSerial::EParNone || parity > CSerial::EParSpace) return EINVAL;
     // A UART sends 1.5 stop bits only with 5 data bits, and 2 only with more.
     switch (stopBits) {
-        case CSerial::EStop1: return 0;
-        case CSerial::EStop1_5: return dataBits == 5 ? 0 : EINVAL;
-        case CSerial::EStop2: return dataBits == 5 ? EINVAL : 0;
-        default: return EINVAL;
+        case CSerial::EStop1:
+            return 0;
+        case CSerial::EStop1_5:
+            return dataBits == 5 ? 0 : EINVAL;
+        case CSerial::EStop2:
+            return dataBits == 5 ? EINVAL : 0;
+        default:
+            return EINVAL;
     }
 }
 

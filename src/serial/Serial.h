@@ -88,7 +88,7 @@ public:
     // The text without its terminating zero.
     long Write(const char* text, std::size_t* bytesWritten = nullptr);
 
-    // Maps the Windows port names; other paths unchanged.
+    // Maps the COM port names; other paths unchanged.
     static std::string DevicePath(const std::string& device);
 
 protected:

@@ -152,7 +152,8 @@ unsigned CSerialWnd::DefaultComMsg() {
 
 void CSerialWnd::OnEvent(std::uint32_t events, std::uint32_t errors) {
     if (m_target == nullptr) return;
-    const std::uintptr_t word = (static_cast<std::uintptr_t>(errors & 0xFFFF) << 16) | (events & 0xFFFF);
+    const std::uintptr_t word =
+        (static_cast<std::uintptr_t>(errors & 0xFFFF) << 16) | (events & 0xFFFF);
     m_target->PostMessage(m_message, word, m_lParam);
 }
 

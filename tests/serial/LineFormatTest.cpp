@@ -37,20 +37,20 @@ TEST(ComposeRaw, ClearsEveryTranslatingFlagAndKeepsTheRate) {
     ComposeRaw(line);
 
     const Flag mustBeOff[] = {
-        {"BRKINT", &termios2::c_iflag, BRKINT}, {"IGNPAR", &termios2::c_iflag, IGNPAR},
-        {"PARMRK", &termios2::c_iflag, PARMRK}, {"INPCK", &termios2::c_iflag, INPCK},
-        {"ISTRIP", &termios2::c_iflag, ISTRIP}, {"INLCR", &termios2::c_iflag, INLCR},
-        {"IGNCR", &termios2::c_iflag, IGNCR},   {"ICRNL", &termios2::c_iflag, ICRNL},
-        {"IUCLC", &termios2::c_iflag, IUCLC},   {"IXON", &termios2::c_iflag, IXON},
-        {"IXANY", &termios2::c_iflag, IXANY},   {"IXOFF", &termios2::c_iflag, IXOFF},
+        {"BRKINT", &termios2::c_iflag, BRKINT},   {"IGNPAR", &termios2::c_iflag, IGNPAR},
+        {"PARMRK", &termios2::c_iflag, PARMRK},   {"INPCK", &termios2::c_iflag, INPCK},
+        {"ISTRIP", &termios2::c_iflag, ISTRIP},   {"INLCR", &termios2::c_iflag, INLCR},
+        {"IGNCR", &termios2::c_iflag, IGNCR},     {"ICRNL", &termios2::c_iflag, ICRNL},
+        {"IUCLC", &termios2::c_iflag, IUCLC},     {"IXON", &termios2::c_iflag, IXON},
+        {"IXANY", &termios2::c_iflag, IXANY},     {"IXOFF", &termios2::c_iflag, IXOFF},
         {"IMAXBEL", &termios2::c_iflag, IMAXBEL}, {"IUTF8", &termios2::c_iflag, IUTF8},
-        {"OPOST", &termios2::c_oflag, OPOST},   {"ONLCR", &termios2::c_oflag, ONLCR},
-        {"OCRNL", &termios2::c_oflag, OCRNL},   {"ISIG", &termios2::c_lflag, ISIG},
-        {"ICANON", &termios2::c_lflag, ICANON}, {"ECHO", &termios2::c_lflag, ECHO},
-        {"ECHONL", &termios2::c_lflag, ECHONL}, {"IEXTEN", &termios2::c_lflag, IEXTEN},
-        {"TOSTOP", &termios2::c_lflag, TOSTOP}, {"CRTSCTS", &termios2::c_cflag, CRTSCTS},
-        {"PARENB", &termios2::c_cflag, PARENB}, {"PARODD", &termios2::c_cflag, PARODD},
-        {"CMSPAR", &termios2::c_cflag, CMSPAR}, {"CSTOPB", &termios2::c_cflag, CSTOPB},
+        {"OPOST", &termios2::c_oflag, OPOST},     {"ONLCR", &termios2::c_oflag, ONLCR},
+        {"OCRNL", &termios2::c_oflag, OCRNL},     {"ISIG", &termios2::c_lflag, ISIG},
+        {"ICANON", &termios2::c_lflag, ICANON},   {"ECHO", &termios2::c_lflag, ECHO},
+        {"ECHONL", &termios2::c_lflag, ECHONL},   {"IEXTEN", &termios2::c_lflag, IEXTEN},
+        {"TOSTOP", &termios2::c_lflag, TOSTOP},   {"CRTSCTS", &termios2::c_cflag, CRTSCTS},
+        {"PARENB", &termios2::c_cflag, PARENB},   {"PARODD", &termios2::c_cflag, PARODD},
+        {"CMSPAR", &termios2::c_cflag, CMSPAR},   {"CSTOPB", &termios2::c_cflag, CSTOPB},
     };
     for (const Flag& flag : mustBeOff) EXPECT_EQ(line.*flag.field & flag.bit, 0u) << flag.name;
 
@@ -74,10 +74,10 @@ TEST(ComposeFormat, SetsRateSizeParityAndStopBits) {
     const FormatCase cases[] = {
         {9600, 8, 0, 0, B9600, CS8, false, false, false, false},
         {110, 8, 0, 0, B110, CS8, false, false, false, false},
-        {14400, 7, 2, 0, BOTHER, CS7, true, false, false, false},     // even
-        {56000, 8, 1, 2, BOTHER, CS8, true, true, false, true},       // odd, 2 stop
-        {128000, 5, 3, 1, BOTHER, CS5, true, true, true, true},       // mark, 1.5 stop
-        {256000, 6, 4, 2, BOTHER, CS6, true, false, true, true},      // space, 2 stop
+        {14400, 7, 2, 0, BOTHER, CS7, true, false, false, false},  // even
+        {56000, 8, 1, 2, BOTHER, CS8, true, true, false, true},    // odd, 2 stop
+        {128000, 5, 3, 1, BOTHER, CS5, true, true, true, true},    // mark, 1.5 stop
+        {256000, 6, 4, 2, BOTHER, CS6, true, false, true, true},   // space, 2 stop
         {115200, 5, 0, 0, B115200, CS5, false, false, false, false},
     };
     for (const FormatCase& c : cases) {
@@ -87,12 +87,13 @@ TEST(ComposeFormat, SetsRateSizeParityAndStopBits) {
         // Left from an earlier odd-parity setup at 4800, with flags that must survive.
         line.c_iflag = INPCK | IGNBRK;
         line.c_lflag = 0;
-        line.c_cflag = B4800 | (B1200 << IBSHIFT) | CS8 | PARENB | PARODD | CMSPAR | CSTOPB | CREAD |
-                       CLOCAL | HUPCL;
+        line.c_cflag = B4800 | (B1200 << IBSHIFT) | CS8 | PARENB | PARODD | CMSPAR | CSTOPB |
+                       CREAD | CLOCAL | HUPCL;
         ComposeFormat(line, c.rate, c.dataBits, c.parity, c.stopBits);
 
         EXPECT_EQ(line.c_cflag & CBAUD, c.rateCode);
-        EXPECT_EQ((line.c_cflag >> IBSHIFT) & CBAUD, 0u) << "input rate must follow the output rate";
+        EXPECT_EQ((line.c_cflag >> IBSHIFT) & CBAUD, 0u)
+            << "input rate must follow the output rate";
         if (c.rateCode == BOTHER) {
             EXPECT_EQ(line.c_ospeed, c.rate);
         }
@@ -101,9 +102,11 @@ TEST(ComposeFormat, SetsRateSizeParityAndStopBits) {
         EXPECT_EQ((line.c_cflag & PARODD) != 0, c.parodd);
         EXPECT_EQ((line.c_cflag & CMSPAR) != 0, c.cmspar);
         EXPECT_EQ((line.c_cflag & CSTOPB) != 0, c.cstopb);
-        EXPECT_EQ((line.c_iflag & INPCK) != 0, c.parity != 0) << "parity check on exactly with parity";
+        EXPECT_EQ((line.c_iflag & INPCK) != 0, c.parity != 0)
+            << "parity check on exactly with parity";
         EXPECT_NE(line.c_iflag & IGNBRK, 0u);
-        EXPECT_EQ(line.c_cflag & (CREAD | CLOCAL | HUPCL), static_cast<tcflag_t>(CREAD | CLOCAL | HUPCL));
+        EXPECT_EQ(line.c_cflag & (CREAD | CLOCAL | HUPCL),
+                  static_cast<tcflag_t>(CREAD | CLOCAL | HUPCL));
     }
 }
 

@@ -18,7 +18,8 @@ class PortListTest : public testing::Test {
 protected:
     void SetUp() override {
         m_root = fs::path(testing::TempDir()) /
-                 ("torvane-ports-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-ports-" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_root);
         m_sys = m_root / "sys";
         m_dev = m_root / "dev";
@@ -31,7 +32,8 @@ protected:
         fs::create_directories(devices / "platform" / "serial8250");
         for (const char* name : {"ttyS0", "ttyS1", "ttyS2", "ttyS10"}) {
             fs::create_directories(classTty / name);
-            fs::create_directory_symlink("../../../devices/platform/serial8250", classTty / name / "device");
+            fs::create_directory_symlink("../../../devices/platform/serial8250",
+                                         classTty / name / "device");
             Write(classTty / name / "type", std::string(name) == "ttyS1" ? "0\n" : "4\n");
             Write(m_dev / name, "");
         }
@@ -50,10 +52,11 @@ protected:
         Write(usb / "manufacturer", "FTDI\n");
         Write(usb / "product", "FT232R USB UART\n");
         fs::create_directory_symlink("../../../ttyUSB0", port / "tty" / "ttyUSB0" / "device");
-        fs::create_directory_symlink("../../devices/pci0000:00/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0",
-                                     classTty / "ttyUSB0");
+        fs::create_directory_symlink(
+            "../../devices/pci0000:00/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0", classTty / "ttyUSB0");
         Write(m_dev / "ttyUSB0", "");
-        fs::create_symlink("../../ttyUSB0", m_dev / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+        fs::create_symlink("../../ttyUSB0", m_dev / "serial" / "by-id" /
+                                                "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
 
         // A modem-class adapter without a maker string; its device is the interface.
         const fs::path acm = devices / "pci0000:00" / "usb1" / "1-2";
@@ -62,17 +65,21 @@ protected:
         Write(acm / "idProduct", "0043\n");
         Write(acm / "product", "Pelion Link\n");
         fs::create_directories(classTty / "ttyACM0");
-        fs::create_directory_symlink("../../../devices/pci0000:00/usb1/1-2/1-2:1.0", classTty / "ttyACM0" / "device");
+        fs::create_directory_symlink("../../../devices/pci0000:00/usb1/1-2/1-2:1.0",
+                                     classTty / "ttyACM0" / "device");
         Write(m_dev / "ttyACM0", "");
 
         // Known to sysfs, but no node in /dev (as in a container).
         fs::create_directories(classTty / "ttyUSB1");
-        fs::create_directory_symlink("../../../devices/pci0000:00/usb1/1-1", classTty / "ttyUSB1" / "device");
+        fs::create_directory_symlink("../../../devices/pci0000:00/usb1/1-1",
+                                     classTty / "ttyUSB1" / "device");
     }
 
     void TearDown() override { fs::remove_all(m_root); }
 
-    static void Write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+    static void Write(const fs::path& file, const std::string& text) {
+        std::ofstream(file) << text;
+    }
 
     fs::path m_root, m_sys, m_dev;
 };

@@ -27,7 +27,8 @@ public:
         m_posted.notify_all();
     }
 
-    std::optional<PostedMessage> Take(std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+    std::optional<PostedMessage> Take(
+        std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
         std::unique_lock lock(m_mutex);
         if (!m_posted.wait_for(lock, deadline, [this] { return !m_queue.empty(); })) {
             return std::nullopt;

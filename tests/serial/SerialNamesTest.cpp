@@ -16,7 +16,7 @@ struct PathCase {
     const char* path;
 };
 
-TEST(DevicePath, MapsWindowsNamesAndLeavesOtherPathsAlone) {
+TEST(DevicePath, MapsComPortNamesAndLeavesOtherPathsAlone) {
     const PathCase cases[] = {
         {"COM1", "/dev/ttyS0"},
         {"COM9", "/dev/ttyS8"},

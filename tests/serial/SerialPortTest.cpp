@@ -39,7 +39,8 @@ protected:
         EXPECT_EQ(m_port.SetupReadTimeouts(CSerial::EReadTimeoutBlocking), 0);
         std::string got(size, '\0');
         std::size_t count = 0;
-        auto reader = std::async(std::launch::async, [&] { return m_port.Read(got.data(), size, &count); });
+        auto reader =
+            std::async(std::launch::async, [&] { return m_port.Read(got.data(), size, &count); });
         if (reader.wait_for(kHangGuard) != std::future_status::ready) {
             m_port.Close();  // cancels the read
             ADD_FAILURE() << "the port did not deliver " << size << " bytes";
@@ -123,9 +124,11 @@ TEST_F(SerialPortTest, EverySetupCombinationIsAcceptedOrRefusedAsAUartWould) {
                                           (stopBits == CSerial::EStop2 && dataBits != 5);
                     const long result = m_port.Setup(rate, dataBits, parity, stopBits);
                     if (accepted) {
-                        EXPECT_EQ(result, 0) << rate << " " << dataBits << " " << parity << " " << stopBits;
+                        EXPECT_EQ(result, 0)
+                            << rate << " " << dataBits << " " << parity << " " << stopBits;
                     } else {
-                        EXPECT_NE(result, 0) << rate << " " << dataBits << " " << parity << " " << stopBits;
+                        EXPECT_NE(result, 0)
+                            << rate << " " << dataBits << " " << parity << " " << stopBits;
                     }
                 }
             }
@@ -139,8 +142,8 @@ TEST_F(SerialPortTest, OutOfRangeSetupValuesAreRefused) {
         int rate, dataBits, parity, stopBits;
     };
     const Case cases[] = {
-        {0, 8, 0, 0}, {-9600, 8, 0, 0}, {9600, 4, 0, 0}, {9600, 9, 0, 0},
-        {9600, 8, -1, 0}, {9600, 8, 5, 0}, {9600, 8, 0, -1}, {9600, 8, 0, 3},
+        {0, 8, 0, 0},     {-9600, 8, 0, 0}, {9600, 4, 0, 0},  {9600, 9, 0, 0},
+        {9600, 8, -1, 0}, {9600, 8, 5, 0},  {9600, 8, 0, -1}, {9600, 8, 0, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_port.Setup(c.rate, c.dataBits, c.parity, c.stopBits), EINVAL)
@@ -192,7 +195,11 @@ TEST_F(SerialPortTest, TextWritesSendNoTerminatingZeroAndEmptyWritesSendNothing)
 
 TEST_F(SerialPortTest, FramesWithZeroBytesArriveWhole) {
     OpenNonblocking();
-    const std::string frame("\x00\x10\x00\x05" "80726" "\x00\x00", 11);
+    const std::string frame(
+        "\x00\x10\x00\x05"
+        "80726"
+        "\x00\x00",
+        11);
     EXPECT_EQ(m_port.Write(frame.data(), frame.size()), 0);
     EXPECT_EQ(m_pty.ReadExactly(frame.size()), frame);
 }
@@ -201,8 +208,10 @@ TEST_F(SerialPortTest, NonblockingReadsReturnAtOnceWithAtMostTheCapacity) {
     OpenNonblocking();
     char buffer[256];
     std::size_t count = 99;
-    auto empty = std::async(std::launch::async, [&] { return m_port.Read(buffer, sizeof buffer, &count); });
-    ASSERT_EQ(empty.wait_for(kHangGuard), std::future_status::ready) << "a read with nothing waiting blocked";
+    auto empty =
+        std::async(std::launch::async, [&] { return m_port.Read(buffer, sizeof buffer, &count); });
+    ASSERT_EQ(empty.wait_for(kHangGuard), std::future_status::ready)
+        << "a read with nothing waiting blocked";
     EXPECT_EQ(empty.get(), 0);
     EXPECT_EQ(count, 0u);
 
@@ -223,7 +232,8 @@ TEST_F(SerialPortTest, BlockingReadsWaitForTheWholeCapacity) {
     ASSERT_TRUE(m_pty.Write("abcd"));
     std::string got(10, '\0');
     std::size_t count = 0;
-    auto reader = std::async(std::launch::async, [&] { return m_port.Read(got.data(), got.size(), &count); });
+    auto reader =
+        std::async(std::launch::async, [&] { return m_port.Read(got.data(), got.size(), &count); });
     ASSERT_TRUE(m_pty.Write("efghij"));
     ASSERT_EQ(reader.wait_for(kHangGuard), std::future_status::ready);
     EXPECT_EQ(reader.get(), 0);
@@ -236,7 +246,8 @@ TEST_F(SerialPortTest, ALargeWriteCompletesWhileThePeerReadsSlowly) {
     // Far more than a pseudo-terminal buffers, so the write must wait for room.
     std::string bytes(256 * 1024, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
-    auto peer = std::async(std::launch::async, [&] { return m_pty.ReadExactly(bytes.size(), kHangGuard); });
+    auto peer =
+        std::async(std::launch::async, [&] { return m_pty.ReadExactly(bytes.size(), kHangGuard); });
     std::size_t written = 0;
     EXPECT_EQ(m_port.Write(bytes.data(), bytes.size(), &written), 0);
     EXPECT_EQ(written, bytes.size());
@@ -254,7 +265,8 @@ TEST_F(SerialPortTest, CloseEndsAReadOrWriteThatWaitsOnAnotherThread) {
         ASSERT_EQ(port.Open(m_pty.SlavePath()), 0);
         std::string buffer(4 * 1024 * 1024, 'w');
         auto waiter = std::async(std::launch::async, [&] {
-            return c.write ? port.Write(buffer.data(), buffer.size()) : port.Read(buffer.data(), 16);
+            return c.write ? port.Write(buffer.data(), buffer.size())
+                           : port.Read(buffer.data(), 16);
         });
         // Whether the waiter got in first or not, it must come back with an
         // error and Close must not wait for it forever.
