@@ -80,6 +80,8 @@ CPelionDlg::CPelionDlg(CWnd* parent, std::vector<std::pair<CString, CString>> ex
       m_dlgSerialSetting(std::move(extraPorts)) {}
 
 CPelionDlg::~CPelionDlg() {
+    // The workers first: the stop flag must be up before their calls fail.
+    StopWorkers();
     // Nothing may reach this window from another thread any more.
     GetGate()->Close();
     if (m_pSerial->IsOpen()) m_pSerial->Close();

@@ -17,6 +17,7 @@
 
 #include "Controls.h"
 #include "DlgEditGuest.h"
+#include "ExchangeWorkers.h"
 #include "Mutex.h"
 #include "PelionMode.h"
 #include "QelDialog.h"
@@ -103,7 +104,25 @@ public:
     void OnKillFocusGroup2Value();
     void OnLearn();
 
+    // The exchanges' worker procedures; each takes the dialog.
+    static int ParseThread(CPelionDlg* dlg);
+    static int UploadThread(CPelionDlg* dlg);
+    // Ends the workers' pauses, makes their sent calls return at once, closes
+    // the port and joins them; the destructor's first step.
+    void StopWorkers();
+    CExchangeWorkers m_workers;
+
 private:
+    // The receive path after the read (user-interface thread).
+    void ProcessReceived();
+    void StartParseWorker();
+    void FinishParse();
+    void CompleteLearning();
+
+    // From "END" until the parse worker has finished: m_dump is the worker's,
+    // and received bytes wait in m_strReceive.
+    bool m_bParsing = false;
+
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);
 
