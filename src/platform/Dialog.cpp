@@ -186,6 +186,7 @@ bool CDialog::BuildWindow(CWnd* parent) {
     m_result = 0;
     m_killFocusDepth = 0;
     m_swallowPress = false;
+    GetSystemMenu(true);  // every window starts with its own system menu
 
     m_runParent = parent ? parent : m_pParentWnd;
     if (m_runParent == nullptr && AfxGetMainWnd() != this) m_runParent = AfxGetMainWnd();
@@ -258,11 +259,12 @@ bool CDialog::BuildWindow(CWnd* parent) {
             auto* group = new QGroupBox(text, window);
             group->setAttribute(Qt::WA_TransparentForMouseEvents);
             // The title sits on the frame line, so the template's controls
-            // near the top of a group stay clear of the frame.
+            // near the top of a group stay clear of the frame; its own
+            // background hides a neighbour's frame that touches it.
             group->setStyleSheet(QStringLiteral(
                 "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
                 "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                " left: 6px; padding: 0 2px; }"));
+                " left: 6px; padding: 0 2px; background-color: palette(window); }"));
             groupBoxes.push_back(group);
             widget = group;
             break;
@@ -299,8 +301,9 @@ bool CDialog::BuildWindow(CWnd* parent) {
             item->Attach(widget, GetGate(), c.id);
         }
     }
-    // Group boxes only frame the controls in them.
-    for (QWidget* group : groupBoxes) group->lower();
+    // Group boxes only frame the controls in them: all below the controls,
+    // a later one above an earlier one so its title covers what it touches.
+    for (auto group = groupBoxes.rbegin(); group != groupBoxes.rend(); ++group) (*group)->lower();
 
     Attach(window, GetGate(), 0);
     return true;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QPixmap>
 #include <QTimer>
 
@@ -16,7 +17,10 @@ namespace {
 
 void Save(QWidget* window, const QString& path) {
     window->activateWindow();
-    QApplication::processEvents();
+    // Let pending layouts (the list's scroll bar) settle before grabbing.
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
     window->grab().save(path);
 }
 
