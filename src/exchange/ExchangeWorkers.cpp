@@ -25,12 +25,17 @@ bool CExchangeWorkers::Start(EWorker worker, std::function<void()> fn) {
         return false;
     }
     slot.returned = std::move(returned);
+    slot.released = false;
     return true;
+}
+
+void CExchangeWorkers::Release(EWorker worker) {
+    m_slots[worker].released = true;
 }
 
 bool CExchangeWorkers::IsRunning(EWorker worker) const {
     const Slot& slot = m_slots[worker];
-    return slot.thread.joinable() && !slot.returned->load();
+    return slot.thread.joinable() && !slot.released && !slot.returned->load();
 }
 
 void CExchangeWorkers::Join(EWorker worker) {

@@ -33,12 +33,16 @@ public:
     void SetPauseLength(PauseLength length);
 
     // Runs fn on a new thread. A worker of the same kind that has returned
-    // is joined first; one still running, a stop, or a failed thread creation
-    // give false and nothing runs.
+    // or has been released is joined first; one still running, a stop, or a
+    // failed thread creation give false and nothing runs.
     bool Start(EWorker worker, std::function<void()> fn);
+    // Called by a worker inside its last sent call, on the user-interface
+    // thread: it will not need that thread again, so a new start may join it.
+    void Release(EWorker worker);
     // Waits for a worker of this kind that has returned or is about to
     // (it must not need the user-interface thread any more).
     void Join(EWorker worker);
+    // Started, and neither returned nor released.
     bool IsRunning(EWorker worker) const;
 
     // False at once when stopped, or when stopped during the pause.
@@ -52,6 +56,7 @@ private:
     struct Slot {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> returned;
+        bool released = false;
     };
 
     PauseLength m_length;

@@ -64,11 +64,13 @@ void CPelionDlg::ProcessReceived() {
         CompleteLearning();
     }
 
-    // Dump start: the buffer then begins with the marker.
+    // Dump start: the buffer then begins with the marker. A dump the device
+    // sends unasked must not land behind the last one's bytes.
     if (!m_mode.m_receiving) {
         const std::size_t at = m_strReceive.find(marker::kDownload);
         if (at != std::string::npos) {
             m_strReceive.erase(0, at);
+            m_mode.m_dump.clear();
             m_mode.m_receiving = true;
             EnableControls(false);
         }

@@ -72,6 +72,9 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     // a download clicked at once finds them as it expects.
     d.m_mode.Reset();
     SetUploading(d, false);
-    d.SendCall([&d] { d.EnableControls(true); });
+    d.SendCall([&d] {
+        d.EnableControls(true);
+        d.m_workers.Release(CExchangeWorkers::EUpload);
+    });
     return 0;
 }

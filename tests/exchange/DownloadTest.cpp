@@ -1,0 +1,270 @@
+// The download end to end: the click, the device's reply through the serial
+// kit, the receive path, the parse worker and the filled screen.
+
+#include <algorithm>
+
+#include "ExchangeFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using Texts = std::vector<std::string>;
+
+// The program's own "Simulator" at 9600 baud: the device answers at the line
+// rate, so the reply comes in many reads.
+TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) {
+    OpenPort("Simulator", "9600");
+    CPelionSimulator* device = m_dlg->m_dlgSerialSetting.Simulator();
+    ASSERT_NE(device, nullptr);
+    device->SetMemory(KnownImage());
+
+    // The box comes before the screen changes.
+    std::string adminWhileBoxUp = "(no box)";
+    m_boxes.OnBox([&](const MessageBoxRequest& box) {
+        if (box.text == CString(u"Complete receiver")) adminWhileBoxUp = Text(*m_dlg, IDC_ADMIN_NUMBER);
+    });
+    const Screen before = ReadScreen();
+    Click(IDC_DOWNLOAD);
+    EXPECT_EQ(EnabledControls(), (std::vector<int>{IDC_ABOUT, IDC_PROGRESS}));
+    EXPECT_EQ(Progress()->maximum(), 1783);
+
+    ASSERT_TRUE(WaitFor([&] { return ReadScreen() == KnownScreen(); })) << testing::PrintToString(ReadScreen());
+    ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
+    EXPECT_EQ(adminWhileBoxUp, before.admin);
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
+    EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
+    EXPECT_EQ(EnabledControls(), AllControls());
+    EXPECT_EQ(device->Received(), "#GPRS2#");
+
+    // One read of at most 256 bytes a notification, each shown as the dump
+    // grows, full at 1783 even though more follows, and 0 at the end.
+    ASSERT_GE(m_progressValues.size(), 3u);
+    EXPECT_EQ(m_progressValues.back(), 0);
+    const std::vector<int> growth(m_progressValues.begin(), m_progressValues.end() - 1);
+    EXPECT_TRUE(std::is_sorted(growth.begin(), growth.end()));
+    EXPECT_EQ(growth.back(), 1783);
+    int previous = 0;
+    for (int value : growth) {
+        EXPECT_LE(value - previous, 256) << "a read of more than 256 bytes";
+        previous = value;
+    }
+    // The parse kept the zero bytes: the dump ran to its end.
+    EXPECT_EQ(m_dlg->m_mode.m_dump.size(), DumpLayout::kSize + 3);
+    EXPECT_EQ(m_dlg->m_mode.m_dumpMissing, 0u);
+    EXPECT_FALSE(m_dlg->m_mode.m_receiving);
+    EXPECT_TRUE(m_dlg->m_strReceive.empty());
+}
+
+TEST_F(ExchangeTest, RepliesInPiecesAndWithNoiseStillFillTheScreen) {
+    struct Row {
+        const char* what;
+        SimulatorFaults faults;
+    };
+    SimulatorFaults oneByte;
+    oneByte.oneByteChunks = true;
+    oneByte.noiseBeforeReply = "AT\r\n#GPRS";  // a partial marker among the noise
+    SimulatorFaults noise;
+    noise.noiseBeforeReply = std::string("\0\x01noise END before the marker", 30);
+    const Row rows[] = {
+        {"one byte a read, the marker split, noise before it", oneByte},
+        {"noise with an END and zero bytes before the marker", noise},
+    };
+    OpenPort("Test device", "115200");
+    m_device.SetMemory(KnownImage());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_boxes.Clear();
+        ShowRecord(CPelionMode());
+        m_device.SetFaults(row.faults);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
+        EXPECT_EQ(ReadScreen(), KnownScreen());
+        EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
+        EXPECT_TRUE(m_dlg->m_strReceive.empty());
+    }
+}
+
+// A device that sends each reply in one burst.
+class BurstDeviceTest : public ExchangeTest {
+protected:
+    BurstDeviceTest() : ExchangeTest(BurstDevice()) {}
+    static SimulatorOptions BurstDevice() {
+        SimulatorOptions options = FastDevice();
+        options.baudRate = 0;
+        return options;
+    }
+};
+
+TEST_F(BurstDeviceTest, BytesAfterEndGoIntoTheDumpAndChangeNothing) {
+    OpenPort("Test device", "115200");
+    m_device.SetMemory(KnownImage());
+    // Two frames queued right behind the download command: the window reads
+    // nothing until the device has taken the second, so the "OK" to the
+    // first is on the line by then and comes with the dump's "END".
+    Click(IDC_DOWNLOAD);
+    const std::string frame = "#GPRS1#" + std::string("\x00\x06\x00\x0C\x31\x00\xD1\x30" "END", 11);
+    const std::string frames = frame + frame;
+    m_dlg->m_pSerial->Write(frames.data(), frames.size());
+    ASSERT_TRUE(m_device.WaitForFrames(2, std::chrono::milliseconds{kWaitMs}));
+
+    ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
+    EXPECT_EQ(ReadScreen(), KnownScreen());
+    const std::string tail = "ENDOK";
+    ASSERT_GE(m_dlg->m_mode.m_dump.size(), DumpLayout::kSize + tail.size());
+    EXPECT_EQ(m_dlg->m_mode.m_dump.substr(DumpLayout::kSize, tail.size()), tail);
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
+}
+
+TEST_F(BurstDeviceTest, ANewDumpDuringTheParseWaitsUntilTheWorkerHasFinished) {
+    OpenPort("Test device", "115200");
+    m_device.SetMemory(KnownImage());
+    CDeviceMemory changed = KnownImage();
+    for (int i = 0; i < 4; ++i) changed.SetByte(0x00C1 + static_cast<std::size_t>(i), '9');
+    Screen changedScreen = KnownScreen();
+    changedScreen.admin = "55509999";
+
+    // While the creator pauses after starting the parse worker, the device
+    // sends a whole new dump (the frame behind the command shows it has).
+    m_pauses.Stretch(0, [&] {
+        m_device.SetMemory(changed);
+        const std::string again = "#GPRS2##GPRS1#" + std::string("\x00\x03\x00\xD2\x00" "END", 8);
+        m_dlg->m_pSerial->Write(again.data(), again.size());
+        EXPECT_TRUE(m_device.WaitForFrames(1, std::chrono::milliseconds{kWaitMs}));
+        return 0ns;
+    });
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(WaitFor([&] {
+        return m_boxes.Texts().size() == 2 && Control(*m_dlg, IDC_DOWNLOAD)->isEnabled();
+    })) << testing::PrintToString(m_boxes.Texts());
+    // The second dump was parsed on its own, not behind the first.
+    EXPECT_EQ(ReadScreen(), changedScreen);
+    EXPECT_EQ(m_pauses.Nominal(), (std::vector<long>{100, 100}));
+}
+
+TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
+    struct Row {
+        const char* what;
+        SimulatorFaults faults;
+        std::size_t arrived;
+        bool relayMsg;  // offset 207
+    };
+    SimulatorFaults cut;
+    cut.shortDump = 200;
+    SimulatorFaults endInside;
+    endInside.endInsideImageAt = 215;  // in the unused bytes after Relay Msg
+    const Row rows[] = {{"the device stops after 200 bytes", cut, 200, false},
+                        {"END inside the settings", endInside, 215, true}};
+    OpenPort("Test device", "115200");
+    // Nothing set beyond page 0, so what came in the read behind an "END"
+    // inside the settings shows nothing either.
+    CDeviceMemory memory = KnownImage();
+    for (int address : {0x0100, 0x01F5, 0x0738}) {
+        for (int i = 0; i < 7; ++i) memory.SetByte(static_cast<std::size_t>(address + i), ' ');
+    }
+    memory.SetByte(0x00D1, '1');  // Relay Msg ON: only the longer reply reaches it
+    m_device.SetMemory(memory);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_boxes.Clear();
+        m_device.SetFaults(row.faults);
+        ShowRecord(CPelionMode());
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
+        const Texts boxes = m_boxes.Texts();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], "Complete receiver");
+        EXPECT_NE(boxes[1].find("incomplete"), std::string::npos) << boxes[1];
+        EXPECT_NE(boxes[1].find(std::to_string(row.arrived) + " of the 1816"), std::string::npos) << boxes[1];
+        EXPECT_EQ(m_boxes.Boxes()[1].icon, BoxIcon::Exclamation);
+
+        const Screen s = ReadScreen();
+        // Reached: the fields at the start of the dump.
+        EXPECT_EQ(s.password, "24680");
+        EXPECT_EQ(s.admin, "55501234");
+        EXPECT_TRUE(s.ssm);
+        EXPECT_EQ(s.relayMsg, row.relayMsg);
+        ASSERT_FALSE(s.guests.empty());
+        EXPECT_EQ(s.guests.back(), (std::pair<std::string, std::string>{"25", "5550024"}));
+        // Not reached: the page 1 guests and the times and values, 0 each.
+        EXPECT_EQ(s.times, std::vector<std::string>(11, "0"));
+        // Back to idle.
+        EXPECT_EQ(EnabledControls(), AllControls());
+        EXPECT_EQ(Progress()->value(), 0);
+    }
+}
+
+TEST_F(ExchangeTest, TheDeviceHangingUpMidReplyLeavesTheWindowServingClicks) {
+    OpenPort("Test device", "115200");
+    SimulatorFaults faults;
+    faults.hangUpAfterBytes = 600;
+    m_device.SetFaults(faults);
+    Click(IDC_DOWNLOAD);
+    // The device lets the window read what it sent before it hangs up.
+    ASSERT_TRUE(WaitFor([&] { return m_device.Finished(); }));
+    ASSERT_TRUE(WaitFor([&] { return Progress()->value() == 600; })) << Progress()->value();
+
+    // Still receiving: only About works, and it does.
+    EXPECT_EQ(EnabledControls(), (std::vector<int>{IDC_ABOUT, IDC_PROGRESS}));
+    std::string about;
+    WhenModal(
+        [&](QWidget* box) {
+            about = box->windowTitle().toStdString();
+            QTest::keyClick(box, Qt::Key_Escape);
+        },
+        m_dlg->GetWidget());
+    Click(IDC_ABOUT);
+    EXPECT_EQ(about, "About Torvane");
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    CloseWindow();
+}
+
+TEST_F(ExchangeTest, ClosingTheWindowDuringTheParseStopsTheWorker) {
+    OpenPort("Test device", "115200");
+    m_device.SetMemory(KnownImage());
+    // Queued from inside the box, before the worker exists: the window goes
+    // while the worker waits for its first call.
+    bool closed = false;
+    m_boxes.OnBox([&](const MessageBoxRequest& box) {
+        if (box.text != CString(u"Complete receiver")) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                CloseWindow();
+                closed = true;
+            },
+            Qt::QueuedConnection);
+    });
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(WaitFor([&] { return closed; }));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
+    EXPECT_TRUE(LineIsFree(m_device.PortPath()));
+}
+
+TEST_F(ExchangeTest, HandlersWithThePortClosed) {
+    m_dlg->EnableControls(true);
+    struct Row {
+        const char* what;
+        std::function<void()> click;
+        bool controlsStayEnabled;
+    };
+    const Row rows[] = {
+        {"DownLoad", [&] { m_dlg->OnDownLoad(); }, false},
+        {"Learn", [&] { m_dlg->OnLearn(); }, true},
+        {"UpLoad", [&] { m_dlg->OnUpLoad(); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_dlg->EnableControls(true);
+        m_boxes.Clear();
+        row.click();
+        ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
+        EXPECT_EQ(m_boxes.Texts(), Texts{"Serial port isn't open."});
+        EXPECT_EQ(Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(), row.controlsStayEnabled);
+        EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
+    }
+}
+
+}  // namespace

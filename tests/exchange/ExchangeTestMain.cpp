@@ -1,0 +1,20 @@
+// One Qt application for the exchange tests, offscreen, with the settings
+// file in a directory of its own.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "WinApp.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    CWinAppEx shell;  // AfxGetMainWnd() for the dialogs under test
+    return RUN_ALL_TESTS();
+}

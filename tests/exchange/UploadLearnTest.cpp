@@ -1,0 +1,233 @@
+// The upload and RF learning end to end, closing the window during an
+// upload, and the built-in simulator keeping what was uploaded.
+
+#include <QLineEdit>
+
+#include "ExchangeFixture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+// The record the tests put on the screen: every field set, guests in slots
+// 0, 1 and 249.
+CPelionMode EditedRecord() {
+    CPelionMode record;
+    record.m_admin = u"55501234";
+    record.m_password = u"13579";
+    record.m_relayOnTime = u"00005";
+    record.m_ssm = true;
+    record.m_relayMsg = false;
+    record.m_guests[0] = u"5550001";
+    record.m_guests[1] = u"5550002";
+    record.m_guests[249] = u"5550250";
+    record.m_setHour = u"12";
+    record.m_setMinute = u"30";
+    record.m_setSecond = u"45";
+    record.m_group1Hour = u"1";
+    record.m_group1Minute = u"2";
+    record.m_group1Second = u"3";
+    record.m_group1Value = u"300";
+    record.m_group2Hour = u"23";
+    record.m_group2Minute = u"59";
+    record.m_group2Second = u"58";
+    record.m_group2Value = u"999";
+    return record;
+}
+
+// What the screen hands to the encoder: the list keeps its guests at the
+// front, so slot 249 comes back as slot 2.
+CPelionMode CompactedRecord() {
+    CPelionMode record = EditedRecord();
+    record.m_guests[249].Empty();
+    record.m_guests[2] = u"5550250";
+    return record;
+}
+
+std::vector<std::string> ExpectedFrames() {
+    CPelionMode record = CompactedRecord();
+    record.EncodeFrames();
+    return record.m_frames;
+}
+
+std::size_t Count(const std::string& bytes, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
+    OpenPort("Test device", "115200");
+    const CDeviceMemory before = m_device.Memory();
+    ShowRecord(EditedRecord());
+    const Screen shown = ReadScreen();
+    m_progressValues.clear();
+
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitForUploadEnd());
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+    EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
+
+    // On the line: "#GPRS1#" and the frame, nothing else.
+    const std::vector<std::string> frames = ExpectedFrames();
+    ASSERT_EQ(frames.size(), 69u);
+    std::string line;
+    for (const std::string& frame : frames) line += "#GPRS1#" + frame;
+    ASSERT_TRUE(m_device.WaitForReceived(line.size(), std::chrono::milliseconds{kWaitMs}));
+    EXPECT_EQ(m_device.Received(), line);
+    EXPECT_EQ(m_device.Frames(), frames);
+
+    // The device holds byte for byte what the frames say.
+    CDeviceMemory expected = before;
+    for (const std::string& frame : frames) ASSERT_TRUE(expected.ApplyFrame(frame));
+    EXPECT_EQ(m_device.Memory().Dump(), expected.Dump());
+    for (std::size_t address = 0; address < CDeviceMemory::kSize; ++address) {
+        ASSERT_EQ(m_device.Memory().Byte(address), expected.Byte(address)) << "address " << address;
+    }
+
+    // The creator's pause, then 50 ms after each command and 1000 ms after
+    // each frame.
+    std::vector<long> pauses{100};
+    for (std::size_t i = 0; i < frames.size(); ++i) pauses.insert(pauses.end(), {50, 1000});
+    EXPECT_EQ(m_pauses.Nominal(), pauses);
+    // The bar counts the frames, then goes back to 0.
+    std::vector<int> progress;
+    for (int i = 1; i <= static_cast<int>(frames.size()); ++i) progress.push_back(i);
+    progress.push_back(0);
+    EXPECT_EQ(m_progressValues, progress);
+    EXPECT_EQ(Progress()->maximum(), static_cast<int>(frames.size()));
+
+    EXPECT_EQ(ReadScreen(), shown);
+    EXPECT_EQ(EnabledControls(), AllControls());
+    EXPECT_TRUE(m_dlg->m_mode.m_frames.empty());
+    EXPECT_TRUE(m_dlg->m_mode.m_dump.empty());
+    EXPECT_FALSE(m_dlg->m_mode.m_receiving);
+    EXPECT_FALSE(m_dlg->m_bUploading);
+}
+
+TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
+    OpenPort("Test device", "115200");
+    ShowRecord(EditedRecord());
+    Signal* errorShown = nullptr;
+    m_boxes.OnBox([&](const MessageBoxRequest& box) {
+        if (box.text == CString(u"DownLoad Error.") && errorShown != nullptr) errorShown->Raise();
+    });
+    for (const std::size_t k : {0u, 5u, 68u}) {
+        SCOPED_TRACE(k);
+        const std::size_t framesBefore = m_device.Frames().size();
+        const std::size_t commandsBefore = Count(m_device.Received(), "#GPRS1#");
+        SimulatorFaults faults;
+        faults.errorAtFrame = static_cast<int>(framesBefore + k);
+        m_device.SetFaults(faults);
+        m_boxes.Clear();
+        // The second after frame k lasts until the window has shown the
+        // error, as the real second does.
+        Signal shown;
+        errorShown = &shown;
+        m_pauses.Stretch(m_pauses.Nominal().size() + 2 + 2 * k, [&] {
+            EXPECT_TRUE(shown.Wait(std::chrono::milliseconds{kWaitMs}));
+            return 0ns;
+        });
+
+        Click(IDC_UPLOAD);
+        ASSERT_TRUE(WaitForUploadEnd());
+        EXPECT_EQ(m_boxes.Texts(), (Texts{"DownLoad Error.", "Complete set"}));
+        EXPECT_EQ(m_device.Frames().size() - framesBefore, k + 1);
+        EXPECT_EQ(Count(m_device.Received(), "#GPRS1#") - commandsBefore, k + 1);
+        EXPECT_EQ(EnabledControls(), AllControls());
+        EXPECT_TRUE(m_dlg->m_strReceive.empty());
+        errorShown = nullptr;
+    }
+}
+
+TEST_F(ExchangeTest, ClosingTheWindowDuringAnUploadEndsItsPause) {
+    OpenPort("Test device", "115200");
+    ShowRecord(EditedRecord());
+    // The second after frame 3 would last an hour: only the closing ends it.
+    m_pauses.Stretch(8, [] { return std::chrono::nanoseconds(1h); });
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
+    ASSERT_TRUE(m_device.WaitForFrames(4, std::chrono::milliseconds{kWaitMs}));
+
+    const std::string path = m_device.PortPath();
+    CloseWindow();
+    EXPECT_EQ(Count(m_device.Received(), "#GPRS1#"), 4u);
+    EXPECT_EQ(m_device.Frames().size(), 4u);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_TRUE(LineIsFree(path));
+}
+
+TEST_F(ExchangeTest, LearningShowsTheAnswerAndRestoresTheButtons) {
+    struct Row {
+        const char* what;
+        SimulatorFaults::Learn answer;
+        bool oneByteChunks;
+        Texts boxes;
+    };
+    const Row rows[] = {
+        {"OK", SimulatorFaults::Learn::Ok, false, {"RF_Learned OK!"}},
+        {"ER", SimulatorFaults::Learn::Er, false, {"RF_Learned fail!"}},
+        {"OK wins over ER", SimulatorFaults::Learn::Both, false, {"RF_Learned OK!"}},
+        {"neither", SimulatorFaults::Learn::None, false, {}},
+        {"split over reads", SimulatorFaults::Learn::Ok, true, {"RF_Learned OK!"}},
+    };
+    const std::vector<int> buttons = {IDC_LEARN, IDC_DOWNLOAD, IDC_UPLOAD, IDC_OPTION};
+    OpenPort("Test device", "115200");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_boxes.Clear();
+        SimulatorFaults faults;
+        faults.learn = row.answer;
+        faults.oneByteChunks = row.oneByteChunks;
+        m_device.SetFaults(faults);
+
+        Click(IDC_LEARN);
+        EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learning....");
+        for (int id : buttons) EXPECT_FALSE(Control(*m_dlg, id)->isEnabled()) << id;
+        // The fields stay usable while the device learns.
+        EXPECT_TRUE(Control(*m_dlg, IDC_ADMIN_NUMBER)->isEnabled());
+
+        ASSERT_TRUE(WaitFor([&] { return Text(*m_dlg, IDC_LEARN) == "Learn"; }));
+        EXPECT_EQ(m_boxes.Texts(), row.boxes);
+        for (const RecordedBox& box : m_boxes.Boxes()) EXPECT_EQ(box.icon, BoxIcon::None);
+        EXPECT_EQ(EnabledControls(), AllControls());
+        EXPECT_TRUE(m_dlg->m_strReceive.empty());
+    }
+}
+
+// Upload, close and reopen the port, download: the program's own simulator
+// still holds what was uploaded.
+class BuiltInSimulatorTest : public ExchangeTest {
+protected:
+    void RoundTrip(bool realPauses) {
+        if (realPauses) m_dlg->m_workers.SetPauseLength({});
+        OpenPort("Simulator", "115200");
+        ShowRecord(CompactedRecord());
+        const Screen uploaded = ReadScreen();
+        Click(IDC_UPLOAD);
+        ASSERT_TRUE(WaitForUploadEnd(200000));
+        ASSERT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+        m_boxes.Clear();
+        ClosePort();
+        OpenPort("Simulator", "115200");
+
+        ShowRecord(CPelionMode());
+        ASSERT_NE(ReadScreen(), uploaded);
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
+        EXPECT_EQ(ReadScreen(), uploaded);
+        EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
+    }
+};
+
+TEST_F(BuiltInSimulatorTest, KeepsWhatWasUploadedAcrossClosingThePort) {
+    RoundTrip(false);
+}
+
+// About 70 s: the real 50 ms and 1000 ms pauses of every frame.
+TEST_F(BuiltInSimulatorTest, SlowUploadWithTheRealPausesThenDownload) {
+    RoundTrip(true);
+}
+
+}  // namespace
