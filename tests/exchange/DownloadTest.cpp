@@ -244,7 +244,6 @@ TEST_F(ExchangeTest, ClosingTheWindowDuringTheParseStopsTheWorker) {
 }
 
 TEST_F(ExchangeTest, HandlersWithThePortClosed) {
-    m_dlg->EnableControls(true);
     struct Row {
         const char* what;
         std::function<void()> click;

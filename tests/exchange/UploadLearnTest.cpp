@@ -208,6 +208,10 @@ protected:
         Click(IDC_UPLOAD);
         ASSERT_TRUE(WaitForUploadEnd(200000));
         ASSERT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+        CPelionSimulator* device = m_dlg->m_dlgSerialSetting.Simulator();
+        const std::vector<std::string> frames = ExpectedFrames();
+        ASSERT_TRUE(device->WaitForFrames(frames.size(), std::chrono::milliseconds{kWaitMs}));
+        EXPECT_EQ(device->Frames(), frames);
         m_boxes.Clear();
         ClosePort();
         OpenPort("Simulator", "115200");
