@@ -21,12 +21,17 @@ void CPelionDlg::OnLearn() {
 }
 
 void CPelionDlg::CompleteLearning() {
-    if (Contains(m_strReceive, marker::kOk)) {
+    // The answer is taken out of the buffer before its box is shown: bytes
+    // that arrive while the box is up are handled by the box's own loop, and
+    // would otherwise find the same answer again and show it a second time.
+    const bool learned = Contains(m_strReceive, marker::kOk);
+    const bool failed = !learned && Contains(m_strReceive, marker::kLearnFailed);
+    m_strReceive.clear();
+    if (learned) {
         MessageBox(u"RF_Learned OK!");
-    } else if (Contains(m_strReceive, marker::kLearnFailed)) {
+    } else if (failed) {
         MessageBox(u"RF_Learned fail!");
     }
     GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
     for (int id : kLearnButtons) GetDlgItem(id)->EnableWindow(true);
-    m_strReceive.clear();
 }

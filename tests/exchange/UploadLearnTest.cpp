@@ -196,6 +196,25 @@ TEST_F(ExchangeTest, LearningShowsTheAnswerAndRestoresTheButtons) {
     }
 }
 
+// Bytes that arrive while the result box is up are handled by the box's own
+// loop; they must not find the same answer again and show it twice.
+TEST_F(ExchangeTest, LearningResultIsShownOnceWhenMoreBytesArriveMeanwhile) {
+    OpenPort("Test device", "115200");
+    bool sentMore = false;
+    m_boxes.OnBox([&](const MessageBoxRequest& box) {
+        if (sentMore || box.text.ToUtf8() != "RF_Learned OK!") return;
+        sentMore = true;
+        // A frame that does not start with 0x00 makes the device say "ERROR".
+        m_dlg->m_pSerial->Write("#GPRS1#\x01");
+        EXPECT_TRUE(WaitFor([&] { return m_device.Received().find("#GPRS1#") != std::string::npos &&
+                                         m_dlg->m_strReceive.find("ERROR") != std::string::npos; }));
+    });
+    Click(IDC_LEARN);
+    ASSERT_TRUE(WaitFor([&] { return Text(*m_dlg, IDC_LEARN) == "Learn"; }));
+    EXPECT_TRUE(sentMore);
+    EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
+}
+
 // Upload, close and reopen the port, download: the program's own simulator
 // still holds what was uploaded.
 class BuiltInSimulatorTest : public ExchangeTest {

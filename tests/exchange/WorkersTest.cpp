@@ -49,6 +49,7 @@ TEST(ExchangeWorkers, OneWorkerOfAKindAtATime) {
     // A returned worker is joined by the next start.
     EXPECT_TRUE(workers.Start(CExchangeWorkers::EUpload, work));
     // So is one that has said it needs nothing more, once it ends.
+    workers.Join(CExchangeWorkers::EParse);  // the quick one above may still be returning
     std::promise<void> last;
     std::atomic<bool> lastEnded{false};
     ASSERT_TRUE(workers.Start(CExchangeWorkers::EParse, [&] {
