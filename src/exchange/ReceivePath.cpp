@@ -65,8 +65,9 @@ void CPelionDlg::ProcessReceived() {
     }
 
     // Dump start: the buffer then begins with the marker. A dump the device
-    // sends unasked must not land behind the last one's bytes.
-    if (!m_mode.m_receiving) {
+    // sends unasked must not land behind the last one's bytes, nor start a
+    // parse of the record while the upload worker is encoding it.
+    if (!m_mode.m_receiving && !m_workers.IsRunning(CExchangeWorkers::EUpload)) {
         const std::size_t at = m_strReceive.find(marker::kDownload);
         if (at != std::string::npos) {
             m_strReceive.erase(0, at);

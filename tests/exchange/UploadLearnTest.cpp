@@ -141,6 +141,36 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
     }
 }
 
+// A dump the device sends in the middle of an upload must not start a parse
+// of the record the upload worker is using; its bytes go the way of every
+// other reply during an upload.
+TEST_F(ExchangeTest, ADumpDuringAnUploadStartsNoParse) {
+    OpenPort("Test device", "115200");
+    ShowRecord(EditedRecord());
+    Signal resume;
+    // The second after frame 3 lasts until the device has had its say.
+    m_pauses.Stretch(8, [&] {
+        EXPECT_TRUE(resume.Wait(std::chrono::milliseconds{kWaitMs}));
+        return 0ns;
+    });
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
+    {
+        CMutexGuard lock(m_dlg->m_mutexPort);
+        m_dlg->m_pSerial->Write("#GPRS2#");
+        m_dlg->m_pSerial->Write("#LEARN#");
+    }
+    // The device answers in order: once learning's answer is in, the dump
+    // has been read too.
+    ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
+    EXPECT_FALSE(m_dlg->m_mode.m_receiving);
+    resume.Raise();
+    ASSERT_TRUE(WaitForUploadEnd());
+    EXPECT_EQ(m_boxes.Texts(), (Texts{"RF_Learned OK!", "Complete set"}));
+    EXPECT_EQ(m_device.Frames(), ExpectedFrames());
+}
+
 TEST_F(ExchangeTest, ClosingTheWindowDuringAnUploadEndsItsPause) {
     OpenPort("Test device", "115200");
     ShowRecord(EditedRecord());
