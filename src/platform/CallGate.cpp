@@ -1,8 +1,42 @@
 #include "CallGate.h"
 
+#include <deque>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+
+namespace {
+
+// Calls travel to the user-interface thread through this queue, not inside
+// Qt's own event: its lock is one ThreadSanitizer can see, so what a call
+// carries is handed over visibly. Qt's event only says "look at the queue".
+std::mutex g_queueMutex;
+std::deque<std::function<void()>> g_queue;
+
+void RunQueued() {
+    for (;;) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(g_queueMutex);
+            if (g_queue.empty()) return;
+            fn = std::move(g_queue.front());
+            g_queue.pop_front();
+        }
+        fn();
+    }
+}
+
+void Enqueue(QCoreApplication* app, std::function<void()> fn) {
+    {
+        std::lock_guard lock(g_queueMutex);
+        g_queue.push_back(std::move(fn));
+    }
+    // Captures nothing: Qt carries no data of ours across threads.
+    QMetaObject::invokeMethod(app, [] { RunQueued(); }, Qt::QueuedConnection);
+}
+
+}  // namespace
 
 struct CCallGate::Call {
     std::function<void()> fn;
@@ -35,12 +69,9 @@ void CCallGate::Close() {
 bool CCallGate::Post(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || !IsOpen()) return false;
-    QMetaObject::invokeMethod(
-        app,
-        [self = shared_from_this(), fn = std::move(fn)] {
-            if (self->IsOpen()) fn();
-        },
-        Qt::QueuedConnection);
+    Enqueue(app, [self = shared_from_this(), fn = std::move(fn)] {
+        if (self->IsOpen()) fn();
+    });
     return true;
 }
 
@@ -59,22 +90,19 @@ bool CCallGate::Send(std::function<void()> fn) {
         std::lock_guard lock(m_mutex);
         if (m_closed) return false;
     }
-    QMetaObject::invokeMethod(
-        app,
-        [self = shared_from_this(), call] {
-            {
-                std::lock_guard lock(self->m_mutex);
-                if (self->m_closed) return;
-                call->started = true;
-            }
-            call->fn();
-            {
-                std::lock_guard lock(self->m_mutex);
-                call->finished = true;
-            }
-            self->m_changed.notify_all();
-        },
-        Qt::QueuedConnection);
+    Enqueue(app, [self = shared_from_this(), call] {
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (self->m_closed) return;
+            call->started = true;
+        }
+        call->fn();
+        {
+            std::lock_guard lock(self->m_mutex);
+            call->finished = true;
+        }
+        self->m_changed.notify_all();
+    });
 
     // Once started, fn may write to the caller's stack: wait for its end even
     // if it closes the gate itself.
