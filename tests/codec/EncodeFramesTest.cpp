@@ -9,33 +9,12 @@
 #include "DeviceMemory.h"
 #include "HexBytes.h"
 #include "PelionMode.h"
+#include "ReferenceRecord.h"
 
 namespace {
 
 // Reference settings whose frames are known byte for byte; the password is 80726.
-CPelionMode WorkedExample() {
-    CPelionMode mode;
-    mode.m_admin = u"55501234";
-    mode.m_ssm = true;
-    mode.m_relayMsg = false;
-    mode.m_password = u"80726";
-    mode.m_relayOnTime = u"00005";
-    mode.m_guests[0] = u"5550001";
-    mode.m_guests[1] = u"5550002";
-    mode.m_guests[249] = u"5550250";
-    mode.m_setHour = u"12";
-    mode.m_setMinute = u"30";
-    mode.m_setSecond = u"45";
-    mode.m_group1Hour = u"1";
-    mode.m_group1Minute = u"2";
-    mode.m_group1Second = u"3";
-    mode.m_group1Value = u"300";
-    mode.m_group2Hour = u"23";
-    mode.m_group2Minute = u"59";
-    mode.m_group2Second = u"58";
-    mode.m_group2Value = u"999";
-    return mode;
-}
+CPelionMode WorkedExample() { return ReferenceRecord(); }
 
 using IndexedFrames = std::vector<std::pair<std::size_t, const char*>>;
 

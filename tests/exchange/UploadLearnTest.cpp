@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "ExchangeFixture.h"
+#include "ReferenceRecord.h"
 
 namespace {
 
@@ -12,29 +13,7 @@ using namespace std::chrono_literals;
 
 // The record the tests put on the screen: every field set, guests in slots
 // 0, 1 and 249.
-CPelionMode EditedRecord() {
-    CPelionMode record;
-    record.m_admin = u"55501234";
-    record.m_password = u"13579";
-    record.m_relayOnTime = u"00005";
-    record.m_ssm = true;
-    record.m_relayMsg = false;
-    record.m_guests[0] = u"5550001";
-    record.m_guests[1] = u"5550002";
-    record.m_guests[249] = u"5550250";
-    record.m_setHour = u"12";
-    record.m_setMinute = u"30";
-    record.m_setSecond = u"45";
-    record.m_group1Hour = u"1";
-    record.m_group1Minute = u"2";
-    record.m_group1Second = u"3";
-    record.m_group1Value = u"300";
-    record.m_group2Hour = u"23";
-    record.m_group2Minute = u"59";
-    record.m_group2Second = u"58";
-    record.m_group2Value = u"999";
-    return record;
-}
+CPelionMode EditedRecord() { return ReferenceRecord(u"13579"); }
 
 // What the screen hands to the encoder: the list keeps its guests at the
 // front, so slot 249 comes back as slot 2.

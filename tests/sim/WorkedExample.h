@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PelionMode.h"
+#include "ReferenceRecord.h"
 #include "TestPort.h"
 
 struct ExampleFrame {
@@ -48,29 +49,7 @@ inline const std::vector<ExampleFrame>& ExampleFrames() {
     return frames;
 }
 
-inline CPelionMode ExampleRecord() {
-    CPelionMode record;
-    record.m_admin = u"55501234";
-    record.m_ssm = true;
-    record.m_relayMsg = false;
-    record.m_password = u"13579";
-    record.m_relayOnTime = u"00005";
-    record.m_guests[0] = u"5550001";
-    record.m_guests[1] = u"5550002";
-    record.m_guests[249] = u"5550250";
-    record.m_setHour = u"12";
-    record.m_setMinute = u"30";
-    record.m_setSecond = u"45";
-    record.m_group1Hour = u"1";
-    record.m_group1Minute = u"2";
-    record.m_group1Second = u"3";
-    record.m_group1Value = u"300";
-    record.m_group2Hour = u"23";
-    record.m_group2Minute = u"59";
-    record.m_group2Second = u"58";
-    record.m_group2Value = u"999";
-    return record;
-}
+inline CPelionMode ExampleRecord() { return ReferenceRecord(u"13579"); }
 
 // Field by field, so a failure names the field.
 
