@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "MessageBox.h"
 #include "PelionSimulator.h"
@@ -151,18 +152,16 @@ std::string CSerialSettingDlg::ResolvePortPath() {
     // The simulated device sends at the chosen rate; a new rate needs a new
     // line, with the memory carried over.
     const int baudRate = m_options.m_baudRates.at(static_cast<std::size_t>(m_options.m_nBaudRate)).first;
+    std::optional<CDeviceMemory> memory;
     if (m_simulator && (m_simulator->Finished() || m_simulatorBaudRate != baudRate)) {
-        const CDeviceMemory memory = m_simulator->Memory();
+        memory = m_simulator->Memory();
         m_simulator.reset();
+    }
+    if (!m_simulator) {
         SimulatorOptions options;
         options.baudRate = baudRate;
         m_simulator = std::make_unique<CPelionSimulator>(options);
-        m_simulator->SetMemory(memory);
-        if (m_simulator->Start() != 0) m_simulator.reset();
-    } else if (!m_simulator) {
-        SimulatorOptions options;
-        options.baudRate = baudRate;
-        m_simulator = std::make_unique<CPelionSimulator>(options);
+        if (memory) m_simulator->SetMemory(*memory);
         if (m_simulator->Start() != 0) m_simulator.reset();
     }
     m_simulatorBaudRate = baudRate;
