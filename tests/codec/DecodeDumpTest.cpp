@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PelionMode.h"
+#include "SameSettings.h"
 
 namespace {
 
@@ -201,21 +202,7 @@ std::string BusyDump() {
 }
 
 void ExpectSameFields(const CPelionMode& a, const CPelionMode& b, std::size_t size) {
-    EXPECT_EQ(a.m_admin, b.m_admin) << size;
-    EXPECT_EQ(a.m_password, b.m_password) << size;
-    EXPECT_EQ(a.m_relayOnTime, b.m_relayOnTime) << size;
-    EXPECT_EQ(a.m_ssm, b.m_ssm) << size;
-    EXPECT_EQ(a.m_relayMsg, b.m_relayMsg) << size;
-    EXPECT_EQ(a.m_guests, b.m_guests) << size;
-    const std::pair<CString, CString> times[] = {
-        {a.m_setHour, b.m_setHour},           {a.m_setMinute, b.m_setMinute},
-        {a.m_setSecond, b.m_setSecond},       {a.m_group1Hour, b.m_group1Hour},
-        {a.m_group1Minute, b.m_group1Minute}, {a.m_group1Second, b.m_group1Second},
-        {a.m_group2Hour, b.m_group2Hour},     {a.m_group2Minute, b.m_group2Minute},
-        {a.m_group2Second, b.m_group2Second}, {a.m_group1Value, b.m_group1Value},
-        {a.m_group2Value, b.m_group2Value},
-    };
-    for (const auto& [x, y] : times) EXPECT_EQ(x, y) << size;
+    ExpectSameSettings(a, b, "size " + std::to_string(size));
 }
 
 // Every length from empty to one byte short: the missing bytes read as zero

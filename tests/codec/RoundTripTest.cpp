@@ -5,6 +5,7 @@
 
 #include "DeviceMemory.h"
 #include "PelionMode.h"
+#include "SameSettings.h"
 
 namespace {
 
@@ -19,25 +20,6 @@ CPelionMode ThroughDevice(CPelionMode sent, CDeviceMemory memory = {}) {
     return received;
 }
 
-void ExpectSameSettings(const CPelionMode& a, const CPelionMode& b, const char* name) {
-    EXPECT_EQ(a.m_admin, b.m_admin) << name;
-    EXPECT_EQ(a.m_password, b.m_password) << name;
-    EXPECT_EQ(a.m_relayOnTime, b.m_relayOnTime) << name;
-    EXPECT_EQ(a.m_ssm, b.m_ssm) << name;
-    EXPECT_EQ(a.m_relayMsg, b.m_relayMsg) << name;
-    for (std::size_t k = 0; k < a.m_guests.size(); ++k) {
-        EXPECT_EQ(a.m_guests[k], b.m_guests[k]) << name << ", slot " << k;
-    }
-    const std::pair<CString, CString> numbers[] = {
-        {a.m_setHour, b.m_setHour},           {a.m_setMinute, b.m_setMinute},
-        {a.m_setSecond, b.m_setSecond},       {a.m_group1Hour, b.m_group1Hour},
-        {a.m_group1Minute, b.m_group1Minute}, {a.m_group1Second, b.m_group1Second},
-        {a.m_group2Hour, b.m_group2Hour},     {a.m_group2Minute, b.m_group2Minute},
-        {a.m_group2Second, b.m_group2Second}, {a.m_group1Value, b.m_group1Value},
-        {a.m_group2Value, b.m_group2Value},
-    };
-    for (const auto& [x, y] : numbers) EXPECT_EQ(x, y) << name;
-}
 
 CString Digits(long value) { return CString::FromUtf8(std::to_string(value)); }
 

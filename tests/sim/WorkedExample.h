@@ -12,6 +12,7 @@
 
 #include "PelionMode.h"
 #include "ReferenceRecord.h"
+#include "SameSettings.h"
 #include "TestPort.h"
 
 struct ExampleFrame {
@@ -51,27 +52,3 @@ inline const std::vector<ExampleFrame>& ExampleFrames() {
 
 inline CPelionMode ExampleRecord() { return ReferenceRecord(u"13579"); }
 
-// Field by field, so a failure names the field.
-
-inline void ExpectSameSettings(const CPelionMode& actual, const CPelionMode& expected) {
-    const auto text = [](const CString& s) { return s.ToUtf8(); };
-    EXPECT_EQ(text(actual.m_admin), text(expected.m_admin));
-    EXPECT_EQ(actual.m_ssm, expected.m_ssm);
-    EXPECT_EQ(actual.m_relayMsg, expected.m_relayMsg);
-    EXPECT_EQ(text(actual.m_password), text(expected.m_password));
-    EXPECT_EQ(text(actual.m_relayOnTime), text(expected.m_relayOnTime));
-    for (int slot = 0; slot < kMaxGuests; ++slot) {
-        EXPECT_EQ(text(actual.m_guests[slot]), text(expected.m_guests[slot])) << "slot " << slot;
-    }
-    EXPECT_EQ(text(actual.m_setHour), text(expected.m_setHour));
-    EXPECT_EQ(text(actual.m_setMinute), text(expected.m_setMinute));
-    EXPECT_EQ(text(actual.m_setSecond), text(expected.m_setSecond));
-    EXPECT_EQ(text(actual.m_group1Hour), text(expected.m_group1Hour));
-    EXPECT_EQ(text(actual.m_group1Minute), text(expected.m_group1Minute));
-    EXPECT_EQ(text(actual.m_group1Second), text(expected.m_group1Second));
-    EXPECT_EQ(text(actual.m_group1Value), text(expected.m_group1Value));
-    EXPECT_EQ(text(actual.m_group2Hour), text(expected.m_group2Hour));
-    EXPECT_EQ(text(actual.m_group2Minute), text(expected.m_group2Minute));
-    EXPECT_EQ(text(actual.m_group2Second), text(expected.m_group2Second));
-    EXPECT_EQ(text(actual.m_group2Value), text(expected.m_group2Value));
-}
