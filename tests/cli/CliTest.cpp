@@ -11,6 +11,7 @@
 
 #include "Cli.h"
 #include "DeviceMemory.h"
+#include "ReferenceFrames.h"
 
 namespace {
 
@@ -71,20 +72,8 @@ TEST_F(CliTest, FramesOfTheWorkedExample) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const auto lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 69u);
-    const std::pair<std::size_t, const char*> expected[] = {
-        {0,
-         "00 1B 00 BC 08 00 BD 35 00 BE 35 00 BF 35 00 C0 30 00 C1 31 00 C2 32 00 C3 33 "
-         "00 C4 34 45 4E 44"},
-        {1, "00 06 00 0C 31 00 D1 30 45 4E 44"},
-        {2, "00 0F 00 02 38 00 03 30 00 04 37 00 05 32 00 06 36 45 4E 44"},
-        {3, "00 0F 00 07 30 00 08 30 00 09 30 00 0A 30 00 0B 35 45 4E 44"},
-        {67, "00 15 07 38 35 07 39 35 07 3A 35 07 3B 30 07 3C 32 07 3D 35 07 3E 30 45 4E 44"},
-        {68,
-         "00 27 00 E9 0C 00 E8 1E 00 E7 2D 00 EC 01 00 EB 02 00 EA 03 00 EF 17 00 EE 3B "
-         "00 ED 3A 00 F0 01 00 F1 2C 00 F2 03 00 F3 E7 45 4E 44"},
-    };
-    for (const auto& [index, hex] : expected) EXPECT_EQ(lines[index], hex) << index;
+    ASSERT_EQ(lines.size(), kReferenceFrameCount);
+    for (const auto& [index, hex] : kReferenceFrames) EXPECT_EQ(lines[index], hex) << index;
 }
 
 struct FramesCase {

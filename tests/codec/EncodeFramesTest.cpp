@@ -9,6 +9,7 @@
 #include "DeviceMemory.h"
 #include "HexBytes.h"
 #include "PelionMode.h"
+#include "ReferenceFrames.h"
 #include "ReferenceRecord.h"
 
 namespace {
@@ -29,34 +30,8 @@ void ExpectFrames(const CPelionMode& mode, std::size_t count, const IndexedFrame
 TEST(EncodeFrames, WorkedExampleByteForByte) {
     CPelionMode mode = WorkedExample();
     mode.EncodeFrames();
-    const IndexedFrames expected{
-        {0,
-         "00 1B 00 BC 08 00 BD 35 00 BE 35 00 BF 35 00 C0 30 00 C1 31 00 C2 32 00 C3 33 "
-         "00 C4 34 45 4E 44"},
-        {1, "00 06 00 0C 31 00 D1 30 45 4E 44"},
-        {2, "00 0F 00 02 38 00 03 30 00 04 37 00 05 32 00 06 36 45 4E 44"},
-        {3, "00 0F 00 07 30 00 08 30 00 09 30 00 0A 30 00 0B 35 45 4E 44"},
-        {4,
-         "00 54 00 0D 35 00 0E 35 00 0F 35 00 10 30 00 11 30 00 12 30 00 13 31 00 14 35 "
-         "00 15 35 00 16 35 00 17 30 00 18 30 00 19 30 00 1A 32 00 1B 20 00 1C 20 00 1D 20 "
-         "00 1E 20 00 1F 20 00 20 20 00 21 20 00 22 20 00 23 20 00 24 20 00 25 20 00 26 20 "
-         "00 27 20 00 28 20 45 4E 44"},
-        {5,
-         "00 54 00 29 20 00 2A 20 00 2B 20 00 2C 20 00 2D 20 00 2E 20 00 2F 20 00 30 20 "
-         "00 31 20 00 32 20 00 33 20 00 34 20 00 35 20 00 36 20 00 37 20 00 38 20 00 39 20 "
-         "00 3A 20 00 3B 20 00 3C 20 00 3D 20 00 3E 20 00 3F 20 00 40 20 00 41 20 00 42 20 "
-         "00 43 20 00 44 20 45 4E 44"},
-        {66,
-         "00 54 07 1C 20 07 1D 20 07 1E 20 07 1F 20 07 20 20 07 21 20 07 22 20 07 23 20 "
-         "07 24 20 07 25 20 07 26 20 07 27 20 07 28 20 07 29 20 07 2A 20 07 2B 20 07 2C 20 "
-         "07 2D 20 07 2E 20 07 2F 20 07 30 20 07 31 20 07 32 20 07 33 20 07 34 20 07 35 20 "
-         "07 36 20 07 37 20 45 4E 44"},
-        {67, "00 15 07 38 35 07 39 35 07 3A 35 07 3B 30 07 3C 32 07 3D 35 07 3E 30 45 4E 44"},
-        {68,
-         "00 27 00 E9 0C 00 E8 1E 00 E7 2D 00 EC 01 00 EB 02 00 EA 03 00 EF 17 00 EE 3B "
-         "00 ED 3A 00 F0 01 00 F1 2C 00 F2 03 00 F3 E7 45 4E 44"},
-    };
-    ExpectFrames(mode, 69, expected, "worked example");
+    const IndexedFrames expected(std::begin(kReferenceFrames), std::end(kReferenceFrames));
+    ExpectFrames(mode, kReferenceFrameCount, expected, "worked example");
 }
 
 constexpr const char* kZeroTimes =
