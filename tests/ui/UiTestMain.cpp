@@ -1,5 +1,5 @@
-// One Qt application for all widget tests, offscreen, with the settings file
-// in a directory of its own.
+// One Qt application for the widget and exchange tests, offscreen, with the
+// settings file in a directory of its own.
 
 #include <gtest/gtest.h>
 
