@@ -9,18 +9,18 @@ namespace {
 
 // The controls a transfer or the port state switches together.
 constexpr int kWorkingControls[] = {
-    IDC_OPTION,       IDC_DOWNLOAD,      IDC_UPLOAD,        IDC_ADMIN_NUMBER,  IDC_SSM,
-    IDC_RELAY_MSG,    IDC_PASSWORD,      IDC_RELAY_TIME,    IDC_GUEST_LIST,    IDC_GUEST_NUMBER,
-    IDC_ADD_GUEST,    IDC_SELECT_ALL,    IDC_SELECT_NULL,   IDC_DELETE_GUESTS, IDC_GUEST_OK,
-    IDC_SET_HOUR,     IDC_SET_MINUTE,    IDC_SET_SECOND,    IDC_GROUP1_HOUR,   IDC_GROUP1_MINUTE,
-    IDC_GROUP1_SECOND, IDC_GROUP2_HOUR,  IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,
-    IDC_GROUP2_VALUE, IDC_LEARN,
+    IDC_OPTION,        IDC_DOWNLOAD,    IDC_UPLOAD,        IDC_ADMIN_NUMBER,  IDC_SSM,
+    IDC_RELAY_MSG,     IDC_PASSWORD,    IDC_RELAY_TIME,    IDC_GUEST_LIST,    IDC_GUEST_NUMBER,
+    IDC_ADD_GUEST,     IDC_SELECT_ALL,  IDC_SELECT_NULL,   IDC_DELETE_GUESTS, IDC_GUEST_OK,
+    IDC_SET_HOUR,      IDC_SET_MINUTE,  IDC_SET_SECOND,    IDC_GROUP1_HOUR,   IDC_GROUP1_MINUTE,
+    IDC_GROUP1_SECOND, IDC_GROUP2_HOUR, IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,
+    IDC_GROUP2_VALUE,  IDC_LEARN,
 };
 
 constexpr int kPortControls[] = {
-    IDC_DOWNLOAD,     IDC_UPLOAD,      IDC_ADMIN_NUMBER, IDC_SSM,        IDC_RELAY_MSG,
-    IDC_PASSWORD,     IDC_RELAY_TIME,  IDC_GUEST_LIST,   IDC_GUEST_NUMBER, IDC_ADD_GUEST,
-    IDC_SELECT_ALL,   IDC_SELECT_NULL, IDC_DELETE_GUESTS, IDC_GUEST_OK,
+    IDC_DOWNLOAD,   IDC_UPLOAD,      IDC_ADMIN_NUMBER,  IDC_SSM,          IDC_RELAY_MSG,
+    IDC_PASSWORD,   IDC_RELAY_TIME,  IDC_GUEST_LIST,    IDC_GUEST_NUMBER, IDC_ADD_GUEST,
+    IDC_SELECT_ALL, IDC_SELECT_NULL, IDC_DELETE_GUESTS, IDC_GUEST_OK,
 };
 
 // The time edits, the group values and Learn: off until a port is open.
@@ -30,9 +30,7 @@ constexpr int kTimeAndLearnControls[] = {
     IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,  IDC_GROUP2_VALUE, IDC_LEARN,
 };
 
-unsigned SerialMessage() {
-    return CSerialWnd::DefaultComMsg();
-}
+unsigned SerialMessage() { return CSerialWnd::DefaultComMsg(); }
 
 }  // namespace
 
@@ -77,7 +75,9 @@ CPelionDlg::CPelionDlg(CWnd* parent, std::vector<std::pair<CString, CString>> ex
     : CQelDialog(IDD_PELION_DIALOG, parent),
       m_hIcon(LoadAppIcon()),
       m_pSerial(std::make_unique<CSerialMFC>()),
-      m_dlgSerialSetting(std::move(extraPorts)) {}
+      m_dlgSerialSetting(std::move(extraPorts)),
+      m_line(*m_pSerial),
+      m_session(m_line, *this) {}
 
 CPelionDlg::~CPelionDlg() {
     // The workers first: the stop flag must be up before their calls fail.
@@ -140,14 +140,27 @@ void CPelionDlg::OnOption() {
     m_dlgSerialSetting.m_bPortOpen = m_pSerial->IsOpen();
     m_dlgSerialSetting.DoModal();
     const bool open = m_dlgSerialSetting.m_bPortOpen;
-    GetDlgItem(IDC_DOWNLOAD)->EnableWindow(open);
-    GetDlgItem(IDC_UPLOAD)->EnableWindow(open);
-    for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(open);
     if (open) {
+        const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
+        m_line.SetName(
+            options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8());
+        m_session.PortOpened();
+        GetDlgItem(IDC_DOWNLOAD)->EnableWindow(true);
+        GetDlgItem(IDC_UPLOAD)->EnableWindow(true);
+        for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(true);
         EnableControls(true);
     } else {
-        DisablePortControls();
+        ShowPortClosed();
     }
+}
+
+void CPelionDlg::ShowPortClosed() {
+    GetDlgItem(IDC_DOWNLOAD)->EnableWindow(false);
+    GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
+    for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(false);
+    DisablePortControls();
+    // A transfer that the port's loss ended had taken it away.
+    GetDlgItem(IDC_OPTION)->EnableWindow(true);
 }
 
 void CPelionDlg::EnableControls(bool enable) {
@@ -166,6 +179,4 @@ void CPelionDlg::OnClose() {
 
 void CPelionDlg::OnOK() {}
 
-void CPelionDlg::OnCancel() {
-    CQelDialog::OnCancel();
-}
+void CPelionDlg::OnCancel() { CQelDialog::OnCancel(); }

@@ -3,12 +3,16 @@
 // the serial setting dialog and the control objects; routes every button and
 // field notification to its handler; enables the controls by the port state.
 //
-// Thread contract: handlers run on the user-interface thread. EnableControls,
-// DisablePortControls, RecordToScreen, ScreenToRecord and the guest list
-// copies may also be called from a worker: they reach the controls only
-// through sent calls that the user-interface thread serves, so that thread
-// must not be waiting for the worker meanwhile. m_mutexPort keeps a read and
-// a write of the port apart; m_mutexState guards m_bUploading.
+// The conversation with the device is the session's (m_session), which the
+// handlers feed and which tells the window what to show.
+//
+// Thread contract: handlers and the session run on the user-interface
+// thread. EnableControls, DisablePortControls, RecordToScreen, ScreenToRecord
+// and the guest list copies may also be called from a worker: they reach the
+// controls only through sent calls that the user-interface thread serves, so
+// that thread must not be waiting for the worker meanwhile. The upload worker
+// writes the port through m_line, whose lock keeps its writes apart from the
+// reads of the receive path.
 
 #include <QIcon>
 #include <cstdint>
@@ -16,16 +20,17 @@
 #include <string>
 
 #include "Controls.h"
+#include "DeviceSession.h"
 #include "DlgEditGuest.h"
 #include "ExchangeWorkers.h"
-#include "Mutex.h"
 #include "PelionMode.h"
 #include "QelDialog.h"
+#include "SerialDevicePort.h"
 #include "SerialSettingDlg.h"
 
 class CSerialMFC;
 
-class CPelionDlg : public CQelDialog {
+class CPelionDlg : public CQelDialog, private IDeviceSessionListener {
 public:
     // extraPorts: more entries for the port list (tests add paths of their own).
     explicit CPelionDlg(CWnd* parent = nullptr,
@@ -49,19 +54,19 @@ public:
     void AppendGuest();
 
     QIcon m_hIcon;
-    bool m_bUploading = false;
     std::unique_ptr<CSerialMFC> m_pSerial;
     CSerialSettingDlg m_dlgSerialSetting;
+    // The screen's copy of the settings: filled from a download, read for an
+    // upload.
     CPelionMode m_mode;
-    std::string m_strReceive;
     CButton m_btnDownLoad;
     CButton m_btnUpLoad;
     CDlgEditGuest m_dlgEditGuest;
-    std::int32_t m_nDumpLength = 1783;
     CProgressCtrl m_progress;
-    CMutex m_mutexPort;
-    CMutex m_mutexState;
     CListCtrl m_listGuest;
+    // The port as the session's line; its lock is the port lock.
+    CSerialDevicePort m_line;
+    CDeviceSession m_session;
 
     static const MessageMap s_messageMap;
     const MessageMap* GetMessageMap() const override { return &s_messageMap; }
@@ -113,15 +118,21 @@ public:
     CExchangeWorkers m_workers;
 
 private:
-    // The receive path after the read (user-interface thread).
-    void ProcessReceived();
-    void StartParseWorker();
-    void FinishParse();
-    void CompleteLearning();
+    // What the session asks the window to show (user-interface thread).
+    void OnBusy(bool busy) override;
+    void OnProgressRange(int maximum) override;
+    void OnProgress(int position) override;
+    void OnNotice(const SNotice& notice) override;
+    void OnLearning(bool learning, bool transferRunning) override;
+    void OnRecord(const CPelionMode& record, std::size_t settingsArrived) override;
+    void OnPortLost() override;
 
-    // From "END" until the parse worker has finished: m_dump is the worker's,
-    // and received bytes wait in m_strReceive.
-    bool m_bParsing = false;
+    void FinishParse();
+    // As after start-up: of the numbered controls only Option and About.
+    void ShowPortClosed();
+
+    // The settings bytes the dump being shown brought.
+    std::size_t m_settingsArrived = 0;
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);

@@ -3,13 +3,9 @@
 #include <system_error>
 #include <utility>
 
-CExchangeWorkers::~CExchangeWorkers() {
-    StopAndJoin();
-}
+CExchangeWorkers::~CExchangeWorkers() { StopAndJoin(); }
 
-void CExchangeWorkers::SetPauseLength(PauseLength length) {
-    m_length = std::move(length);
-}
+void CExchangeWorkers::SetPauseLength(PauseLength length) { m_length = std::move(length); }
 
 bool CExchangeWorkers::Start(EWorker worker, std::function<void()> fn) {
     Slot& slot = m_slots[worker];
@@ -29,9 +25,7 @@ bool CExchangeWorkers::Start(EWorker worker, std::function<void()> fn) {
     return true;
 }
 
-void CExchangeWorkers::Release(EWorker worker) {
-    m_slots[worker].released = true;
-}
+void CExchangeWorkers::Release(EWorker worker) { m_slots[worker].released = true; }
 
 bool CExchangeWorkers::IsRunning(EWorker worker) const {
     const Slot& slot = m_slots[worker];
@@ -46,8 +40,17 @@ void CExchangeWorkers::Join(EWorker worker) {
 bool CExchangeWorkers::Pause(std::chrono::milliseconds nominal) {
     const std::chrono::nanoseconds length = m_length ? m_length(nominal) : nominal;
     std::unique_lock lock(m_mutex);
-    m_wake.wait_for(lock, length, [this] { return m_stop.load(); });
+    const unsigned interrupts = m_interrupts;
+    m_wake.wait_for(lock, length, [&] { return m_stop.load() || m_interrupts != interrupts; });
     return !m_stop.load();
+}
+
+void CExchangeWorkers::InterruptPauses() {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_interrupts;
+    }
+    m_wake.notify_all();
 }
 
 void CExchangeWorkers::Stop() {

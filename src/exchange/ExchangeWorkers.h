@@ -3,7 +3,7 @@
 // the stop flag they test and the pauses they take.
 //
 // Thread contract: Start, Stop and Join run on the user-interface thread;
-// Pause and Stopped on any thread. Stop ends every pause at once, also the
+// Pause, InterruptPauses and Stopped on any thread. Stop ends every pause at once, also the
 // ones that begin later, and never waits for a worker: the window closes its
 // call gate after it, so a worker's sent calls return too, and then joins.
 
@@ -48,6 +48,8 @@ public:
     // False at once when stopped, or when stopped during the pause.
     bool Pause(std::chrono::milliseconds nominal);
     bool Stopped() const { return m_stop.load(); }
+    // Ends the pauses under way, which return true; later ones run as usual.
+    void InterruptPauses();
     void Stop();
     // Stop, then wait for both workers.
     void StopAndJoin();
@@ -62,6 +64,7 @@ private:
     PauseLength m_length;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
+    unsigned m_interrupts = 0;  // guarded by m_mutex
     std::condition_variable m_wake;
     Slot m_slots[EWorkerCount];
 };

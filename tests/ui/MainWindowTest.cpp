@@ -21,22 +21,6 @@ namespace {
 
 const std::set<int> kClosedPortControls = {IDC_OPTION, IDC_ABOUT, IDC_PROGRESS};
 
-std::set<int> EnabledControls(CDialog& dlg) {
-    std::set<int> enabled;
-    for (const ControlTemplate& c : dlg.GetTemplate()->controls) {
-        if (c.id != IDC_STATIC && Control(dlg, c.id)->isEnabled()) enabled.insert(c.id);
-    }
-    return enabled;
-}
-
-std::set<int> AllControls(CDialog& dlg) {
-    std::set<int> all;
-    for (const ControlTemplate& c : dlg.GetTemplate()->controls) {
-        if (c.id != IDC_STATIC) all.insert(c.id);
-    }
-    return all;
-}
-
 TEST_F(MainWindowTest, StartsWithOnlyOptionAndAboutEnabledAndEnterDoesNothing) {
     EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
     EXPECT_TRUE(Control(m_dlg, IDC_OPTION)->hasFocus());
@@ -125,7 +109,8 @@ struct Selection {
 class SerialSettingTest : public MainWindowTest {
 protected:
     SerialSettingTest()
-        : MainWindowTest({{kMissingPort, u"Missing"}, {CString::FromUtf8(AccessDeniedPath()), u"Locked"}}) {}
+        : MainWindowTest(
+              {{kMissingPort, u"Missing"}, {CString::FromUtf8(AccessDeniedPath()), u"Locked"}}) {}
 
     QComboBox* Combo(QWidget*, int id) {
         return qobject_cast<QComboBox*>(Control(m_dlg.m_dlgSerialSetting, id));
@@ -145,7 +130,8 @@ protected:
     }
     Selection Shown(QWidget* dialog) {
         return {Combo(dialog, IDC_PORT)->currentText(), Combo(dialog, IDC_BAUD_RATE)->currentText(),
-                Combo(dialog, IDC_DATA_BITS)->currentText(), Combo(dialog, IDC_PARITY)->currentText(),
+                Combo(dialog, IDC_DATA_BITS)->currentText(),
+                Combo(dialog, IDC_PARITY)->currentText(),
                 Combo(dialog, IDC_STOP_BITS)->currentText()};
     }
     bool ListsEnabled() {
@@ -161,10 +147,12 @@ protected:
     // Runs "Option" with action inside the dialog; the dialog is closed
     // with Escape afterwards if the action left it up.
     void RunOption(std::function<void(QWidget*)> action) {
-        WhenModal([&](QWidget* dialog) {
-            action(dialog);
-            if (dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
-        }, m_dlg.GetWidget());
+        WhenModal(
+            [&](QWidget* dialog) {
+                action(dialog);
+                if (dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
+            },
+            m_dlg.GetWidget());
         QTest::mouseClick(Control(m_dlg, IDC_OPTION), Qt::LeftButton);
     }
 };
@@ -185,7 +173,8 @@ TEST_F(SerialSettingTest, PortListKeepsTheComNamesFirstThenFoundPortsThenSimulat
     EXPECT_EQ(ports[9], (std::pair<CString, CString>{u"\\\\.\\COM10", u"COM10"}));
     EXPECT_EQ(ports[31], (std::pair<CString, CString>{u"\\\\.\\COM32", u"COM32"}));
     EXPECT_EQ(ports[ports.size() - 3].first, kMissingPort);
-    EXPECT_EQ(ports.back(), (std::pair<CString, CString>{CSerialOptionLists::kSimulatorPath, u"Simulator"}));
+    EXPECT_EQ(ports.back(),
+              (std::pair<CString, CString>{CSerialOptionLists::kSimulatorPath, u"Simulator"}));
 }
 
 TEST_F(SerialSettingTest, OpenThenCloseThenDefaultsAgain) {

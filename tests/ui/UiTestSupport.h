@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ class BoxRecorder {
 public:
     BoxRecorder() {
         m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            m_boxes.push_back({request.text.ToUtf8(), request.caption.ToUtf8(), request.icon,
-                               request.buttons});
+            m_boxes.push_back(
+                {request.text.ToUtf8(), request.caption.ToUtf8(), request.icon, request.buttons});
             if (m_onBox) m_onBox(request);
             if (!m_answers.empty()) {
                 const int answer = m_answers.front();
@@ -53,7 +54,9 @@ public:
     const std::vector<RecordedBox>& Boxes() const { return m_boxes; }
     void Clear() { m_boxes.clear(); }
     void Answer(int answer) { m_answers.push_back(answer); }
-    void OnBox(std::function<void(const MessageBoxRequest&)> action) { m_onBox = std::move(action); }
+    void OnBox(std::function<void(const MessageBoxRequest&)> action) {
+        m_onBox = std::move(action);
+    }
 
 private:
     MessageBoxHook m_previous;
@@ -89,6 +92,24 @@ inline QWidget* Control(CDialog& dialog, int id) {
 
 inline std::string Text(CDialog& dialog, int id) {
     return dialog.GetDlgItem(id)->GetWindowText().ToUtf8();
+}
+
+// The numbered controls of a dialog's template that are enabled, and all of
+// them.
+inline std::set<int> EnabledControls(CDialog& dialog) {
+    std::set<int> enabled;
+    for (const ControlTemplate& c : dialog.GetTemplate()->controls) {
+        if (c.id != IDC_STATIC && Control(dialog, c.id)->isEnabled()) enabled.insert(c.id);
+    }
+    return enabled;
+}
+
+inline std::set<int> AllControls(CDialog& dialog) {
+    std::set<int> all;
+    for (const ControlTemplate& c : dialog.GetTemplate()->controls) {
+        if (c.id != IDC_STATIC) all.insert(c.id);
+    }
+    return all;
 }
 
 // The main window shown modeless and active, as the user sees it.

@@ -22,14 +22,16 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     // The box comes before the screen changes.
     std::string adminWhileBoxUp = "(no box)";
     m_boxes.OnBox([&](const MessageBoxRequest& box) {
-        if (box.text == CString(u"Complete receiver")) adminWhileBoxUp = Text(*m_dlg, IDC_ADMIN_NUMBER);
+        if (box.text == CString(u"Complete receiver"))
+            adminWhileBoxUp = Text(*m_dlg, IDC_ADMIN_NUMBER);
     });
     const Screen before = ReadScreen();
     Click(IDC_DOWNLOAD);
-    EXPECT_EQ(EnabledControls(), (std::vector<int>{IDC_ABOUT, IDC_PROGRESS}));
+    EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_ABOUT, IDC_PROGRESS}));
     EXPECT_EQ(Progress()->maximum(), 1783);
 
-    ASSERT_TRUE(WaitFor([&] { return ReadScreen() == KnownScreen(); })) << testing::PrintToString(ReadScreen());
+    ASSERT_TRUE(WaitFor([&] { return ReadScreen() == KnownScreen(); }))
+        << testing::PrintToString(ReadScreen());
     ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
     EXPECT_EQ(adminWhileBoxUp, before.admin);
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
@@ -53,7 +55,7 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     EXPECT_EQ(m_dlg->m_mode.m_dump.size(), DumpLayout::kSize + 3);
     EXPECT_EQ(m_dlg->m_mode.m_dumpMissing, 0u);
     EXPECT_FALSE(m_dlg->m_mode.m_receiving);
-    EXPECT_TRUE(m_dlg->m_strReceive.empty());
+    EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
 }
 
 TEST_F(ExchangeTest, RepliesInPiecesAndWithNoiseStillFillTheScreen) {
@@ -81,7 +83,7 @@ TEST_F(ExchangeTest, RepliesInPiecesAndWithNoiseStillFillTheScreen) {
         ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
         EXPECT_EQ(ReadScreen(), KnownScreen());
         EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
-        EXPECT_TRUE(m_dlg->m_strReceive.empty());
+        EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
     }
 }
 
@@ -103,9 +105,12 @@ TEST_F(BurstDeviceTest, BytesAfterEndGoIntoTheDumpAndChangeNothing) {
     // nothing until the device has taken the second, so the "OK" to the
     // first is on the line by then and comes with the dump's "END".
     Click(IDC_DOWNLOAD);
-    const std::string frame = "#GPRS1#" + std::string("\x00\x06\x00\x0C\x31\x00\xD1\x30" "END", 11);
+    const std::string frame = "#GPRS1#" + std::string(
+                                              "\x00\x06\x00\x0C\x31\x00\xD1\x30"
+                                              "END",
+                                              11);
     const std::string frames = frame + frame;
-    m_dlg->m_pSerial->Write(frames.data(), frames.size());
+    m_dlg->m_line.Write(frames);
     ASSERT_TRUE(m_device.WaitForFrames(2, std::chrono::milliseconds{kWaitMs}));
 
     ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
@@ -128,8 +133,11 @@ TEST_F(BurstDeviceTest, ANewDumpDuringTheParseWaitsUntilTheWorkerHasFinished) {
     // sends a whole new dump (the frame behind the command shows it has).
     m_pauses.Stretch(0, [&] {
         m_device.SetMemory(changed);
-        const std::string again = "#GPRS2##GPRS1#" + std::string("\x00\x03\x00\xD2\x00" "END", 8);
-        m_dlg->m_pSerial->Write(again.data(), again.size());
+        const std::string again = "#GPRS2##GPRS1#" + std::string(
+                                                         "\x00\x03\x00\xD2\x00"
+                                                         "END",
+                                                         8);
+        m_dlg->m_line.Write(again);
         EXPECT_TRUE(m_device.WaitForFrames(1, std::chrono::milliseconds{kWaitMs}));
         return 0ns;
     });
@@ -176,7 +184,8 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[0], "Complete receiver");
         EXPECT_NE(boxes[1].find("incomplete"), std::string::npos) << boxes[1];
-        EXPECT_NE(boxes[1].find(std::to_string(row.arrived) + " of the 1816"), std::string::npos) << boxes[1];
+        EXPECT_NE(boxes[1].find(std::to_string(row.arrived) + " of the 1816"), std::string::npos)
+            << boxes[1];
         EXPECT_EQ(m_boxes.Boxes()[1].icon, BoxIcon::Exclamation);
 
         const Screen s = ReadScreen();
@@ -195,30 +204,14 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
     }
 }
 
-TEST_F(ExchangeTest, TheDeviceHangingUpMidReplyLeavesTheWindowServingClicks) {
+TEST_F(ExchangeTest, TheDeviceHangingUpMidReplyClosesThePortAndSaysSo) {
     OpenPort("Test device", "115200");
     SimulatorFaults faults;
     faults.hangUpAfterBytes = 600;
     m_device.SetFaults(faults);
     Click(IDC_DOWNLOAD);
-    // The device lets the window read what it sent before it hangs up.
-    ASSERT_TRUE(WaitFor([&] { return m_device.Finished(); }));
-    ASSERT_TRUE(WaitFor([&] { return Progress()->value() == 600; })) << Progress()->value();
-
-    // Still receiving: only About works, and it does.
-    EXPECT_EQ(EnabledControls(), (std::vector<int>{IDC_ABOUT, IDC_PROGRESS}));
-    std::string about;
-    WhenModal(
-        [&](QWidget* box) {
-            about = box->windowTitle().toStdString();
-            QTest::keyClick(box, Qt::Key_Escape);
-        },
-        m_dlg->GetWidget());
-    Click(IDC_ABOUT);
-    EXPECT_EQ(about, "About Torvane");
-    EXPECT_TRUE(m_boxes.Texts().empty());
-
-    CloseWindow();
+    ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
+    ExpectDisconnected("The device on Test device was disconnected. ");
 }
 
 TEST_F(ExchangeTest, ClosingTheWindowDuringTheParseStopsTheWorker) {

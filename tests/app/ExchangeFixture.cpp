@@ -1,5 +1,7 @@
 #include "ExchangeFixture.h"
 
+#include <sys/resource.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <ostream>
@@ -8,7 +10,7 @@ namespace {
 
 const QString kTestDevice = QStringLiteral("Test device");
 
-constexpr int kTimeIds[] = {IDC_SET_HOUR,      IDC_SET_MINUTE,    IDC_SET_SECOND,  IDC_GROUP1_HOUR,
+constexpr int kTimeIds[] = {IDC_SET_HOUR,      IDC_SET_MINUTE,    IDC_SET_SECOND,   IDC_GROUP1_HOUR,
                             IDC_GROUP1_MINUTE, IDC_GROUP1_SECOND, IDC_GROUP1_VALUE, IDC_GROUP2_HOUR,
                             IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP2_VALUE};
 
@@ -74,9 +76,11 @@ SimulatorOptions ExchangeTest::FastDevice() {
 void ExchangeTest::SetUp() {
     ASSERT_EQ(m_device.Start(), 0);
     m_dlg = std::make_unique<CPelionDlg>(
-        nullptr, std::vector<std::pair<CString, CString>>{
-                     {CString::FromUtf8(m_device.PortPath()), CString::FromUtf8(kTestDevice.toStdString())}});
-    m_dlg->m_workers.SetPauseLength([this](std::chrono::milliseconds nominal) { return m_pauses.Take(nominal); });
+        nullptr,
+        std::vector<std::pair<CString, CString>>{{CString::FromUtf8(m_device.PortPath()),
+                                                  CString::FromUtf8(kTestDevice.toStdString())}});
+    m_dlg->m_workers.SetPauseLength(
+        [this](std::chrono::milliseconds nominal) { return m_pauses.Take(nominal); });
     AfxGetApp()->m_pMainWnd = m_dlg.get();
     ASSERT_TRUE(m_dlg->Create());
     QWidget* window = m_dlg->GetWidget();
@@ -125,9 +129,7 @@ void ExchangeTest::ClosePort() {
     m_boxes.Clear();
 }
 
-void ExchangeTest::Click(int id) {
-    QTest::mouseClick(Control(*m_dlg, id), Qt::LeftButton);
-}
+void ExchangeTest::Click(int id) { QTest::mouseClick(Control(*m_dlg, id), Qt::LeftButton); }
 
 bool ExchangeTest::WaitFor(const std::function<bool()>& done, int ms) {
     return QTest::qWaitFor(done, ms);
@@ -170,22 +172,6 @@ QProgressBar* ExchangeTest::Progress() {
     return qobject_cast<QProgressBar*>(Control(*m_dlg, IDC_PROGRESS));
 }
 
-std::vector<int> ExchangeTest::EnabledControls() {
-    std::vector<int> enabled;
-    for (int id : AllControls()) {
-        if (Control(*m_dlg, id)->isEnabled()) enabled.push_back(id);
-    }
-    return enabled;
-}
-
-std::vector<int> ExchangeTest::AllControls() {
-    std::vector<int> all;
-    for (const ControlTemplate& c : m_dlg->GetTemplate()->controls) {
-        if (c.id != IDC_STATIC) all.push_back(c.id);
-    }
-    return all;
-}
-
 void ExchangeTest::CloseWindow() {
     QTest::keyClick(m_dlg->GetWidget(), Qt::Key_Escape);
     m_dlg.reset();
@@ -196,23 +182,57 @@ bool ExchangeTest::LineIsFree(const std::string& path) {
     return probe.Open(path) == 0;
 }
 
+namespace {
+
+std::chrono::microseconds CpuTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto time = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return time(usage.ru_utime) + time(usage.ru_stime);
+}
+
+}  // namespace
+
+void ExchangeTest::ExpectDisconnected(const std::string& boxStart) {
+    // Whatever was still running has ended by now.
+    ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_OPTION)->isEnabled(); }));
+    const std::vector<std::string> texts = m_boxes.Texts();
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].substr(0, boxStart.size()), boxStart) << texts[0];
+    EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
+    EXPECT_FALSE(m_dlg->m_pSerial->IsOpen());
+    EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_OPTION, IDC_ABOUT, IDC_PROGRESS}));
+    EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
+    EXPECT_EQ(Progress()->value(), 0);
+
+    // Half a second of an idle window costs a small part of that in CPU.
+    const auto before = CpuTime();
+    QTest::qWait(500);
+    EXPECT_LT(CpuTime() - before, std::chrono::milliseconds(250)) << "something spins";
+
+    // The port can be opened again.
+    m_boxes.Clear();
+}
+
 CDeviceMemory KnownImage() {
-    CDeviceMemory memory;  // factory settings: blank guest slots, zero elsewhere
-    PutText(memory, 0x0002, "24680");     // password
-    PutText(memory, 0x0007, "00005");     // relay on-time
-    PutText(memory, 0x000C, "1");         // SSM ON
-    PutText(memory, 0x000D, "5550001");   // guest slot 0
-    PutText(memory, 0x0014, "123    ");   // slot 1: three digits, four blanks
+    CDeviceMemory memory;                // factory settings: blank guest slots, zero elsewhere
+    PutText(memory, 0x0002, "24680");    // password
+    PutText(memory, 0x0007, "00005");    // relay on-time
+    PutText(memory, 0x000C, "1");        // SSM ON
+    PutText(memory, 0x000D, "5550001");  // guest slot 0
+    PutText(memory, 0x0014, "123    ");  // slot 1: three digits, four blanks
     PutText(memory, 0x001B, std::string_view("987\0\0\0\0", 7));  // slot 2: cut by a zero byte
-    PutText(memory, 0x00B5, "5550024");   // slot 24, the last of page 0
-    memory.SetByte(0x00BC, 8);            // administrator number length
+    PutText(memory, 0x00B5, "5550024");                           // slot 24, the last of page 0
+    memory.SetByte(0x00BC, 8);                                    // administrator number length
     PutText(memory, 0x00BD, "55501234");
-    PutText(memory, 0x00D1, "0");         // Relay Msg OFF
+    PutText(memory, 0x00D1, "0");  // Relay Msg OFF
     const std::uint8_t times[] = {45, 30, 12, 3, 2, 0, 58, 59, 23, 0x00, 0x2C, 0x03, 0xE7};
     for (std::size_t i = 0; i < std::size(times); ++i) memory.SetByte(0x00E7 + i, times[i]);
-    PutText(memory, 0x0100, "5550025");   // slot 25, the first of page 1
-    PutText(memory, 0x01F5, "5550060");   // slot 60, the last of page 1
-    PutText(memory, 0x0738, "5550249");   // slot 249
+    PutText(memory, 0x0100, "5550025");  // slot 25, the first of page 1
+    PutText(memory, 0x01F5, "5550060");  // slot 60, the last of page 1
+    PutText(memory, 0x0738, "5550249");  // slot 249
     return memory;
 }
 
@@ -226,7 +246,7 @@ Screen KnownScreen() {
     s.relayMsg = false;
     s.relayMsgLabel = "OFF";
     s.times = {"12", "30", "45", "0", "2", "3", "44", "23", "59", "58", "999"};
-    s.guests = {{"1", "5550001"},  {"2", "123"},      {"3", "987"},     {"25", "5550024"},
+    s.guests = {{"1", "5550001"},  {"2", "123"},      {"3", "987"},      {"25", "5550024"},
                 {"26", "5550025"}, {"61", "5550060"}, {"250", "5550249"}};
     return s;
 }

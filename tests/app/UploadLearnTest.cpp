@@ -32,7 +32,8 @@ std::vector<std::string> ExpectedFrames() {
 
 std::size_t Count(const std::string& bytes, std::string_view what) {
     std::size_t count = 0;
-    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++count;
+    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
+        ++count;
     return count;
 }
 
@@ -82,7 +83,7 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     EXPECT_TRUE(m_dlg->m_mode.m_frames.empty());
     EXPECT_TRUE(m_dlg->m_mode.m_dump.empty());
     EXPECT_FALSE(m_dlg->m_mode.m_receiving);
-    EXPECT_FALSE(m_dlg->m_bUploading);
+    EXPECT_FALSE(m_dlg->m_session.Uploading());
 }
 
 TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
@@ -115,7 +116,7 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
         EXPECT_EQ(m_device.Frames().size() - framesBefore, k + 1);
         EXPECT_EQ(Count(m_device.Received(), "#GPRS1#") - commandsBefore, k + 1);
         EXPECT_EQ(EnabledControls(), AllControls());
-        EXPECT_TRUE(m_dlg->m_strReceive.empty());
+        EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
         errorShown = nullptr;
     }
 }
@@ -134,11 +135,8 @@ TEST_F(ExchangeTest, ADumpDuringAnUploadStartsNoParse) {
     });
     Click(IDC_UPLOAD);
     ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
-    {
-        CMutexGuard lock(m_dlg->m_mutexPort);
-        m_dlg->m_pSerial->Write("#GPRS2#");
-        m_dlg->m_pSerial->Write("#LEARN#");
-    }
+    m_dlg->m_line.Write("#GPRS2#");
+    m_dlg->m_line.Write("#LEARN#");
     // The device answers in order: once learning's answer is in, the dump
     // has been read too.
     ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
@@ -148,6 +146,63 @@ TEST_F(ExchangeTest, ADumpDuringAnUploadStartsNoParse) {
     ASSERT_TRUE(WaitForUploadEnd());
     EXPECT_EQ(m_boxes.Texts(), (Texts{"RF_Learned OK!", "Complete set"}));
     EXPECT_EQ(m_device.Frames(), ExpectedFrames());
+}
+
+// The answer shows its box and gives Learn its caption back, but the
+// controls the upload holds come back only with "Complete set".
+TEST_F(ExchangeTest, ALearningAnswerDuringAnUploadLeavesTheControlsToTheUpload) {
+    OpenPort("Test device", "115200");
+    ShowRecord(EditedRecord());
+    Click(IDC_LEARN);
+    ASSERT_EQ(Text(*m_dlg, IDC_LEARN), "Learning....");
+    // The answer would come at once; the test asks again during the upload.
+    ASSERT_TRUE(WaitFor([&] { return Text(*m_dlg, IDC_LEARN) == "Learn"; }));
+    m_boxes.Clear();
+
+    Signal resume;
+    m_pauses.Stretch(8, [&] {
+        EXPECT_TRUE(resume.Wait(std::chrono::milliseconds{kWaitMs}));
+        return 0ns;
+    });
+    std::set<int> enabledWhileCompleteSet{-1};
+    m_boxes.OnBox([&](const MessageBoxRequest& box) {
+        if (box.text == CString(u"Complete set")) enabledWhileCompleteSet = EnabledControls();
+    });
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
+    m_dlg->m_line.Write("#LEARN#");
+    ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
+    EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
+    const std::set<int> held = {IDC_ABOUT, IDC_PROGRESS};
+    EXPECT_EQ(EnabledControls(), held);
+
+    resume.Raise();
+    ASSERT_TRUE(WaitForUploadEnd());
+    EXPECT_EQ(enabledWhileCompleteSet, held);
+    EXPECT_EQ(EnabledControls(), AllControls());
+    EXPECT_EQ(m_device.Frames(), ExpectedFrames());
+}
+
+TEST_F(ExchangeTest, TheDeviceHangingUpMidUploadEndsItAndSaysHowFarItGot) {
+    OpenPort("Test device", "115200");
+    ShowRecord(EditedRecord());
+    // The line goes in the second after frame 3.
+    m_pauses.Stretch(8, [&] {
+        m_device.Stop();
+        return 0ns;
+    });
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
+    ExpectDisconnected(
+        "The device on Test device was disconnected after 4 of the 69 frames were sent.");
+    EXPECT_EQ(m_device.Frames().size(), 4u);
+    EXPECT_FALSE(m_dlg->m_session.Uploading());
+
+    // Opened again, the window serves as before.
+    ASSERT_EQ(m_device.Start(), 0);
+    OpenPort("Test device", "115200");
+    EXPECT_EQ(EnabledControls(), AllControls());
 }
 
 TEST_F(ExchangeTest, ClosingTheWindowDuringAnUploadEndsItsPause) {
@@ -201,11 +256,11 @@ TEST_F(ExchangeTest, LearningShowsTheAnswerAndRestoresTheButtons) {
         EXPECT_EQ(m_boxes.Texts(), row.boxes);
         for (const RecordedBox& box : m_boxes.Boxes()) EXPECT_EQ(box.icon, BoxIcon::None);
         EXPECT_EQ(EnabledControls(), AllControls());
-        EXPECT_TRUE(m_dlg->m_strReceive.empty());
+        EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
     }
 }
 
-// Bytes that arrive while the result box is up are handled by the box's own
+// Bytes that arrive while the result box is up are read in the box's own
 // loop; they must not find the same answer again and show it twice.
 TEST_F(ExchangeTest, LearningResultIsShownOnceWhenMoreBytesArriveMeanwhile) {
     OpenPort("Test device", "115200");
@@ -214,9 +269,12 @@ TEST_F(ExchangeTest, LearningResultIsShownOnceWhenMoreBytesArriveMeanwhile) {
         if (sentMore || box.text.ToUtf8() != "RF_Learned OK!") return;
         sentMore = true;
         // A frame that does not start with 0x00 makes the device say "ERROR".
-        m_dlg->m_pSerial->Write("#GPRS1#\x01");
-        EXPECT_TRUE(WaitFor([&] { return m_device.Received().find("#GPRS1#") != std::string::npos &&
-                                         m_dlg->m_strReceive.find("ERROR") != std::string::npos; }));
+        const std::uint64_t before = m_dlg->m_session.BytesReceived();
+        m_dlg->m_line.Write("#GPRS1#\x01");
+        EXPECT_TRUE(WaitFor([&] {
+            return m_device.Received().find("#GPRS1#") != std::string::npos &&
+                   m_dlg->m_session.BytesReceived() >= before + 5;
+        }));
     });
     Click(IDC_LEARN);
     ASSERT_TRUE(WaitFor([&] { return Text(*m_dlg, IDC_LEARN) == "Learn"; }));
@@ -253,13 +311,9 @@ protected:
     }
 };
 
-TEST_F(BuiltInSimulatorTest, KeepsWhatWasUploadedAcrossClosingThePort) {
-    RoundTrip(false);
-}
+TEST_F(BuiltInSimulatorTest, KeepsWhatWasUploadedAcrossClosingThePort) { RoundTrip(false); }
 
 // About 70 s: the real 50 ms and 1000 ms pauses of every frame.
-TEST_F(BuiltInSimulatorTest, SlowUploadWithTheRealPausesThenDownload) {
-    RoundTrip(true);
-}
+TEST_F(BuiltInSimulatorTest, SlowUploadWithTheRealPausesThenDownload) { RoundTrip(true); }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,12 +87,15 @@ protected:
     Screen ReadScreen();
     void ShowRecord(const CPelionMode& record);
     QProgressBar* Progress();
-    std::vector<int> EnabledControls();
-    std::vector<int> AllControls();
+    std::set<int> EnabledControls() { return ::EnabledControls(*m_dlg); }
+    std::set<int> AllControls() { return ::AllControls(*m_dlg); }
     // Closes the window as the user does with Escape, then destroys it.
     void CloseWindow();
     // True when a new opener gets the line: nobody holds it any more.
     static bool LineIsFree(const std::string& path);
+    // After the device has gone: one box, beginning so; the port closed; the
+    // window as after start-up; and no thread spinning on the dead line.
+    void ExpectDisconnected(const std::string& boxStart);
 
     CPelionSimulator m_device;
     PauseLog m_pauses;

@@ -1,0 +1,182 @@
+// The window's side of the exchanges: the handlers hand the conversation to
+// the session, the workers carry the upload's steps and fill the screen from
+// a downloaded record, and the session's listener calls become controls and
+// boxes. Everything here runs on the user-interface thread except the two
+// worker procedures, which reach the window only through sent and posted
+// calls.
+
+#include "Markers.h"
+#include "MemoryMap.h"
+#include "MessageBox.h"
+#include "PelionDlg.h"
+#include "Serial.h"
+
+namespace {
+
+// What Learn disables while the device learns.
+constexpr int kLearnButtons[] = {IDC_LEARN, IDC_DOWNLOAD, IDC_UPLOAD, IDC_OPTION};
+
+CString IncompleteReplyText(std::size_t arrived) {
+    const std::string text = "The device's reply was incomplete: " + std::to_string(arrived) +
+                             " of the " + std::to_string(DumpLayout::kSize) +
+                             " bytes of its settings arrived. Fields the reply did not reach"
+                             " are shown empty, OFF or 0.";
+    return CString::FromUtf8(text);
+}
+
+CString DisconnectedText(const SNotice& notice) {
+    std::string text = "The device on " + notice.port + " was disconnected";
+    if (notice.duringUpload) {
+        text += " after " + std::to_string(notice.framesSent) + " of the " +
+                std::to_string(notice.frameCount) + " frames were sent";
+    }
+    text += ". The port is closed; open it again under Option.";
+    return CString::FromUtf8(text);
+}
+
+}  // namespace
+
+std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
+    m_session.OnPortEvent(static_cast<std::uint32_t>(wParam & 0xFFFF));
+    return 0;
+}
+
+void CPelionDlg::OnDownLoad() {
+    m_mode.m_frames.clear();
+    m_mode.m_dump.clear();
+    m_session.Download();
+}
+
+void CPelionDlg::OnLearn() { m_session.Learn(); }
+
+void CPelionDlg::OnUpLoad() {
+    if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) return;
+    m_workers.Pause(kStartPause);
+}
+
+int CPelionDlg::UploadThread(CPelionDlg* dlg) {
+    CPelionDlg& d = *dlg;
+    d.SendCall([&d] { d.m_session.UploadStarting(); });
+    d.m_mode.Reset();
+    d.ScreenToRecord();
+    // A copy that missed fields because the window is going must never
+    // reach the device.
+    if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
+    d.m_mode.EncodeFrames();
+    std::vector<std::string> frames = std::move(d.m_mode.m_frames);
+    d.m_mode.Reset();
+    bool sending = false;
+    d.SendCall([&] { sending = d.m_session.UploadFrames(std::move(frames)); });
+    if (!sending) return 0;
+
+    long result = 0;
+    for (;;) {
+        SUploadStep step;
+        const bool asked = d.SendCall([&] {
+            step = d.m_session.NextUploadStep(result);
+            // Its last call: a new upload may join this thread from here on.
+            if (step.kind == SUploadStep::EDone) d.m_workers.Release(CExchangeWorkers::EUpload);
+        });
+        if (!asked || step.kind == SUploadStep::EDone || d.m_workers.Stopped()) return 0;
+        if (step.kind == SUploadStep::EWrite) {
+            result = d.m_line.Write(step.bytes);
+        } else {
+            result = 0;
+            if (!d.m_workers.Pause(step.pause)) return 0;
+        }
+    }
+}
+
+void CPelionDlg::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
+    // The controls stay disabled until the worker is done, so nothing else
+    // touches the screen's record meanwhile.
+    m_mode = record;
+    m_settingsArrived = settingsArrived;
+    if (!m_workers.Start(CExchangeWorkers::EParse, [this] { ParseThread(this); })) {
+        // The screen keeps what it showed.
+        m_session.RecordShown();
+        return;
+    }
+    m_workers.Pause(kStartPause);
+}
+
+int CPelionDlg::ParseThread(CPelionDlg* dlg) {
+    CPelionDlg& d = *dlg;
+    d.RecordToScreen();
+    if (d.m_workers.Stopped()) return 0;
+    const std::size_t arrived = d.m_settingsArrived;
+    if (arrived < DumpLayout::kSize) {
+        // The box lives on the user-interface thread; a closing window skips it.
+        d.SendCall([arrived] { AfxMessageBox(IncompleteReplyText(arrived)); });
+    }
+    d.m_progress.SetPos(0);
+    // Posted as the last act, so that the session's next dump may start a
+    // worker that joins this one.
+    d.GetGate()->Post([&d] { d.FinishParse(); });
+    return 0;
+}
+
+void CPelionDlg::FinishParse() {
+    m_workers.Join(CExchangeWorkers::EParse);
+    m_session.RecordShown();
+}
+
+void CPelionDlg::OnBusy(bool busy) { EnableControls(!busy); }
+
+void CPelionDlg::OnProgressRange(int maximum) {
+    m_progress.SetRange32(0, maximum);
+    m_progress.SetStep(1);
+}
+
+void CPelionDlg::OnProgress(int position) { m_progress.SetPos(position); }
+
+void CPelionDlg::OnNotice(const SNotice& notice) {
+    switch (notice.kind) {
+        case SNotice::ECompleteReceiver:
+            AfxMessageBox(u"Complete receiver");
+            break;
+        case SNotice::EDownLoadError:
+            AfxMessageBox(u"DownLoad Error.");
+            break;
+        case SNotice::ECompleteSet:
+            AfxMessageBox(u"Complete set");
+            break;
+        case SNotice::EPortNotOpen:
+            AfxMessageBox(u"Serial port isn't open.");
+            break;
+        case SNotice::ELearnedOk:
+            MessageBox(u"RF_Learned OK!");
+            break;
+        case SNotice::ELearnedFail:
+            MessageBox(u"RF_Learned fail!");
+            break;
+        case SNotice::EDisconnected:
+            AfxMessageBox(DisconnectedText(notice));
+            break;
+    }
+}
+
+void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
+    GetDlgItem(IDC_LEARN)->SetWindowText(learning ? u"Learning...." : u"Learn");
+    // A transfer gives its controls back when it ends.
+    if (learning || !transferRunning) {
+        for (int id : kLearnButtons) GetDlgItem(id)->EnableWindow(!learning);
+    }
+}
+
+void CPelionDlg::OnPortLost() {
+    // An upload worker waiting out a pause asks for its next step at once.
+    m_workers.InterruptPauses();
+    if (m_pSerial->IsOpen()) m_pSerial->Close();
+    GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
+    m_progress.SetPos(0);
+    ShowPortClosed();
+}
+
+void CPelionDlg::StopWorkers() {
+    m_workers.Stop();
+    GetGate()->Close();
+    // A write cut short by the close lets the upload worker see the flag.
+    if (m_pSerial && m_pSerial->IsOpen()) m_pSerial->Close();
+    m_workers.StopAndJoin();
+}

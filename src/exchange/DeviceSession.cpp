@@ -1,0 +1,360 @@
+#include "DeviceSession.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "Markers.h"
+#include "MemoryMap.h"
+
+namespace {
+
+constexpr std::uint32_t kEventReceived = 0x0001;
+constexpr std::uint32_t kEventLineError = 0x0080;
+constexpr std::size_t kReadCapacity = 256;
+
+constexpr std::string_view kDownloadMarker = marker::kDownload;
+constexpr std::string_view kLearnMarker = marker::kLearn;
+constexpr std::string_view kWriteCommand = marker::kWrite;
+
+// Every marker the receive path looks for; the unmatched end of the stream
+// is cut to the longest piece that could still begin one of them.
+constexpr std::string_view kMarkers[] = {kDownloadMarker, kLearnMarker, marker::kEnd,
+                                         marker::kError,  marker::kOk,  marker::kLearnFailed};
+
+// The dump is the marker and the settings; beyond them only the last two
+// bytes matter, for an "END" still to come.
+constexpr std::size_t kDumpKeep = kDownloadMarker.size() + DumpLayout::kSize;
+constexpr std::size_t kEndTail = marker::kEnd.size() - 1;
+
+// The unmatched end is cut back once it passes this, and after every read.
+constexpr std::size_t kReceiveSlack = 64;
+
+bool EndsWith(std::string_view bytes, std::string_view marker) {
+    return bytes.size() >= marker.size() && bytes.substr(bytes.size() - marker.size()) == marker;
+}
+
+// The settings bytes in front of the "END" that closed the dump.
+std::size_t SettingsBytesArrived(const std::string& dump) {
+    const std::size_t end = dump.find(marker::kEnd, kDownloadMarker.size());
+    const std::size_t stop = end == std::string::npos ? dump.size() : end;
+    return std::min(stop - std::min(stop, kDownloadMarker.size()), DumpLayout::kSize);
+}
+
+int ProgressOf(std::size_t length) {
+    return static_cast<int>(std::min<std::size_t>(length, INT_MAX));
+}
+
+}  // namespace
+
+CDeviceSession::CDeviceSession(IDevicePort& port, IDeviceSessionListener& listener)
+    : m_port(port), m_listener(listener) {}
+
+void CDeviceSession::OnPortEvent(std::uint32_t events) {
+    // A hang-up comes as a line error; the read then tells it apart.
+    if ((events & (kEventReceived | kEventLineError)) == 0) return;
+    if (m_portLost || !m_port.IsOpen()) return;
+    char buffer[kReadCapacity];
+    std::size_t count = 0;
+    const long result = m_port.Read(buffer, sizeof buffer, &count);
+    if (count > 0) Receive(std::string_view(buffer, count));
+    if (result != 0 && result != EAGAIN && result != EWOULDBLOCK) PortLost();
+}
+
+void CDeviceSession::Receive(std::string_view bytes) {
+    m_bytesReceived += bytes.size();
+    if (m_draining || Holding() || !m_held.empty()) {
+        // Behind the bytes already waiting, or inside a listener call that
+        // is still looking at earlier ones.
+        Hold(bytes, false);
+        ReleaseHeld();
+        return;
+    }
+    m_draining = true;
+    Hold(bytes.substr(Process(bytes)), true);
+    m_draining = false;
+    ReleaseHeld();
+}
+
+std::size_t CDeviceSession::Process(std::string_view bytes) {
+    std::size_t used = 0;
+    while (used < bytes.size() && !Holding() && !m_portLost) used += Scan(bytes.substr(used));
+    return used;
+}
+
+void CDeviceSession::Hold(std::string_view bytes, bool inFront) {
+    if (m_portLost) return;
+    if (inFront) {
+        m_held.insert(0, bytes);
+    } else {
+        m_held.append(bytes.substr(0, kMaxHeld - std::min(kMaxHeld, m_held.size())));
+    }
+    if (m_held.size() > kMaxHeld) m_held.resize(kMaxHeld);
+}
+
+void CDeviceSession::ReleaseHeld() {
+    if (m_draining) return;
+    m_draining = true;
+    while (!m_held.empty() && !Holding() && !m_portLost) {
+        std::string chunk;
+        chunk.swap(m_held);
+        // Unused bytes go back in front of any that came meanwhile.
+        Hold(std::string_view(chunk).substr(Process(chunk)), true);
+    }
+    if (m_portLost) m_held.clear();
+    m_draining = false;
+}
+
+std::size_t CDeviceSession::Scan(std::string_view bytes) {
+    return m_state == EState::EReceiving ? ScanDump(bytes) : ScanIdle(bytes);
+}
+
+std::size_t CDeviceSession::ScanIdle(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        m_receive.push_back(bytes[i]);
+        if (EndsWith(m_receive, kLearnMarker)) m_sawLearn = true;
+        if (EndsWith(m_receive, marker::kEnd)) m_sawEnd = true;
+        if (EndsWith(m_receive, marker::kOk)) m_sawOk = true;
+        if (EndsWith(m_receive, marker::kLearnFailed)) m_sawFail = true;
+
+        if (m_sawLearn && m_sawEnd) {
+            CompleteLearning();
+            return i + 1;
+        }
+        // A dump the device sends during an upload is one more reply to
+        // discard: the record belongs to the upload.
+        if (m_state != EState::EUploading && EndsWith(m_receive, kDownloadMarker)) {
+            ClearReceive();
+            m_dump.assign(kDownloadMarker);
+            m_state = EState::EReceiving;
+            m_listener.OnBusy(true);
+            return i + 1;
+        }
+        if (m_state == EState::EUploading && EndsWith(m_receive, marker::kError)) {
+            StopUpload();
+            return i + 1;
+        }
+        if (m_receive.size() > kReceiveSlack) KeepMarkerPrefix();
+    }
+    KeepMarkerPrefix();
+    return bytes.size();
+}
+
+std::size_t CDeviceSession::ScanDump(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (m_dump.size() > kDumpKeep + kEndTail) m_dump.erase(kDumpKeep, 1);
+        m_dump.push_back(bytes[i]);
+        if (m_dump.size() >= kDownloadMarker.size() + marker::kEnd.size() &&
+            EndsWith(m_dump, marker::kEnd)) {
+            // What came behind "END" in the same read stays with the dump,
+            // which ignores it, and is read again as what follows.
+            CompleteDump(bytes.substr(i + 1, kReadCapacity));
+            return i + 1;
+        }
+    }
+    m_listener.OnProgress(ProgressOf(m_dump.size()));
+    return bytes.size();
+}
+
+void CDeviceSession::KeepMarkerPrefix() {
+    std::size_t keep = 0;
+    for (std::string_view m : kMarkers) {
+        for (std::size_t n = std::min(m.size() - 1, m_receive.size()); n > keep; --n) {
+            if (m_receive.compare(m_receive.size() - n, n, m.substr(0, n)) == 0) {
+                keep = n;
+                break;
+            }
+        }
+    }
+    m_receive.erase(0, m_receive.size() - keep);
+}
+
+void CDeviceSession::ClearReceive() {
+    m_receive.clear();
+    m_sawLearn = m_sawEnd = m_sawOk = m_sawFail = false;
+}
+
+void CDeviceSession::CompleteLearning() {
+    // Taken out of the buffer before the box: bytes that come while it is up
+    // must not find the same answer again.
+    const bool learned = m_sawOk;
+    const bool failed = !learned && m_sawFail;
+    ClearReceive();
+    m_learning = false;
+    if (learned) {
+        Notify(SNotice::ELearnedOk);
+    } else if (failed) {
+        Notify(SNotice::ELearnedFail);
+    }
+    m_listener.OnLearning(false, TransferRunning());
+}
+
+void CDeviceSession::CompleteDump(std::string_view rest) {
+    m_dump.append(rest);
+    m_state = EState::ECompleting;
+    m_listener.OnProgress(ProgressOf(m_dump.size()));
+    Notify(SNotice::ECompleteReceiver);
+    if (m_state != EState::ECompleting) return;
+
+    CPelionMode record;
+    record.m_dump = m_dump;
+    const std::size_t arrived = SettingsBytesArrived(m_dump);
+    record.DecodeDump();
+    m_state = EState::EShowing;
+    m_listener.OnRecord(record, arrived);
+}
+
+void CDeviceSession::RecordShown() {
+    if (m_state != EState::EShowing) return;
+    m_state = EState::EIdle;
+    if (!m_portLost) m_listener.OnBusy(false);
+    ReleaseHeld();
+}
+
+void CDeviceSession::Download() {
+    ClearReceive();
+    m_dump.clear();
+    m_frames.clear();
+    m_held.clear();
+    m_state = EState::EWaiting;
+    m_listener.OnBusy(true);
+    if (!m_port.IsOpen()) {
+        Notify(SNotice::EPortNotOpen);
+        return;
+    }
+    if (!WriteOrLose(kDownloadMarker)) return;
+    m_listener.OnProgressRange(kDumpProgressLength);
+    m_listener.OnProgress(0);
+}
+
+void CDeviceSession::Learn() {
+    if (!m_port.IsOpen()) {
+        Notify(SNotice::EPortNotOpen);
+        return;
+    }
+    if (!WriteOrLose(kLearnMarker)) return;
+    m_learning = true;
+    m_listener.OnLearning(true, TransferRunning());
+}
+
+void CDeviceSession::UploadStarting() {
+    m_state = EState::EUploading;
+    m_dump.clear();
+    m_frames.clear();
+    m_nextFrame = 0;
+    m_phase = EUploadPhase::ECommand;
+    m_framesSent = 0;
+    m_stopRequested = false;
+    m_uploadFinishing = false;
+    m_listener.OnBusy(true);
+}
+
+bool CDeviceSession::UploadFrames(std::vector<std::string> frames) {
+    if (m_state != EState::EUploading) return false;
+    m_frames = std::move(frames);
+    m_listener.OnProgressRange(static_cast<int>(m_frames.size()));
+    m_listener.OnProgress(0);
+    if (!m_port.IsOpen()) {
+        Notify(SNotice::EPortNotOpen);
+        return false;
+    }
+    return true;
+}
+
+SUploadStep CDeviceSession::NextUploadStep(long lastResult) {
+    // Ended meanwhile: the device went away, or a download took over.
+    if (m_state != EState::EUploading || m_uploadFinishing) return {};
+    switch (m_phase) {
+        case EUploadPhase::ECommand:
+            if (m_stopRequested || m_nextFrame >= m_frames.size()) {
+                FinishUpload();
+                return {};
+            }
+            m_phase = EUploadPhase::ECommandPause;
+            return {SUploadStep::EWrite, std::string(kWriteCommand), {}};
+        case EUploadPhase::ECommandPause:
+            if (lastResult != 0) break;
+            m_phase = EUploadPhase::EFrame;
+            return {SUploadStep::EPause, {}, kCommandPause};
+        case EUploadPhase::EFrame:
+            m_phase = EUploadPhase::EFramePause;
+            return {SUploadStep::EWrite, m_frames[m_nextFrame], {}};
+        case EUploadPhase::EFramePause:
+            if (lastResult != 0) break;
+            ++m_framesSent;
+            m_phase = EUploadPhase::EFrameDone;
+            return {SUploadStep::EPause, {}, kFramePause};
+        case EUploadPhase::EFrameDone:
+            ++m_nextFrame;
+            m_phase = EUploadPhase::ECommand;
+            m_listener.OnProgress(static_cast<int>(m_nextFrame));
+            return NextUploadStep(0);
+    }
+    PortLost();
+    return {};
+}
+
+void CDeviceSession::StopUpload() {
+    // The frame under way keeps its pauses; the next one is not sent.
+    m_stopRequested = true;
+    ClearReceive();
+    Notify(SNotice::EDownLoadError);
+}
+
+void CDeviceSession::FinishUpload() {
+    m_uploadFinishing = true;
+    Notify(SNotice::ECompleteSet);
+    m_listener.OnProgress(0);
+    m_frames.clear();
+    m_uploadFinishing = false;
+    m_state = EState::EIdle;
+    if (!m_portLost) m_listener.OnBusy(false);
+}
+
+void CDeviceSession::Notify(SNotice::EKind kind) {
+    SNotice notice;
+    notice.kind = kind;
+    m_listener.OnNotice(notice);
+}
+
+bool CDeviceSession::WriteOrLose(std::string_view bytes) {
+    if (m_port.Write(bytes) == 0) return true;
+    PortLost();
+    return false;
+}
+
+void CDeviceSession::PortLost() {
+    if (m_portLost) return;
+    m_portLost = true;
+    SNotice notice;
+    notice.kind = SNotice::EDisconnected;
+    notice.port = m_port.Name();
+    if (m_state == EState::EUploading && !m_uploadFinishing) {
+        notice.duringUpload = true;
+        notice.framesSent = m_framesSent;
+        notice.frameCount = static_cast<int>(m_frames.size());
+    }
+    // A dump that is complete is still shown, and an upload that has said
+    // "Complete set" still ends; whatever else ran is over.
+    const bool handingOver =
+        m_state == EState::ECompleting || m_state == EState::EShowing || m_uploadFinishing;
+    if (!handingOver) {
+        m_state = EState::EIdle;
+        m_dump.clear();
+        m_frames.clear();
+    }
+    m_learning = false;
+    ClearReceive();
+    m_held.clear();
+    m_listener.OnPortLost();
+    m_listener.OnNotice(notice);
+}
+
+void CDeviceSession::PortOpened() {
+    m_portLost = false;
+    if (m_state == EState::ECompleting || m_state == EState::EShowing) return;
+    m_state = EState::EIdle;
+    m_learning = false;
+    ClearReceive();
+    m_held.clear();
+}

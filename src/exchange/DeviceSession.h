@@ -1,0 +1,185 @@
+#pragma once
+// CDeviceSession: the whole conversation with one device: the receive path
+// with its marker recognition, the download and the hand-over of its dump,
+// the upload's plan of commands, frames and pauses, RF learning, and the
+// transfer state that decides what the owner's controls may do.
+//
+// Thread contract: one owner thread calls every member and receives every
+// listener call; nothing here locks. The session does no waiting of its own:
+// the owner feeds it port events and runs the upload's steps (writes and
+// pauses) on whatever thread it likes, asking NextUploadStep on the owner
+// thread for each. A listener call may run a nested event loop (a modal box)
+// in which the owner calls the session again: the session settles its state
+// before every listener call and looks at it afresh afterwards.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PelionMode.h"
+
+// The line to the device, as the session needs it.
+class IDevicePort {
+public:
+    virtual ~IDevicePort() = default;
+    virtual bool IsOpen() const = 0;
+    // Whatever has arrived, at most capacity bytes, without waiting; a system
+    // error code (EIO: the device is gone) or 0.
+    virtual long Read(char* buffer, std::size_t capacity, std::size_t* count) = 0;
+    // Returns once the bytes are sent; a system error code or 0.
+    virtual long Write(std::string_view bytes) = 0;
+    // The port as the user named it, for messages.
+    virtual std::string Name() const = 0;
+};
+
+// What the session has to say; the owner decides how it looks.
+struct SNotice {
+    enum EKind {
+        ECompleteReceiver,  // the dump is in
+        EDownLoadError,     // the device answered "ERROR" during an upload
+        ECompleteSet,       // the upload has ended
+        EPortNotOpen,
+        ELearnedOk,
+        ELearnedFail,
+        EDisconnected,  // the device went away; an upload says how far it got
+    };
+    EKind kind = ECompleteReceiver;
+    std::string port;
+    bool duringUpload = false;
+    int framesSent = 0;
+    int frameCount = 0;
+};
+
+class IDeviceSessionListener {
+public:
+    virtual ~IDeviceSessionListener() = default;
+    // A transfer holds (true) or gives back (false) the controls.
+    virtual void OnBusy(bool busy) = 0;
+    virtual void OnProgressRange(int maximum) = 0;
+    virtual void OnProgress(int position) = 0;
+    // May run a nested event loop.
+    virtual void OnNotice(const SNotice& notice) = 0;
+    // Learning began (true) or its answer is in (false). transferRunning:
+    // the controls a transfer holds must stay as they are.
+    virtual void OnLearning(bool learning, bool transferRunning) = 0;
+    // A completed dump, decoded, with the settings bytes that arrived of it.
+    // The session holds what arrives next until RecordShown.
+    virtual void OnRecord(const CPelionMode& record, std::size_t settingsArrived) = 0;
+    // The device is gone: the owner closes the port. Comes before the
+    // notice that says so.
+    virtual void OnPortLost() = 0;
+};
+
+// One step of an upload, for the owner to carry out.
+struct SUploadStep {
+    enum EKind { EWrite, EPause, EDone };
+    EKind kind = EDone;
+    std::string bytes;                   // EWrite
+    std::chrono::milliseconds pause{0};  // EPause
+};
+
+class CDeviceSession {
+public:
+    enum class EState {
+        EIdle,
+        EWaiting,     // asked for the dump, none begun
+        EReceiving,   // between "#GPRS2#" and "END"
+        ECompleting,  // "END" is in, its notice is up
+        EShowing,     // the record is with the owner until RecordShown
+        EUploading,
+    };
+
+    // The download's progress maximum: the bar is full before the last bytes.
+    static constexpr int kDumpProgressLength = 1783;
+    // Bytes held while the owner shows a record; more are dropped.
+    static constexpr std::size_t kMaxHeld = 64 * 1024;
+
+    CDeviceSession(IDevicePort& port, IDeviceSessionListener& listener);
+    CDeviceSession(const CDeviceSession&) = delete;
+    CDeviceSession& operator=(const CDeviceSession&) = delete;
+
+    // A port event: the serial kit's event bits (receive, line error).
+    // Reads once, at most 256 bytes, when they say bytes or trouble came.
+    void OnPortEvent(std::uint32_t events);
+    // Bytes read by the owner itself; the same path as OnPortEvent's read.
+    void Receive(std::string_view bytes);
+
+    void Download();
+    void Learn();
+
+    // The upload, in three stages: Starting holds the controls; Frames takes
+    // the frames to send (false, with a notice, when the port is closed,
+    // and then the controls stay held); then NextUploadStep until EDone,
+    // each call with the result of the step before (0 for a pause).
+    void UploadStarting();
+    bool UploadFrames(std::vector<std::string> frames);
+    SUploadStep NextUploadStep(long lastResult);
+
+    // The owner has shown the record of OnRecord.
+    void RecordShown();
+    // The owner has (re)opened the port: forget a lost one.
+    void PortOpened();
+
+    EState State() const { return m_state; }
+    bool Uploading() const { return m_state == EState::EUploading; }
+    bool Learning() const { return m_learning; }
+    bool TransferRunning() const { return m_state != EState::EIdle; }
+    // The unrecognised end of what came (at most a marker's length).
+    const std::string& ReceiveBuffer() const { return m_receive; }
+    // The dump being collected, or the last one handed over.
+    const std::string& Dump() const { return m_dump; }
+    std::size_t HeldBytes() const { return m_held.size(); }
+    std::uint64_t BytesReceived() const { return m_bytesReceived; }
+    int FramesSent() const { return m_framesSent; }
+
+private:
+    // Each returns how many of the bytes it used: it stops behind a byte
+    // that changed what the next ones mean.
+    std::size_t Scan(std::string_view bytes);
+    std::size_t ScanIdle(std::string_view bytes);
+    std::size_t ScanDump(std::string_view bytes);
+    void KeepMarkerPrefix();
+    void ClearReceive();
+    void CompleteLearning();
+    void CompleteDump(std::string_view rest);
+    void StopUpload();
+    void FinishUpload();
+    void PortLost();
+    void Notify(SNotice::EKind kind);
+    bool WriteOrLose(std::string_view bytes);
+    std::size_t Process(std::string_view bytes);
+    void Hold(std::string_view bytes, bool inFront);
+    void ReleaseHeld();
+    bool Holding() const { return m_state == EState::ECompleting || m_state == EState::EShowing; }
+
+    IDevicePort& m_port;
+    IDeviceSessionListener& m_listener;
+    EState m_state = EState::EIdle;
+    bool m_learning = false;
+    bool m_portLost = false;
+
+    // Recognition: the unmatched end of the stream, and which of the
+    // learning answer's markers came since the buffer was last emptied.
+    std::string m_receive;
+    bool m_sawLearn = false, m_sawEnd = false, m_sawOk = false, m_sawFail = false;
+
+    std::string m_dump;
+    // Bytes not yet looked at: while a record is with the owner, and while a
+    // listener call runs.
+    std::string m_held;
+    bool m_draining = false;
+    std::uint64_t m_bytesReceived = 0;
+
+    // The upload's plan and where it stands.
+    std::vector<std::string> m_frames;
+    std::size_t m_nextFrame = 0;
+    // What the step handed out last asks for next.
+    enum class EUploadPhase { ECommand, ECommandPause, EFrame, EFramePause, EFrameDone };
+    EUploadPhase m_phase = EUploadPhase::ECommand;
+    int m_framesSent = 0;
+    bool m_stopRequested = false;
+    bool m_uploadFinishing = false;
+};

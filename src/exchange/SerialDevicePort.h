@@ -1,0 +1,35 @@
+#pragma once
+// The serial kit's port as the device session's line.
+//
+// Thread contract: Read and Write may be called from different threads (the
+// window reads on its user-interface thread and writes from its upload
+// worker); one lock keeps a read and a write from overlapping, as the kit
+// asks. IsOpen and Name from any thread; SetName only while no other thread
+// uses the object.
+
+#include <mutex>
+#include <string>
+
+#include "DeviceSession.h"
+
+class CSerial;
+
+class CSerialDevicePort : public IDevicePort {
+public:
+    explicit CSerialDevicePort(CSerial& port, std::string name = {});
+
+    bool IsOpen() const override;
+    long Read(char* buffer, std::size_t capacity, std::size_t* count) override;
+    long Write(std::string_view bytes) override;
+    std::string Name() const override { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+
+    // Held around each read and write; callers that use the port directly
+    // take it too.
+    std::mutex& Lock() { return m_lock; }
+
+private:
+    CSerial& m_port;
+    std::string m_name;
+    std::mutex m_lock;
+};

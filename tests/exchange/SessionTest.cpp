@@ -1,0 +1,575 @@
+// The device session on its own: byte streams in reads of every size, the
+// upload's steps, learning, and a device that goes away, against a port
+// double. No window, no thread, no clock.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DeviceMemory.h"
+#include "DeviceSession.h"
+#include "ReferenceRecord.h"
+#include "SameSettings.h"
+
+namespace {
+
+constexpr std::uint32_t kReceived = 0x0001;
+constexpr std::uint32_t kLineError = 0x0080;
+
+class FakePort : public IDevicePort {
+public:
+    bool IsOpen() const override { return open; }
+    long Read(char* buffer, std::size_t capacity, std::size_t* count) override {
+        *count = std::min(capacity, incoming.size());
+        incoming.copy(buffer, *count);
+        incoming.erase(0, *count);
+        return incoming.empty() ? readError : 0;
+    }
+    long Write(std::string_view bytes) override {
+        if (writeError != 0) return writeError;
+        writes.emplace_back(bytes);
+        return 0;
+    }
+    std::string Name() const override { return "COM3"; }
+
+    bool open = true;
+    std::string incoming;
+    long readError = 0;  // once incoming is read out
+    long writeError = 0;
+    std::vector<std::string> writes;
+};
+
+// Everything the session says, as text, except the progress positions,
+// which follow the reads and are kept apart.
+class Recorder : public IDeviceSessionListener {
+public:
+    void OnBusy(bool busy) override { events.push_back(busy ? "busy" : "free"); }
+    void OnProgressRange(int maximum) override {
+        events.push_back("range " + std::to_string(maximum));
+    }
+    void OnProgress(int position) override { positions.push_back(position); }
+    void OnNotice(const SNotice& notice) override {
+        static const char* const kNames[] = {"Complete receiver", "DownLoad Error.", "Complete set",
+                                             "not open",          "learned",         "learn failed",
+                                             "disconnected"};
+        std::string text = kNames[notice.kind];
+        if (notice.kind == SNotice::EDisconnected) {
+            text += " " + notice.port;
+            if (notice.duringUpload) {
+                text += " " + std::to_string(notice.framesSent) + "/" +
+                        std::to_string(notice.frameCount);
+            }
+        }
+        events.push_back(text);
+        if (onNotice) onNotice(notice);
+    }
+    void OnLearning(bool learning, bool transferRunning) override {
+        events.push_back(learning          ? "learning"
+                         : transferRunning ? "learn done, transfer holds"
+                                           : "learn done");
+    }
+    void OnRecord(const CPelionMode& record, std::size_t settingsArrived) override {
+        events.push_back("record " + record.m_admin.ToUtf8() + " " + record.m_guests[0].ToUtf8() +
+                         " " + record.m_group2Value.ToUtf8() + " arrived " +
+                         std::to_string(settingsArrived));
+        lastRecord = record;
+        // As the command line does: shown at once, inside the call.
+        if (showAtOnce) session->RecordShown();
+    }
+    void OnPortLost() override {
+        events.push_back("port lost");
+        port->open = false;
+    }
+
+    CDeviceSession* session = nullptr;
+    FakePort* port = nullptr;
+    bool showAtOnce = true;
+    std::function<void(const SNotice&)> onNotice;
+    std::vector<std::string> events;
+    std::vector<int> positions;
+    CPelionMode lastRecord;
+};
+
+struct Fixture {
+    Fixture() {
+        recorder.session = &session;
+        recorder.port = &port;
+    }
+    FakePort port;
+    Recorder recorder;
+    CDeviceSession session{port, recorder};
+};
+
+using Events = std::vector<std::string>;
+
+// The image of a device that took the reference record's frames: zero bytes
+// in the unused addresses, blanks in the empty guest slots.
+std::string ReferenceImage() {
+    CPelionMode record = ReferenceRecord();
+    record.EncodeFrames();
+    CDeviceMemory memory;
+    for (const std::string& frame : record.m_frames) memory.ApplyFrame(frame);
+    return memory.Dump();
+}
+
+std::string Reply(const std::string& image) { return "#GPRS2#" + image + "END"; }
+
+const std::string kRecordEvent = "record 55501234 5550001 999 arrived 1816";
+
+// Reads of the stream: whole, a byte at a time, in fixed chunks, cut once,
+// and cut at random places.
+std::vector<std::vector<std::string>> Splits(const std::string& stream) {
+    std::vector<std::vector<std::string>> splits;
+    splits.push_back({stream});
+    auto chunks = [&](std::size_t size) {
+        std::vector<std::string> reads;
+        for (std::size_t at = 0; at < stream.size(); at += size)
+            reads.push_back(stream.substr(at, size));
+        return reads;
+    };
+    for (std::size_t size : {1, 2, 3, 7, 256}) splits.push_back(chunks(size));
+    // Two reads, cut everywhere in and around each marker and at a stride
+    // through the rest (every cut of a long stream would take minutes under
+    // the sanitizers).
+    std::set<std::size_t> cuts;
+    for (std::size_t cut = 1; cut < stream.size(); cut += 97) cuts.insert(cut);
+    for (std::string_view marker : {"#GPRS2#", "#LEARN#", "END", "ERROR", "OK", "ER"}) {
+        for (std::size_t at = stream.find(marker); at != std::string::npos; at = stream.find(marker, at + 1)) {
+            for (std::size_t cut = at == 0 ? 1 : at; cut <= at + marker.size() + 1; ++cut) cuts.insert(cut);
+        }
+    }
+    for (std::size_t cut : cuts) {
+        if (cut < stream.size()) splits.push_back({stream.substr(0, cut), stream.substr(cut)});
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> reads;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 300)(random);
+            reads.push_back(stream.substr(at, size));
+            at += size;
+        }
+        splits.push_back(reads);
+    }
+    return splits;
+}
+
+struct StreamRow {
+    const char* what;
+    bool askFirst;  // DownLoad clicked before the stream comes
+    std::string stream;
+    Events expected;
+};
+
+std::vector<StreamRow> StreamRows() {
+    const std::string image = ReferenceImage();
+    std::string endInside = image;
+    endInside.replace(300, 3, "END");
+    const std::string noise = "AT\r\n#GPRS" + std::string("\0\x01", 2) + " END ER";
+    const Events download = {"busy",       "range 1783", "busy", "Complete receiver",
+                             kRecordEvent, "free"};
+    return {
+        {"a reply", true, Reply(image), download},
+        {"noise, a broken marker, END and zero bytes before the reply", true, noise + Reply(image),
+         download},
+        {"END inside the image: a short dump, and the rest is noise",
+         true,
+         Reply(endInside),
+         {"busy", "range 1783", "busy", "Complete receiver",
+          "record 55501234 5550001 0 arrived 300", "free"}},
+        {"a dump the device sends unasked",
+         false,
+         Reply(image),
+         {"busy", "Complete receiver", kRecordEvent, "free"}},
+        {"replies back to back: dump, learning answer, dump",
+         true,
+         Reply(image) + "#LEARN#OKEND" + Reply(image),
+         {"busy", "range 1783", "busy", "Complete receiver", kRecordEvent, "free", "learned",
+          "learn done", "busy", "Complete receiver", kRecordEvent, "free"}},
+        {"learning answers: OK, ER, both, neither, with noise between",
+         false,
+         "#LEARN#OKEND" + std::string("x\0y", 3) + "#LEARN#EREND#LEARN#ER,OKEND#LEARN#END",
+         {"learned", "learn done", "learn failed", "learn done", "learned", "learn done",
+          "learn done"}},
+    };
+}
+
+Events Feed(const StreamRow& row, const std::vector<std::string>& reads) {
+    Fixture f;
+    if (row.askFirst) f.session.Download();
+    for (const std::string& read : reads) f.session.Receive(read);
+    Events events = f.recorder.events;
+    events.push_back(f.session.State() == CDeviceSession::EState::EIdle ? "(idle)" : "(not idle)");
+    return events;
+}
+
+TEST(DeviceSession, EverySplitOfAStreamGivesWhatTheWholeStreamGives) {
+    for (const StreamRow& row : StreamRows()) {
+        SCOPED_TRACE(row.what);
+        Events expected = row.expected;
+        expected.push_back("(idle)");
+        const Events whole = Feed(row, {row.stream});
+        EXPECT_EQ(whole, expected);
+        for (const std::vector<std::string>& reads : Splits(row.stream)) {
+            const Events split = Feed(row, reads);
+            if (split != whole) {
+                ADD_FAILURE() << reads.size() << " reads, the first of " << reads.front().size()
+                              << " bytes: " << testing::PrintToString(split);
+                break;
+            }
+        }
+    }
+}
+
+TEST(DeviceSession, DownloadSendsTheCommandAndHandsOverTheDecodedDump) {
+    Fixture f;
+    f.recorder.showAtOnce = false;
+    f.session.Download();
+    EXPECT_EQ(f.port.writes, std::vector<std::string>{"#GPRS2#"});
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EWaiting);
+    const std::string reply = Reply(ReferenceImage());
+    f.session.Receive(reply.substr(0, 1000));
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EReceiving);
+    // Bytes behind "END" in the same read stay with the dump and are read
+    // again once the record has been shown.
+    f.session.Receive(reply.substr(1000) + "#LEARN#OKEND");
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EShowing);
+    EXPECT_EQ(f.session.Dump().substr(f.session.Dump().size() - 15), "END#LEARN#OKEND");
+    EXPECT_EQ(f.session.HeldBytes(), 12u);
+    ExpectSameSettings(f.recorder.lastRecord, ReferenceRecord());
+    EXPECT_EQ(f.recorder.lastRecord.m_dumpMissing, 0u);
+    EXPECT_EQ(f.recorder.positions,
+              (std::vector<int>{0, 1000, static_cast<int>(f.session.Dump().size())}));
+
+    f.session.RecordShown();
+    EXPECT_EQ(f.recorder.events, (Events{"busy", "range 1783", "busy", "Complete receiver",
+                                         kRecordEvent, "free", "learned", "learn done"}));
+    EXPECT_TRUE(f.session.ReceiveBuffer().empty());
+    EXPECT_EQ(f.session.HeldBytes(), 0u);
+}
+
+TEST(DeviceSession, ReadsAtMostTwoHundredFiftySixBytesAPortEvent) {
+    Fixture f;
+    f.session.Download();
+    f.port.incoming = Reply(ReferenceImage());
+    f.session.OnPortEvent(0x0008);  // a line-state change reads nothing
+    EXPECT_EQ(f.session.BytesReceived(), 0u);
+    int events = 0;
+    while (!f.port.incoming.empty()) {
+        f.session.OnPortEvent(kReceived);
+        ++events;
+    }
+    EXPECT_EQ(events, 8);  // 1826 bytes
+    EXPECT_EQ(f.recorder.positions.back(), 1826);
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EIdle);
+}
+
+TEST(DeviceSession, BuffersStayBoundedWhateverComes) {
+    Fixture f;
+    const std::string noise(100000, 'x');
+    f.session.Receive(noise + "#GPR");
+    EXPECT_EQ(f.session.ReceiveBuffer(), "#GPR");  // a marker may still begin there
+    f.session.Receive("S2#");
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EReceiving);
+    // A dump whose "END" never comes keeps its settings and a tail for "END".
+    for (int i = 0; i < 100; ++i) f.session.Receive(std::string(1000, '7'));
+    EXPECT_LE(f.session.Dump().size(), 7u + 1816 + 3);
+    f.session.Receive("END");
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EIdle);
+    EXPECT_EQ(f.recorder.lastRecord.m_dumpMissing, 0u);
+
+    // Bytes held while a record is shown have a ceiling too.
+    f.recorder.showAtOnce = false;
+    f.session.Receive(Reply(ReferenceImage()));
+    ASSERT_EQ(f.session.State(), CDeviceSession::EState::EShowing);
+    for (int i = 0; i < 100; ++i) f.session.Receive(std::string(1000, 'y'));
+    EXPECT_EQ(f.session.HeldBytes(), CDeviceSession::kMaxHeld);
+    f.session.RecordShown();
+    EXPECT_EQ(f.session.HeldBytes(), 0u);
+    EXPECT_TRUE(f.session.ReceiveBuffer().empty());
+}
+
+// The plan of an upload: command, 50 ms, frame, 1000 ms, for every frame.
+std::vector<std::string> Plan(const std::vector<std::string>& frames) {
+    std::vector<std::string> plan;
+    for (const std::string& frame : frames) {
+        plan.insert(plan.end(), {"write #GPRS1#", "pause 50", "write " + frame, "pause 1000"});
+    }
+    return plan;
+}
+
+std::string Describe(const SUploadStep& step) {
+    switch (step.kind) {
+        case SUploadStep::EWrite:
+            return "write " + step.bytes;
+        case SUploadStep::EPause:
+            return "pause " + std::to_string(step.pause.count());
+        case SUploadStep::EDone:
+            break;
+    }
+    return "done";
+}
+
+// Runs the upload's steps, writing through the port, and calls between(i)
+// before step i. Returns the steps up to "done".
+std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& frames,
+                                   const std::function<void(std::size_t)>& between = {}) {
+    f.session.UploadStarting();
+    std::vector<std::string> steps;
+    if (!f.session.UploadFrames(frames)) return steps;
+    long result = 0;
+    for (std::size_t i = 0; i < 1000; ++i) {
+        if (between) between(i);
+        const SUploadStep step = f.session.NextUploadStep(result);
+        steps.push_back(Describe(step));
+        if (step.kind == SUploadStep::EDone) break;
+        result = step.kind == SUploadStep::EWrite ? f.port.Write(step.bytes) : 0;
+    }
+    return steps;
+}
+
+std::vector<std::string> ReferenceFrames() {
+    CPelionMode record = ReferenceRecord();
+    record.EncodeFrames();
+    return record.m_frames;
+}
+
+TEST(DeviceSession, UploadPacesEveryFrameAndEndsWithCompleteSet) {
+    Fixture f;
+    const std::vector<std::string> frames = ReferenceFrames();
+    ASSERT_EQ(frames.size(), 69u);
+    std::vector<std::string> expected = Plan(frames);
+    expected.push_back("done");
+    EXPECT_EQ(RunUpload(f, frames), expected);
+    std::vector<std::string> line;
+    for (const std::string& frame : frames) line.insert(line.end(), {"#GPRS1#", frame});
+    EXPECT_EQ(f.port.writes, line);
+    EXPECT_EQ(f.recorder.events, (Events{"busy", "range 69", "Complete set", "free"}));
+    std::vector<int> positions{0};
+    for (int i = 1; i <= 69; ++i) positions.push_back(i);
+    positions.push_back(0);
+    EXPECT_EQ(f.recorder.positions, positions);
+    EXPECT_FALSE(f.session.Uploading());
+    EXPECT_EQ(f.session.FramesSent(), 69);
+}
+
+TEST(DeviceSession, AnErrorStopsTheUploadAfterTheFrameItAnswers) {
+    const std::vector<std::string> frames = ReferenceFrames();
+    struct Row {
+        std::size_t frame;
+        std::vector<std::string> replies;  // arrive during the second after that frame
+    };
+    const Row rows[] = {
+        {0, {"ERROR"}}, {5, {"OK", "ERR", "OR"}}, {68, {"OKERROR"}}, {30, {"E", "RROR"}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frame);
+        Fixture f;
+        const std::size_t pauseAfterFrame = 4 * row.frame + 3;
+        const std::vector<std::string> steps = RunUpload(f, frames, [&](std::size_t i) {
+            if (i == pauseAfterFrame + 1) {
+                for (const std::string& reply : row.replies) f.session.Receive(reply);
+            } else if (i % 4 == 0) {
+                f.session.Receive("OK");
+            }
+        });
+        std::vector<std::string> expected = Plan(frames);
+        expected.resize(4 * (row.frame + 1));
+        expected.push_back("done");
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(f.recorder.events,
+                  (Events{"busy", "range 69", "DownLoad Error.", "Complete set", "free"}));
+        EXPECT_EQ(f.session.FramesSent(), static_cast<int>(row.frame + 1));
+        EXPECT_TRUE(f.session.ReceiveBuffer().empty());
+    }
+}
+
+TEST(DeviceSession, UploadWithThePortClosedSaysSoAndHoldsTheControls) {
+    Fixture f;
+    f.port.open = false;
+    EXPECT_TRUE(RunUpload(f, ReferenceFrames()).empty());
+    EXPECT_EQ(f.recorder.events, (Events{"busy", "range 69", "not open"}));
+    EXPECT_TRUE(f.port.writes.empty());
+}
+
+TEST(DeviceSession, LearningSendsTheCommandAndTheAnswerEndsIt) {
+    struct Row {
+        const char* what;
+        std::string before;  // came before the click
+        std::vector<std::string> answer;
+        Events expected;
+    };
+    const Row rows[] = {
+        {"OK", "", {"#LEARN#OKEND"}, {"learning", "learned", "learn done"}},
+        {"ER", "", {"#LEARN#EREND"}, {"learning", "learn failed", "learn done"}},
+        {"neither", "", {"#LEARN#END"}, {"learning", "learn done"}},
+        {"zero bytes between, over several reads",
+         "",
+         {"#LEARN#", std::string("\0OK\0", 4), "END"},
+         {"learning", "learned", "learn done"}},
+        {"an OK from before the click wins over ER",
+         "OK",
+         {"#LEARN#EREND"},
+         {"learning", "learned", "learn done"}},
+        {"no answer yet", "", {"#LEARN#OK"}, {"learning"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        f.session.Receive(row.before);
+        f.session.Learn();
+        EXPECT_EQ(f.port.writes, std::vector<std::string>{"#LEARN#"});
+        for (const std::string& read : row.answer) f.session.Receive(read);
+        EXPECT_EQ(f.recorder.events, row.expected);
+        EXPECT_EQ(f.session.Learning(), row.expected.size() == 1);
+    }
+    Fixture closed;
+    closed.port.open = false;
+    closed.session.Learn();
+    EXPECT_EQ(closed.recorder.events, Events{"not open"});
+    EXPECT_TRUE(closed.port.writes.empty());
+}
+
+TEST(DeviceSession, ALearningAnswerDuringATransferLeavesItsControlsHeld) {
+    // During an upload: the box and the caption, but the controls come back
+    // only with "Complete set".
+    Fixture up;
+    up.session.Learn();
+    const std::vector<std::string> frames = ReferenceFrames();
+    RunUpload(up, frames, [&](std::size_t i) {
+        if (i == 10) up.session.Receive("#LEARN#OKEND");
+    });
+    EXPECT_EQ(up.recorder.events, (Events{"learning", "busy", "range 69", "learned",
+                                          "learn done, transfer holds", "Complete set", "free"}));
+
+    // While a download waits for its reply, and while its record is shown.
+    Fixture down;
+    down.recorder.showAtOnce = false;
+    down.session.Learn();
+    down.session.Download();
+    down.session.Receive("#LEARN#EREND");
+    down.session.Receive(Reply(ReferenceImage()) + "#LEARN#OKEND");
+    EXPECT_EQ(down.session.State(), CDeviceSession::EState::EShowing);
+    down.session.RecordShown();
+    EXPECT_EQ(
+        down.recorder.events,
+        (Events{"learning", "busy", "range 1783", "learn failed", "learn done, transfer holds",
+                "busy", "Complete receiver", kRecordEvent, "free", "learned", "learn done"}));
+}
+
+TEST(DeviceSession, ADeviceThatGoesAwayEndsWhatRanAndSaysSoOnce) {
+    struct Row {
+        const char* what;
+        std::function<void(Fixture&)> run;
+        Events expected;
+    };
+    const std::string reply = Reply(ReferenceImage());
+    const Row rows[] = {
+        {"waiting for the reply: the line hangs up",
+         [](Fixture& f) {
+             f.session.Download();
+             f.port.readError = EIO;
+             f.session.OnPortEvent(kLineError);
+         },
+         {"busy", "range 1783", "port lost", "disconnected COM3"}},
+        {"in the middle of the dump: the last read brings bytes, then EIO",
+         [&](Fixture& f) {
+             f.session.Download();
+             f.port.incoming = reply.substr(0, 600);
+             f.port.readError = EIO;
+             for (int i = 0; i < 3; ++i) f.session.OnPortEvent(kReceived);
+         },
+         {"busy", "range 1783", "busy", "port lost", "disconnected COM3"}},
+        {"the download command cannot be written",
+         [](Fixture& f) {
+             f.port.writeError = EIO;
+             f.session.Download();
+         },
+         {"busy", "port lost", "disconnected COM3"}},
+        {"learning: the answer never comes, the line hangs up",
+         [](Fixture& f) {
+             f.session.Learn();
+             f.port.readError = EIO;
+             f.session.OnPortEvent(kLineError);
+         },
+         {"learning", "port lost", "disconnected COM3"}},
+        {"idle",
+         [](Fixture& f) {
+             f.port.readError = EIO;
+             f.session.OnPortEvent(kReceived);
+         },
+         {"port lost", "disconnected COM3"}},
+        {"an upload whose frame write fails",
+         [](Fixture& f) {
+             RunUpload(f, ReferenceFrames(), [&](std::size_t i) {
+                 if (i == 4 * 3 + 2) f.port.writeError = EIO;  // frame 3
+             });
+         },
+         {"busy", "range 69", "port lost", "disconnected COM3 3/69"}},
+        {"an upload whose line hangs up during a pause",
+         [](Fixture& f) {
+             const std::vector<std::string> steps =
+                 RunUpload(f, ReferenceFrames(), [&](std::size_t i) {
+                     if (i == 4 * 5 + 4) {  // in the second after frame 5
+                         f.port.readError = EIO;
+                         f.session.OnPortEvent(kLineError);
+                     }
+                 });
+             EXPECT_EQ(steps.back(), "done");
+             EXPECT_EQ(steps.size(), 4u * 5 + 5);
+         },
+         {"busy", "range 69", "port lost", "disconnected COM3 6/69"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        row.run(f);
+        EXPECT_EQ(f.recorder.events, row.expected);
+        EXPECT_EQ(f.session.State(), CDeviceSession::EState::EIdle);
+        EXPECT_FALSE(f.session.Learning());
+        // Nothing more comes of the gone port.
+        f.session.OnPortEvent(kReceived | kLineError);
+        f.session.Download();
+        EXPECT_EQ(f.recorder.events.back(), "not open");
+    }
+}
+
+TEST(DeviceSession, ALineErrorWithoutHangUpChangesNothing) {
+    Fixture f;
+    f.session.Download();
+    f.session.OnPortEvent(kLineError);
+    EXPECT_EQ(f.recorder.events, (Events{"busy", "range 1783"}));
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EWaiting);
+}
+
+// A box is a nested event loop: bytes that come while it is up wait until
+// it is closed, and come after the ones the session was looking at.
+TEST(DeviceSession, BytesArrivingInsideABoxQueueBehindTheRest) {
+    Fixture f;
+    f.recorder.onNotice = [&](const SNotice& notice) {
+        if (notice.kind == SNotice::ELearnedOk) f.session.Receive("#LEARN#EREND");
+    };
+    f.session.Receive("#LEARN#OKEND#LEARN#END");
+    EXPECT_EQ(f.recorder.events,
+              (Events{"learned", "learn done", "learn done", "learn failed", "learn done"}));
+}
+
+TEST(DeviceSession, AfterThePortIsOpenedAgainTheSessionServesAsNew) {
+    Fixture f;
+    f.session.Download();
+    f.port.readError = EIO;
+    f.session.OnPortEvent(kLineError);
+    f.port = FakePort{};
+    f.session.PortOpened();
+    f.recorder.events.clear();
+    f.session.Download();
+    f.session.Receive(Reply(ReferenceImage()));
+    EXPECT_EQ(f.recorder.events,
+              (Events{"busy", "range 1783", "busy", "Complete receiver", kRecordEvent, "free"}));
+}
+
+}  // namespace
