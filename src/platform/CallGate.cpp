@@ -58,6 +58,11 @@ bool CCallGate::IsOpen() const {
     return !m_closed;
 }
 
+std::size_t CCallGate::WaitingCalls() const {
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
+}
+
 void CCallGate::Close() {
     {
         std::lock_guard lock(m_mutex);
@@ -107,6 +112,8 @@ bool CCallGate::Send(std::function<void()> fn) {
     // Once started, fn may write to the caller's stack: wait for its end even
     // if it closes the gate itself.
     std::unique_lock lock(m_mutex);
+    ++m_waiting;
     m_changed.wait(lock, [&] { return call->finished || (m_closed && !call->started); });
+    --m_waiting;
     return call->finished;
 }

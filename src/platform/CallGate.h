@@ -8,6 +8,7 @@
 // holds the gate can never reach a window that is gone.
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,11 @@ public:
     void Close();
     bool IsOpen() const;
 
+    // Send calls from other threads blocked until their function has run or
+    // the gate closes: lets a test close the gate on a caller that is really
+    // waiting rather than on one that has not got there yet.
+    std::size_t WaitingCalls() const;
+
     static bool OnUiThread();
 
 private:
@@ -36,4 +42,5 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_closed = false;
+    std::size_t m_waiting = 0;
 };

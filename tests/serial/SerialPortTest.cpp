@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +26,26 @@ std::string AllByteValues() {
     std::string bytes;
     for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
     return bytes;
+}
+
+// True once the thread sleeps in poll, where Read and Write wait for the line
+// and nowhere else; /proc names the system call a blocked thread is in.
+bool WaitUntilBlockedInPoll(const std::atomic<pid_t>& thread) {
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
+    while (std::chrono::steady_clock::now() < end) {
+        if (const pid_t tid = thread.load(); tid != 0) {
+            std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+            long number = -1;
+            if (syscall >> number) {
+#ifdef SYS_poll
+                if (number == SYS_poll) return true;
+#endif
+                if (number == SYS_ppoll) return true;
+            }
+        }
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 class SerialPortTest : public testing::Test {
@@ -264,17 +287,20 @@ TEST_F(SerialPortTest, CloseEndsAReadOrWriteThatWaitsOnAnotherThread) {
         CSerial port;
         ASSERT_EQ(port.Open(m_pty.SlavePath()), 0);
         std::string buffer(4 * 1024 * 1024, 'w');
+        std::atomic<pid_t> waiterThread{0};
         auto waiter = std::async(std::launch::async, [&] {
+            waiterThread = ::gettid();
             return c.write ? port.Write(buffer.data(), buffer.size())
                            : port.Read(buffer.data(), 16);
         });
-        // Whether the waiter got in first or not, it must come back with an
-        // error and Close must not wait for it forever.
+        // A Close that came first would only show that a closed port refuses.
+        const bool waiting = WaitUntilBlockedInPoll(waiterThread);
         auto closer = std::async(std::launch::async, [&] { return port.Close(); });
         ASSERT_EQ(closer.wait_for(kHangGuard), std::future_status::ready) << "Close hung";
         EXPECT_EQ(closer.get(), 0);
         ASSERT_EQ(waiter.wait_for(kHangGuard), std::future_status::ready);
-        EXPECT_NE(waiter.get(), 0);
+        ASSERT_TRUE(waiting) << "the call never got to wait for the line";
+        EXPECT_EQ(waiter.get(), ECANCELED);
         EXPECT_FALSE(port.IsOpen());
     }
 }

@@ -8,14 +8,19 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <string>
 
+#include "HexBytes.h"
 #include "PelionMode.h"
 #include "PelionSimulator.h"
+#include "ReferenceFrames.h"
+#include "ReferenceRecord.h"
+#include "SameSettings.h"
 #include "Serial.h"
 #include "TestPort.h"
-#include "WorkedExample.h"
 
 namespace {
 
@@ -108,12 +113,13 @@ protected:
             m_port, [&](const std::string& s) { return s.size() >= size; }, stats);
     }
 
-    // Frame by frame, each preceded by its command, each answer awaited.
-    void Upload(const std::vector<ExampleFrame>& frames) {
-        for (const ExampleFrame& frame : frames) {
-            SCOPED_TRACE(frame.name);
+    // The reference frames, each preceded by its command, each answer awaited.
+    void UploadReferenceFrames() {
+        for (const auto& [index, hex] : kReferenceFrames) {
+            SCOPED_TRACE("frame " + std::to_string(index));
+            const std::string frame = FromHex(hex);
             ASSERT_EQ(m_port.Write("#GPRS1#"), 0);
-            ASSERT_EQ(m_port.Write(frame.bytes.data(), frame.bytes.size()), 0);
+            ASSERT_EQ(m_port.Write(frame.data(), frame.size()), 0);
             CWindow::Stats stats;
             const std::string answer = m_window.Receive(
                 m_port, [](const std::string& s) { return s == "OK" || s.ends_with("ERROR"); },
@@ -173,19 +179,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DownloadCase{"paced_at_115200_byte_by_byte", 115200, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only the documented frames are sent: the guest slots in between keep the
+// factory blanks, which is what the whole upload writes there anyway.
 TEST_F(SimulatorKitTest, WorkedExampleUploadedThenDownloadedDecodesToTheSameRecord) {
     SimulatorOptions options;
     options.baudRate = 115200;
     Open(options);
-    Upload(ExampleFrames());
-    EXPECT_EQ(m_simulator->Frames().size(), ExampleFrames().size());
+    UploadReferenceFrames();
+    EXPECT_EQ(m_simulator->Frames().size(), std::size(kReferenceFrames));
 
     CWindow::Stats stats;
     CPelionMode record;
     record.m_dump = Download(stats);
     ASSERT_EQ(record.m_dump.size(), 1826u);
     record.DecodeDump();
-    ExpectSameSettings(record, ExampleRecord());
+    ExpectSameSettings(record, ReferenceRecord());
 }
 
 }  // namespace

@@ -3,19 +3,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "HexBytes.h"
 #include "PelionSimulator.h"
+#include "ReferenceFrames.h"
 #include "TestPort.h"
-#include "WorkedExample.h"
 
 using namespace std::chrono_literals;
 
@@ -105,22 +108,25 @@ struct ExpectedWrite {
 };
 
 struct FrameCase {
-    const char* frame;
+    const char* name;
+    std::size_t frame;  // index in kReferenceFrames' upload
     std::vector<ExpectedWrite> writes;
 };
 
 // What each reference frame stores, from the memory map; every other byte
 // must stay as it was.
 const FrameCase kFrameCases[] = {
-    {"administrator", {{0x00BC, "\x08"}, {0x00BD, "55501234"}}},
-    {"switches", {{0x000C, "1"}, {0x00D1, "0"}}},
-    {"password", {{0x0002, "13579"}}},
-    {"relay on-time", {{0x0007, "00005"}}},
+    {"administrator", 0, {{0x00BC, "\x08"}, {0x00BD, "55501234"}}},
+    {"switches", 1, {{0x000C, "1"}, {0x00D1, "0"}}},
+    {"password", 2, {{0x0002, "80726"}}},
+    {"relay on-time", 3, {{0x0007, "00005"}}},
     {"guest slots 0 to 3",
+     4,
      {{0x000D, "5550001"}, {0x0014, "5550002"}, {0x001B, std::string(14, ' ')}}},
-    {"guest slots 245 to 248", {{0x071C, std::string(28, ' ')}}},
-    {"guest slot 249", {{0x0738, "5550250"}}},
+    {"guest slots 245 to 248", 66, {{0x071C, std::string(28, ' ')}}},
+    {"guest slot 249", 67, {{0x0738, "5550250"}}},
     {"time",
+     68,
      {{0x00E7, "\x2D\x1E\x0C"},  // second, minute, hour
       {0x00EA, "\x03\x02\x01"},
       {0x00ED, "\x3A\x3B\x17"},
@@ -130,16 +136,16 @@ const FrameCase kFrameCases[] = {
 TEST_F(SimulatorTest, ReferenceFramesAreAnsweredOkAndStoreExactlyTheirBytes) {
     StartSimulator();
     for (const FrameCase& c : kFrameCases) {
-        SCOPED_TRACE(c.frame);
+        SCOPED_TRACE(c.name);
         const CDeviceMemory before = FilledMemory(0xAA);
         m_simulator->SetMemory(before);
-        const auto& frames = ExampleFrames();
-        const auto frame = std::find_if(frames.begin(), frames.end(), [&](const ExampleFrame& f) {
-            return std::string_view(f.name) == c.frame;
-        });
-        ASSERT_NE(frame, frames.end());
+        const auto* reference =
+            std::find_if(std::begin(kReferenceFrames), std::end(kReferenceFrames),
+                         [&](const auto& indexed) { return indexed.first == c.frame; });
+        ASSERT_NE(reference, std::end(kReferenceFrames));
+        const std::string frame = FromHex(reference->second);
 
-        EXPECT_EQ(Write(frame->bytes), "OK");
+        EXPECT_EQ(Write(frame), "OK");
 
         std::vector<std::uint8_t> expected = Bytes(before);
         for (const ExpectedWrite& write : c.writes) {
@@ -149,7 +155,7 @@ TEST_F(SimulatorTest, ReferenceFramesAreAnsweredOkAndStoreExactlyTheirBytes) {
             }
         }
         EXPECT_EQ(Bytes(m_simulator->Memory()), expected);
-        EXPECT_EQ(m_simulator->Frames().back(), frame->bytes);
+        EXPECT_EQ(m_simulator->Frames().back(), frame);
     }
 }
 
@@ -487,7 +493,8 @@ TEST_F(SimulatorMemoryFileTest, MemoryIsSavedAtStopAndLoadedAtTheNextStart) {
     const auto file = m_dir / "pelion.bin";
     StartSimulator(WithFile(file));
     EXPECT_EQ(Download(), DownloadReply(CDeviceMemory().Dump()));
-    EXPECT_EQ(Write(ExampleFrames().front().bytes), "OK");
+    // The administrator frame: it sets the number's length at 0x00BC.
+    EXPECT_EQ(Write(FromHex(kReferenceFrames[0].second)), "OK");
     const CDeviceMemory written = m_simulator->Memory();
     EXPECT_EQ(m_simulator->Stop(), 0);
 

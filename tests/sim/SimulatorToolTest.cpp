@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DeviceMemory.h"
+#include "HexBytes.h"
 #include "SimulatorTool.h"
 #include "TestPort.h"
 

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
-#include <stdexcept>
 
 CTestPort::CTestPort(const std::string& path, EMode mode) {
     m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -79,24 +77,4 @@ std::string CTestPort::ReadCount(std::size_t count) {
 
 std::string CTestPort::ReadUntilHangUp() {
     return ReadUntil([](const std::string&) { return false; });
-}
-
-std::string FromHex(std::string_view hex) {
-    std::string bytes;
-    int high = -1;
-    for (const char c : hex) {
-        if (std::isspace(static_cast<unsigned char>(c))) continue;
-        if (!std::isxdigit(static_cast<unsigned char>(c))) throw std::invalid_argument("not hex");
-        const int digit = std::isdigit(static_cast<unsigned char>(c))
-                              ? c - '0'
-                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes += static_cast<char>(high * 16 + digit);
-            high = -1;
-        }
-    }
-    if (high >= 0) throw std::invalid_argument("odd hex digits");
-    return bytes;
 }

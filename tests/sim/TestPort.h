@@ -46,6 +46,3 @@ private:
     termios m_saved{};
     bool m_hungUp = false;
 };
-
-// "00 1B 45" to its bytes; blanks between the pairs are ignored.
-std::string FromHex(std::string_view hex);

@@ -2,12 +2,12 @@
 // posted and sent calls from other threads, keys and the close request.
 
 #include <QAbstractButton>
-#include <QFileInfo>
-#include <algorithm>
-#include <set>
 #include <QProgressBar>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <set>
 #include <thread>
 
 #include "DialogUnits.h"
@@ -21,13 +21,13 @@ TEST(DialogUnits, MulDivRoundsHalfAwayFromZero) {
         int number, numerator, denominator, expected;
     };
     const Row rows[] = {
-        {7, 6, 4, 11},      // 10.5
-        {283, 13, 8, 460},  // 459.875
-        {378, 6, 4, 567},   // exact
-        {14, 13, 8, 23},    // 22.75
-        {9, 13, 8, 15},     // 14.625
-        {-7, 6, 4, -11},    // -10.5
-        {5, 1, 0, -1},      // no denominator
+        {7, 6, 4, 11},                   // 10.5
+        {283, 13, 8, 460},               // 459.875
+        {378, 6, 4, 567},                // exact
+        {14, 13, 8, 23},                 // 22.75
+        {9, 13, 8, 15},                  // 14.625
+        {-7, 6, 4, -11},                 // -10.5
+        {5, 1, 0, -1},                   // no denominator
         {1000000000, 3, 2, 1500000000},  // the product needs 64 bits
     };
     for (const Row& r : rows) {
@@ -71,11 +71,13 @@ TEST(MessageMaps, EveryNumberExistsInItsTemplate) {
         for (const MessageMap* map = d.map; map != nullptr; map = map->base) {
             for (const MessageMapEntry& entry : map->entries) {
                 const bool byControl = entry.notify == Notify::Clicked ||
-                                       entry.notify == Notify::KillFocus || entry.notify == Notify::Change;
+                                       entry.notify == Notify::KillFocus ||
+                                       entry.notify == Notify::Change;
                 if (!byControl) continue;
                 ++numbered;
-                const bool found = std::any_of(t->controls.begin(), t->controls.end(),
-                                               [&](const ControlTemplate& c) { return c.id == entry.id; });
+                const bool found =
+                    std::any_of(t->controls.begin(), t->controls.end(),
+                                [&](const ControlTemplate& c) { return c.id == entry.id; });
                 EXPECT_TRUE(found) << d.name << " maps control " << entry.id;
             }
         }
@@ -190,15 +192,23 @@ TEST(CrossThread, AGateClosedWhileACallWaitsReleasesTheCaller) {
     std::atomic<bool> returned{false};
     bool sent = true;
     bool ran = false;
-    // The UI thread serves no events before the gate is closed, whether the
-    // worker is already waiting or not.
     std::thread worker([&] {
         sent = gate->Send([&] { ran = true; });
         returned = true;
     });
+    // No events are served here, so nothing but Close can release the call;
+    // closing before the worker waits would only test the closed gate.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gate->WaitingCalls() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    const bool waited = gate->WaitingCalls() == 1;
+    EXPECT_FALSE(returned.load());
     gate->Close();
     worker.join();
+    ASSERT_TRUE(waited) << "the worker never got to wait in Send";
     EXPECT_TRUE(returned.load());
+    EXPECT_EQ(gate->WaitingCalls(), 0u);
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
     EXPECT_FALSE(sent);
@@ -213,7 +223,7 @@ TEST(MessageBoxes, StandardAndPlainBoxesCarryTheAppNameAndTheirIcons) {
     dlg.MessageBox(u"three");
     ASSERT_EQ(boxes.Boxes().size(), 3u);
     const std::string app = AfxGetAppName().ToUtf8();
-    EXPECT_EQ(app, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString());
+    EXPECT_EQ(app, TORVANE_UI_TESTS_NAME);  // the executable's name, without its folder
     EXPECT_EQ(boxes.Boxes()[0].icon, BoxIcon::Exclamation);
     EXPECT_EQ(boxes.Boxes()[1].icon, BoxIcon::Question);
     EXPECT_EQ(boxes.Boxes()[1].buttons, MB_YESNO);
