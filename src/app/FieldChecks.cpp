@@ -2,6 +2,7 @@
 // the ON/OFF labels of its two check boxes.
 
 #include "Decimal.h"
+#include "FieldRules.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 
@@ -17,27 +18,35 @@ constexpr const char16_t* kBelow24 = u"Please set here with a number smaller tha
 constexpr const char16_t* kBelow60 = u"Please set here with a number smaller than 60!";
 constexpr const char16_t* kBelow1000 = u"Please set here with a number smaller than 1000!";
 
+using field_rules::kHourBound;
+using field_rules::kMinuteBound;
+using field_rules::kValueBound;
+
 constexpr RangeCheck kRangeChecks[] = {
-    {IDC_SET_HOUR, 24, kBelow24},        {IDC_SET_MINUTE, 60, kBelow60},
-    {IDC_SET_SECOND, 60, kBelow60},      {IDC_GROUP1_HOUR, 24, kBelow24},
-    {IDC_GROUP1_MINUTE, 60, kBelow60},   {IDC_GROUP1_SECOND, 60, kBelow60},
-    {IDC_GROUP2_HOUR, 24, kBelow24},     {IDC_GROUP2_MINUTE, 60, kBelow60},
-    {IDC_GROUP2_SECOND, 60, kBelow60},   {IDC_GROUP1_VALUE, 1000, kBelow1000},
-    {IDC_GROUP2_VALUE, 1000, kBelow1000},
+    {IDC_SET_HOUR, kHourBound, kBelow24},        {IDC_SET_MINUTE, kMinuteBound, kBelow60},
+    {IDC_SET_SECOND, kMinuteBound, kBelow60},    {IDC_GROUP1_HOUR, kHourBound, kBelow24},
+    {IDC_GROUP1_MINUTE, kMinuteBound, kBelow60}, {IDC_GROUP1_SECOND, kMinuteBound, kBelow60},
+    {IDC_GROUP2_HOUR, kHourBound, kBelow24},     {IDC_GROUP2_MINUTE, kMinuteBound, kBelow60},
+    {IDC_GROUP2_SECOND, kMinuteBound, kBelow60}, {IDC_GROUP1_VALUE, kValueBound, kBelow1000},
+    {IDC_GROUP2_VALUE, kValueBound, kBelow1000},
 };
+static_assert(kHourBound == 24 && kMinuteBound == 60 && kValueBound == 1000,
+              "the messages name the bounds");
+
+void CheckDigits(CPelionDlg& dlg, int id, field_rules::Digits digits) {
+    dlg.CheckNumberField(id, digits.min, digits.max);
+}
 
 }  // namespace
 
 void CPelionDlg::OnKillFocusAdminNumber() {
-    CheckNumberField(IDC_ADMIN_NUMBER, 8, 16);
+    CheckDigits(*this, IDC_ADMIN_NUMBER, field_rules::kAdmin);
 }
 
-void CPelionDlg::OnKillFocusPassword() {
-    CheckNumberField(IDC_PASSWORD, 5, 5);
-}
+void CPelionDlg::OnKillFocusPassword() { CheckDigits(*this, IDC_PASSWORD, field_rules::kPassword); }
 
 void CPelionDlg::OnKillFocusRelayTime() {
-    CheckNumberField(IDC_RELAY_TIME, 5, 5);
+    CheckDigits(*this, IDC_RELAY_TIME, field_rules::kRelayOnTime);
     CString text = GetFieldText(IDC_RELAY_TIME);
     text.Trim();
     if (ReadDecimal(text) == 0) {
@@ -49,7 +58,7 @@ void CPelionDlg::OnKillFocusRelayTime() {
 }
 
 void CPelionDlg::OnKillFocusGuestNumber() {
-    CheckNumberField(IDC_GUEST_NUMBER, 7, 7);
+    CheckDigits(*this, IDC_GUEST_NUMBER, field_rules::kGuest);
 }
 
 void CPelionDlg::CheckTimeValue(int nID) {
@@ -75,10 +84,6 @@ void CPelionDlg::OnKillFocusGroup2Second() { CheckTimeValue(IDC_GROUP2_SECOND); 
 void CPelionDlg::OnKillFocusGroup1Value() { CheckTimeValue(IDC_GROUP1_VALUE); }
 void CPelionDlg::OnKillFocusGroup2Value() { CheckTimeValue(IDC_GROUP2_VALUE); }
 
-void CPelionDlg::OnClickedSsm() {
-    ToggleOnOff(IDC_SSM);
-}
+void CPelionDlg::OnClickedSsm() { ToggleOnOff(IDC_SSM); }
 
-void CPelionDlg::OnClickedRelayMsg() {
-    ToggleOnOff(IDC_RELAY_MSG);
-}
+void CPelionDlg::OnClickedRelayMsg() { ToggleOnOff(IDC_RELAY_MSG); }

@@ -2,6 +2,7 @@
 // 1083 and its buttons, and the copies between the list and the record's
 // guest table. The copies may run on a worker (through sent calls).
 
+#include "FieldRules.h"
 #include "PelionDlg.h"
 
 void CPelionDlg::InitGuestList() {
@@ -19,7 +20,8 @@ void CPelionDlg::GuestTableToList() {
     for (int slot = 0; slot < kMaxGuests; ++slot) {
         const CString& guest = m_mode.m_guests[static_cast<std::size_t>(slot)];
         if (guest.IsEmpty()) continue;
-        const int row = m_listGuest.InsertItem(m_listGuest.GetItemCount(), CString::Format(u"%d", slot + 1));
+        const int row =
+            m_listGuest.InsertItem(m_listGuest.GetItemCount(), CString::Format(u"%d", slot + 1));
         m_listGuest.SetItemText(row, 1, guest);
     }
 }
@@ -65,7 +67,7 @@ void CPelionDlg::AppendGuest() {
 
 void CPelionDlg::OnAddGuest() {
     if (RejectListedGuest()) return;
-    CheckNumberField(IDC_GUEST_NUMBER, 7, 7);
+    CheckNumberField(IDC_GUEST_NUMBER, field_rules::kGuest.min, field_rules::kGuest.max);
     AppendGuest();
 }
 
@@ -88,6 +90,4 @@ void CPelionDlg::OnDeleteGuests() {
     GuestTableToList();
 }
 
-void CPelionDlg::OnGuestListOk() {
-    OnOK();
-}
+void CPelionDlg::OnGuestListOk() { OnOK(); }

@@ -1,13 +1,12 @@
 #include "SerialSettingDlg.h"
 
-#include <grp.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <optional>
 
+#include "LineOptions.h"
 #include "MessageBox.h"
 #include "PelionSimulator.h"
+#include "PortAccess.h"
 #include "PortList.h"
 #include "Resource.h"
 #include "Serial.h"
@@ -16,16 +15,7 @@ namespace {
 
 constexpr std::uint32_t kEventMask = 0x1F9;
 
-CString Utf16(const std::string& utf8) {
-    return CString::FromUtf8(utf8);
-}
-
-std::string OwnerGroup(const std::string& device) {
-    struct stat info {};
-    if (::stat(device.c_str(), &info) != 0) return {};
-    const struct group* owner = ::getgrgid(info.st_gid);
-    return owner ? owner->gr_name : std::string();
-}
+CString Utf16(const std::string& utf8) { return CString::FromUtf8(utf8); }
 
 }  // namespace
 
@@ -41,17 +31,16 @@ CSerialOptionLists::CSerialOptionLists(std::vector<std::pair<CString, CString>> 
     for (auto& extra : extraPorts) m_ports.push_back(std::move(extra));
     m_ports.emplace_back(CString(kSimulatorPath), CString(u"Simulator"));
 
-    for (int rate : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600,
-                     115200, 128000, 256000}) {
+    for (int rate : line_options::kBaudRates)
         m_baudRates.emplace_back(rate, CString::Format(u"%d", rate));
+    for (int bits : line_options::kDataBits)
+        m_dataBits.emplace_back(bits, CString::Format(u"%d", bits));
+    for (const auto& [code, text] : line_options::kStopBits) {
+        m_stopBits.emplace_back(code, Utf16(std::string(text)));
     }
-    for (int bits : {5, 6, 7, 8}) m_dataBits.emplace_back(bits, CString::Format(u"%d", bits));
-    m_stopBits = {{CSerial::EStop1, u"1"}, {CSerial::EStop1_5, u"1.5"}, {CSerial::EStop2, u"2"}};
-    m_parities = {{CSerial::EParNone, u"No"},
-                  {CSerial::EParOdd, u"Odd"},
-                  {CSerial::EParEven, u"Even"},
-                  {CSerial::EParMark, u"Mark"},
-                  {CSerial::EParSpace, u"Space"}};
+    for (const auto& [code, text] : line_options::kParities) {
+        m_parities.emplace_back(code, Utf16(std::string(text)));
+    }
 }
 
 CString CSerialOptionLists::GetPortPath() const {
@@ -59,14 +48,7 @@ CString CSerialOptionLists::GetPortPath() const {
 }
 
 CString AccessDeniedMessage(const std::string& device, const std::string& group) {
-    std::string text = "You have no permission to open " + device + ". ";
-    if (group.empty()) {
-        text += "Ask for membership of the group that owns it, then log out and in again.";
-    } else {
-        text += "Add your user to the group \"" + group + "\" that owns it (sudo usermod -aG " + group +
-                " $USER), then log out and in again.";
-    }
-    return Utf16(text);
+    return Utf16(AccessDeniedText(device, group));
 }
 
 const MessageMapEntry CSerialSettingDlg::s_messageEntries[] = {
@@ -151,7 +133,8 @@ std::string CSerialSettingDlg::ResolvePortPath() {
 
     // The simulated device sends at the chosen rate; a new rate needs a new
     // line, with the memory carried over.
-    const int baudRate = m_options.m_baudRates.at(static_cast<std::size_t>(m_options.m_nBaudRate)).first;
+    const int baudRate =
+        m_options.m_baudRates.at(static_cast<std::size_t>(m_options.m_nBaudRate)).first;
     std::optional<CDeviceMemory> memory;
     if (m_simulator && (m_simulator->Finished() || m_simulatorBaudRate != baudRate)) {
         memory = m_simulator->Memory();
@@ -188,7 +171,9 @@ bool CSerialSettingDlg::OpenPort() {
         return false;
     }
 
-    auto at = [](const auto& list, int index) { return list.at(static_cast<std::size_t>(index)).first; };
+    auto at = [](const auto& list, int index) {
+        return list.at(static_cast<std::size_t>(index)).first;
+    };
     long result = m_pSerial->Setup(at(m_options.m_baudRates, m_options.m_nBaudRate),
                                    at(m_options.m_dataBits, m_options.m_nDataBits),
                                    at(m_options.m_parities, m_options.m_nParity),

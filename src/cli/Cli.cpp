@@ -1,58 +1,29 @@
 #include "Cli.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <map>
 #include <ostream>
-#include <sstream>
 #include <string_view>
 
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
+#include "DeviceLink.h"
+#include "FrameChanges.h"
+#include "LineOptions.h"
 #include "MemoryMap.h"
 #include "PelionMode.h"
+#include "PortList.h"
+#include "Profile.h"
 
 namespace cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kProgram = "torvane-cli";
 constexpr std::string_view kMarker = "#GPRS2#";
 constexpr std::string_view kTrailer = "END";
 
-// The profile's keys in the order `decode` writes them; each names either a
-// text or a switch of the record.
-struct ProfileKey {
-    const char* name;
-    CString CPelionMode::*text;
-    bool CPelionMode::*flag;
-};
-
-constexpr ProfileKey kProfileKeys[] = {
-    {"admin", &CPelionMode::m_admin, nullptr},
-    {"password", &CPelionMode::m_password, nullptr},
-    {"relayOnTime", &CPelionMode::m_relayOnTime, nullptr},
-    {"ssm", nullptr, &CPelionMode::m_ssm},
-    {"relayMsg", nullptr, &CPelionMode::m_relayMsg},
-    {"setHour", &CPelionMode::m_setHour, nullptr},
-    {"setMinute", &CPelionMode::m_setMinute, nullptr},
-    {"setSecond", &CPelionMode::m_setSecond, nullptr},
-    {"group1Hour", &CPelionMode::m_group1Hour, nullptr},
-    {"group1Minute", &CPelionMode::m_group1Minute, nullptr},
-    {"group1Second", &CPelionMode::m_group1Second, nullptr},
-    {"group1Value", &CPelionMode::m_group1Value, nullptr},
-    {"group2Hour", &CPelionMode::m_group2Hour, nullptr},
-    {"group2Minute", &CPelionMode::m_group2Minute, nullptr},
-    {"group2Second", &CPelionMode::m_group2Second, nullptr},
-    {"group2Value", &CPelionMode::m_group2Value, nullptr},
-};
-constexpr const char* kGuestsKey = "guests";
-
-// Bad input, already worded for the user; the file name is added by Run.
+// Bad input, worded for the user, with the file it is about.
 struct InputError {
+    std::string file;
     std::string message;
 };
 
@@ -63,87 +34,29 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string Quoted(const std::string& key) { return Json(key).dump(); }
-
-std::string ReadFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw InputError{std::string("cannot read the file: ") + std::strerror(errno)};
-    std::string bytes;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) throw InputError{std::string("cannot read the file: ") + std::strerror(error)};
-    return bytes;
-}
-
-CPelionMode ProfileFromJson(const std::string& text) {
-    Json profile;
+std::string ReadInput(const std::string& path) {
     try {
-        profile = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // Drop the library's "[json.exception...]" tag; keep where and why.
-        std::string what = e.what();
-        if (const auto tagEnd = what.find("] ");
-            what.starts_with("[") && tagEnd != std::string::npos) {
-            what.erase(0, tagEnd + 2);
-        }
-        throw InputError{"invalid JSON: " + what};
+        return profile::ReadFile(path);
+    } catch (const profile::Error& e) {
+        throw InputError{path, e.what()};
     }
-    if (!profile.is_object()) throw InputError{"wrong type: the profile must be a JSON object"};
-
-    CPelionMode mode;
-    for (const auto& [key, value] : profile.items()) {
-        if (key == kGuestsKey) {
-            if (!value.is_array()) throw InputError{"wrong type: \"guests\" must be an array"};
-            if (value.size() > static_cast<std::size_t>(kMaxGuests)) {
-                throw InputError{"more than " + std::to_string(kMaxGuests) + " guests (" +
-                                 std::to_string(value.size()) + ")"};
-            }
-            for (std::size_t k = 0; k < value.size(); ++k) {
-                if (!value[k].is_string()) {
-                    throw InputError{"wrong type: \"guests\"[" + std::to_string(k) +
-                                     "] must be a string"};
-                }
-                mode.m_guests[k] = CString::FromUtf8(value[k].get<std::string>());
-            }
-            continue;
-        }
-        const auto* known = std::find_if(std::begin(kProfileKeys), std::end(kProfileKeys),
-                                         [&](const ProfileKey& k) { return key == k.name; });
-        if (known == std::end(kProfileKeys)) throw InputError{"unknown key " + Quoted(key)};
-        if (known->text) {
-            if (!value.is_string())
-                throw InputError{"wrong type: " + Quoted(key) + " must be a string"};
-            mode.*(known->text) = CString::FromUtf8(value.get<std::string>());
-        } else {
-            if (!value.is_boolean()) {
-                throw InputError{"wrong type: " + Quoted(key) + " must be true or false"};
-            }
-            mode.*(known->flag) = value.get<bool>();
-        }
-    }
-    return mode;
 }
 
-Json ProfileToJson(const CPelionMode& mode) {
-    Json profile = Json::object();
-    for (const ProfileKey& key : kProfileKeys) {
-        if (key.text) {
-            profile[key.name] = (mode.*(key.text)).ToUtf8();
-        } else {
-            profile[key.name] = mode.*(key.flag);
-        }
+CPelionMode ReadProfile(const std::string& path) {
+    const std::string text = ReadInput(path);
+    try {
+        return profile::Parse(text);
+    } catch (const profile::Error& e) {
+        throw InputError{path, e.what()};
     }
-    // Trailing free slots are left out; free slots between used ones stay.
-    const auto used = std::find_if(mode.m_guests.rbegin(), mode.m_guests.rend(),
-                                   [](const CString& g) { return !g.IsEmpty(); });
-    Json guests = Json::array();
-    for (auto it = mode.m_guests.begin(); it != used.base(); ++it) guests.push_back(it->ToUtf8());
-    profile[kGuestsKey] = std::move(guests);
-    return profile;
+}
+
+void WriteOutput(const std::string& path, std::string_view bytes) {
+    try {
+        profile::WriteFileAtomically(path, bytes);
+    } catch (const profile::Error& e) {
+        throw InputError{path, e.what()};
+    }
 }
 
 std::string HexLine(std::string_view frame) {
@@ -159,8 +72,16 @@ std::string HexLine(std::string_view frame) {
     return line;
 }
 
+// A record decoded from the settings bytes of a dump (without the marker).
+CPelionMode Decoded(std::string_view settings) {
+    CPelionMode record;
+    record.m_dump = std::string(kMarker) + std::string(settings);
+    record.DecodeDump();
+    return record;
+}
+
 int Frames(const std::string& path, std::ostream& out) {
-    CPelionMode mode = ProfileFromJson(ReadFile(path));
+    CPelionMode mode = ReadProfile(path);
     mode.EncodeFrames();
     std::string text;
     for (const std::string& frame : mode.m_frames) text += HexLine(frame) + "\n";
@@ -168,12 +89,18 @@ int Frames(const std::string& path, std::ostream& out) {
     return kExitOk;
 }
 
+int ShortDumpWarning(std::ostream& err, const std::string& what, std::size_t missing) {
+    err << kProgram << ": " << OneLine(what) << ": warning: short dump, " << missing << " of "
+        << DumpLayout::kSize << " bytes missing, read as zero bytes\n";
+    return kExitShortDump;
+}
+
 int Decode(const std::string& path, std::ostream& out, std::ostream& err) {
-    const std::string reply = ReadFile(path);
+    const std::string reply = ReadInput(path);
     // Like the receive path: whatever came before the marker is not the reply.
     const std::size_t marker = reply.find(kMarker);
     if (marker == std::string::npos) {
-        throw InputError{"no \"" + std::string(kMarker) + "\" marker: not a settings reply"};
+        throw InputError{path, "no \"" + std::string(kMarker) + "\" marker: not a settings reply"};
     }
     const std::size_t dumpStart = marker + kMarker.size();
     // The trailer ends the dump; "END" may occur inside the image too, so the
@@ -184,32 +111,215 @@ int Decode(const std::string& path, std::ostream& out, std::ostream& err) {
     CPelionMode mode;
     mode.m_dump = reply.substr(marker, dumpEnd - marker);
     mode.DecodeDump();
-    out << ProfileToJson(mode).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-    if (mode.m_dumpMissing > 0) {
-        err << kProgram << ": " << path << ": warning: short dump, " << mode.m_dumpMissing << " of "
-            << DumpLayout::kSize << " bytes missing, read as zero bytes\n";
-        return kExitShortDump;
-    }
+    out << profile::Write(mode);
+    if (mode.m_dumpMissing > 0) return ShortDumpWarning(err, path, mode.m_dumpMissing);
     return kExitOk;
+}
+
+// The settings a device holds, as the session decoded them, and their bytes.
+struct Downloaded {
+    CPelionMode record;
+    std::string settings;  // the dump's settings bytes, DumpLayout::kSize of them
+    std::size_t missing = 0;
+};
+
+int DownloadFrom(CDeviceLink& link, Downloaded& got, std::string* reply = nullptr) {
+    std::string raw;
+    std::size_t arrived = 0;
+    const int code = link.Download(raw, got.record, arrived);
+    if (reply) *reply = raw;
+    if (code != kExitOk) return code;
+    // The decoded record's buffer holds the settings and whatever followed.
+    got.settings = got.record.m_dump.substr(0, std::min(arrived, DumpLayout::kSize));
+    got.settings.resize(DumpLayout::kSize, '\0');
+    got.missing = DumpLayout::kSize - std::min(arrived, DumpLayout::kSize);
+    return kExitOk;
+}
+
+// Names every field where the device does not hold what the frames write.
+int Compare(const Downloaded& device, const std::vector<std::string>& frames, std::ostream& out) {
+    const CPelionMode expected = Decoded(ApplyFramesToDump(device.settings, frames));
+    const CPelionMode held = Decoded(device.settings);
+    const std::vector<profile::Difference> differences = profile::Compare(held, expected);
+    if (differences.empty()) {
+        out << "the device holds the profile\n";
+        return kExitOk;
+    }
+    for (const profile::Difference& d : differences) {
+        out << d.key << ": device " << d.first << ", profile " << d.second << "\n";
+    }
+    return kExitDifferent;
+}
+
+struct DeviceOptions {
+    LineSettings line;
+    double timeoutSeconds = 10;
+    std::string baud = "9600";
+    std::string dataBits = "8";
+    std::string parity = "No";
+    std::string stopBits = "1";
+};
+
+void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout) {
+    command
+        ->add_option(
+            "--port", options.line.port,
+            "COMn, a device path, a /dev/serial/by-id name, or sim (the built-in simulator)")
+        ->required();
+    std::vector<std::string> rates;
+    for (int rate : line_options::kBaudRates) rates.push_back(std::to_string(rate));
+    command->add_option("--baud", options.baud, "Baud rate (default 9600)")
+        ->check(CLI::IsMember(rates));
+    std::vector<std::string> bits;
+    for (int n : line_options::kDataBits) bits.push_back(std::to_string(n));
+    command->add_option("--data-bits", options.dataBits, "Data bits (default 8)")
+        ->check(CLI::IsMember(bits));
+    std::vector<std::string> parities;
+    for (const auto& choice : line_options::kParities) parities.emplace_back(choice.text);
+    command->add_option("--parity", options.parity, "No, Odd, Even, Mark or Space (default No)")
+        ->check(CLI::IsMember(parities));
+    std::vector<std::string> stops;
+    for (const auto& choice : line_options::kStopBits) stops.emplace_back(choice.text);
+    command->add_option("--stop-bits", options.stopBits, "1, 1.5 or 2 (default 1)")
+        ->check(CLI::IsMember(stops));
+    command->add_option("--sim-memory", options.line.simulatorMemory,
+                        "With --port sim: the simulator's memory image, loaded and saved");
+    command->add_option("--trace", options.line.traceFile,
+                        "Write a time-stamped hex log of both directions");
+    command->add_flag("--quiet", options.line.quiet, "No progress on stderr");
+    if (withTimeout) {
+        command
+            ->add_option("--timeout", options.timeoutSeconds,
+                         "Seconds the answer may take to begin (default 10)")
+            ->check(CLI::PositiveNumber);
+    }
+}
+
+LineSettings Settings(const DeviceOptions& options) {
+    LineSettings line = options.line;
+    line.baudRate = std::stoi(options.baud);
+    line.dataBits = std::stoi(options.dataBits);
+    for (const auto& choice : line_options::kParities) {
+        if (choice.text == options.parity) line.parity = choice.value;
+    }
+    for (const auto& choice : line_options::kStopBits) {
+        if (choice.text == options.stopBits) line.stopBits = choice.value;
+    }
+    line.timeout = std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
+    return line;
+}
+
+int Ports(std::ostream& out) {
+    for (const SerialPortInfo& port : ListSerialPorts()) {
+        out << port.displayName << "\t" << port.path << "\t" << port.description << "\n";
+    }
+    out << "sim\t-\tthe built-in simulated device\n";
+    return kExitOk;
+}
+
+int Download(CDeviceLink& link, const std::string& output, const std::string& rawPath,
+             std::ostream& out, std::ostream& err) {
+    Downloaded got;
+    std::string reply;
+    const int code = DownloadFrom(link, got, &reply);
+    // What came is kept even when the reply was cut short.
+    if (!rawPath.empty() && !reply.empty()) WriteOutput(rawPath, reply);
+    if (code != kExitOk) return code;
+    const std::string text = profile::Write(got.record);
+    if (output.empty() || output == "-") {
+        out << text;
+    } else {
+        WriteOutput(output, text);
+    }
+    if (got.missing > 0) return ShortDumpWarning(err, link.PortName(), got.missing);
+    return kExitOk;
+}
+
+// Refuses, before anything is sent, what the window's fields would refuse.
+void CheckForUpload(const std::string& path, const CPelionMode& record) {
+    const std::vector<profile::Problem> problems = profile::Check(record);
+    if (problems.empty()) return;
+    std::string text = "the window would refuse these values, nothing was sent: ";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        if (i > 0) text += "; ";
+        text += problems[i].key + " (" + problems[i].rule + ")";
+    }
+    throw InputError{path, text};
+}
+
+int Upload(CDeviceLink& link, const std::string& path, bool changesOnly, bool verify,
+           std::ostream& out, std::ostream& err) {
+    CPelionMode record = ReadProfile(path);
+    CheckForUpload(path, record);
+    record.EncodeFrames();
+    std::vector<std::string> frames = record.m_frames;
+    if (const int code = link.Open(); code != kExitOk) return code;
+
+    std::vector<std::string> sending = frames;
+    if (changesOnly) {
+        Downloaded before;
+        if (const int code = DownloadFrom(link, before); code != kExitOk) return code;
+        if (before.missing > 0) return ShortDumpWarning(err, link.PortName(), before.missing);
+        sending.clear();
+        for (std::size_t index : ChangedFrames(frames, before.settings))
+            sending.push_back(frames[index]);
+    }
+    if (sending.empty()) {
+        out << "nothing to send: the device already holds the profile\n";
+    } else {
+        if (const int code = link.Upload(sending); code != kExitOk) return code;
+        out << "sent " << sending.size() << " of " << frames.size() << " frames\n";
+    }
+    if (!verify) return kExitOk;
+    Downloaded after;
+    if (const int code = DownloadFrom(link, after); code != kExitOk) return code;
+    if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
+    return Compare(after, frames, out);
+}
+
+int Verify(CDeviceLink& link, const std::string& path, std::ostream& out, std::ostream& err) {
+    CPelionMode record = ReadProfile(path);
+    record.EncodeFrames();
+    if (const int code = link.Open(); code != kExitOk) return code;
+    Downloaded device;
+    if (const int code = DownloadFrom(link, device); code != kExitOk) return code;
+    if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
+    return Compare(device, record.m_frames, out);
+}
+
+int Learn(CDeviceLink& link, std::ostream& out) {
+    if (const int code = link.Open(); code != kExitOk) return code;
+    std::string result;
+    if (const int code = link.Learn(result); code != kExitOk) return code;
+    out << result << "\n";
+    if (result == "learned") return kExitOk;
+    return result == "failed" ? kExitRefused : kExitNoAnswer;
 }
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const Environment& environment) {
     CLI::App app{
-        "Offline inspection of Pelion settings: the frames an upload would send, and "
-        "the settings in a device's reply.",
+        "Reads and writes the settings of a Pelion GSM relay over a serial line, and inspects "
+        "profiles and replies without a device.",
         std::string(kProgram)};
     app.require_subcommand(1);
     app.footer(
         "PROFILE is a JSON object with the keys admin, password, relayOnTime, setHour,\n"
         "setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value,\n"
         "group2Hour, group2Minute, group2Second, group2Value (strings), ssm and relayMsg\n"
-        "(true or false) and guests (up to 250 strings, slot 0 first, \"\" a free slot).\n"
-        "A missing key keeps the empty default.\n"
+        "(true or false) and guests (up to 250 strings, slot 0 first, \"\" a free slot);\n"
+        "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A missing key keeps\n"
+        "the empty default.\n"
         "\n"
-        "Exit codes: 0 done, 2 bad input (nothing on stdout), 3 the reply held a short\n"
-        "dump (decoded anyway, missing bytes read as zero bytes).");
+        "The reply to a download must begin within --timeout and may not pause for more\n"
+        "than 2 s. Progress goes to stderr while it is a terminal; results to stdout.\n"
+        "\n"
+        "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
+        "missing bytes read as zero bytes); 4 verify found differences; 5 no answer or a\n"
+        "time-out (learn: no result); 6 the device refused a frame (learn: failed);\n"
+        "7 port error (in use, no permission, missing, hung up).");
 
     std::string profilePath;
     CLI::App* frames = app.add_subcommand(
@@ -218,11 +328,41 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     frames->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
 
     std::string replyPath;
-    CLI::App* decode = app.add_subcommand(
-        "decode",
-        "Print the settings in REPLY as a JSON profile; REPLY holds the device's answer "
-        "as it arrived: \"#GPRS2#\", the dump, \"END\"");
+    CLI::App* decode = app.add_subcommand("decode",
+                                          "Print the settings in REPLY as a JSON profile; REPLY "
+                                          "holds the device's answer as it arrived: "
+                                          "\"#GPRS2#\", the dump, \"END\"");
     decode->add_option("REPLY", replyPath, "Reply file (raw bytes)")->required();
+
+    CLI::App* ports =
+        app.add_subcommand("ports", "List the serial ports of this machine, then sim");
+
+    DeviceOptions options;
+    std::string output;
+    std::string rawPath;
+    CLI::App* download = app.add_subcommand("download", "Read the device's settings as a profile");
+    AddLineOptions(download, options, true);
+    download->add_option("-o,--output", output, "Write the profile here instead of stdout");
+    download->add_option("--raw", rawPath, "Also keep the reply exactly as it came off the line");
+
+    bool changesOnly = false;
+    bool verifyAfter = false;
+    CLI::App* upload = app.add_subcommand("upload", "Write PROFILE into the device");
+    AddLineOptions(upload, options, true);
+    upload->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
+    upload->add_flag("--changes-only", changesOnly,
+                     "Download first and send only the frames that change the device's memory");
+    upload->add_flag("--verify", verifyAfter,
+                     "Download afterwards and name every field that differs");
+
+    CLI::App* verify =
+        app.add_subcommand("verify", "Download and name every field that differs from PROFILE");
+    AddLineOptions(verify, options, true);
+    verify->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
+
+    CLI::App* learn =
+        app.add_subcommand("learn", "Teach the device an RF remote: learned, failed or no result");
+    AddLineOptions(learn, options, true);
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -236,12 +376,20 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitBadInput;
     }
 
-    const std::string& path = frames->parsed() ? profilePath : replyPath;
     try {
         if (frames->parsed()) return Frames(profilePath, out);
-        return Decode(replyPath, out, err);
+        if (decode->parsed()) return Decode(replyPath, out, err);
+        if (ports->parsed()) return Ports(out);
+        CDeviceLink link(Settings(options), environment, err);
+        if (download->parsed()) {
+            if (const int code = link.Open(); code != kExitOk) return code;
+            return Download(link, output, rawPath, out, err);
+        }
+        if (upload->parsed()) return Upload(link, profilePath, changesOnly, verifyAfter, out, err);
+        if (verify->parsed()) return Verify(link, profilePath, out, err);
+        return Learn(link, out);
     } catch (const InputError& e) {
-        err << kProgram << ": " << OneLine(path) << ": " << OneLine(e.message) << "\n";
+        err << kProgram << ": " << OneLine(e.file) << ": " << OneLine(e.message) << "\n";
         return kExitBadInput;
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
-// torvane-cli: offline inspection of what the program would send and what a
-// device sent. Run is the whole tool; main only hands it the process's
-// arguments and streams. No shared state: calls may run on any thread.
+// torvane-cli: what the window does with a device, for scripts, plus the
+// offline inspection of profiles and replies. Run is the whole tool; main
+// only hands it the process's arguments, streams and surroundings. No shared
+// state: calls may run on any thread.
 
+#include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -12,9 +15,27 @@ namespace cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadInput = 2;
 inline constexpr int kExitShortDump = 3;
+inline constexpr int kExitDifferent = 4;
+inline constexpr int kExitNoAnswer = 5;
+inline constexpr int kExitRefused = 6;
+inline constexpr int kExitPort = 7;
 
-// `args` are the arguments after the program name. On bad input nothing is
-// written to `out` and one line naming the file goes to `err`.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// What the tool takes from its surroundings; tests shorten the waits.
+struct Environment {
+    // How long a pause of the given nominal length really lasts (the
+    // upload's 50 ms and 1000 ms); empty: the nominal length.
+    std::function<std::chrono::milliseconds(std::chrono::milliseconds)> pauseLength;
+    // The longest silence allowed inside a reply.
+    std::chrono::milliseconds replyGap{2000};
+    // Progress goes to err only when it is a terminal.
+    bool errIsTerminal = false;
+    // How long the built-in simulator takes to learn a remote.
+    std::chrono::milliseconds simulatorLearnDelay{1500};
+};
+
+// `args` are the arguments after the program name. On failure one line goes
+// to `err`; results go to `out`.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const Environment& environment = {});
 
 }  // namespace cli

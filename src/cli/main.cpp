@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,5 +8,7 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return cli::Run(args, std::cout, std::cerr);
+    cli::Environment environment;
+    environment.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    return cli::Run(args, std::cout, std::cerr, environment);
 }

@@ -17,3 +17,23 @@ std::string BuildFrame(std::span<const WriteEntry> entries) {
     frame.append(FrameLayout::kTrailer);
     return frame;
 }
+
+std::optional<std::vector<WriteEntry>> ParseFrame(std::string_view frame) {
+    using namespace FrameLayout;
+    if (frame.size() < kHeaderSize + kTrailer.size() || frame[0] != kLead) return std::nullopt;
+    const std::size_t n = static_cast<unsigned char>(frame[1]);
+    if (n % kEntrySize != 0 || frame.size() != kHeaderSize + n + kTrailer.size()) {
+        return std::nullopt;
+    }
+    if (frame.substr(kHeaderSize + n) != kTrailer) return std::nullopt;
+
+    std::vector<WriteEntry> entries;
+    entries.reserve(n / kEntrySize);
+    for (std::size_t at = kHeaderSize; at < kHeaderSize + n; at += kEntrySize) {
+        const auto high = static_cast<unsigned char>(frame[at]);
+        const auto low = static_cast<unsigned char>(frame[at + 1]);
+        entries.push_back({static_cast<std::uint16_t>(high << 8 | low),
+                           static_cast<std::uint8_t>(frame[at + 2])});
+    }
+    return entries;
+}

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct WriteEntry {
     std::uint16_t address = 0;
@@ -27,3 +29,8 @@ inline constexpr std::size_t kMaxEntries = 255 / kEntrySize;
 
 // At most FrameLayout::kMaxEntries entries; the encoder never builds more.
 std::string BuildFrame(std::span<const WriteEntry> entries);
+
+// The write entries of one frame, or nullopt when the bytes are not a frame:
+// lead byte not 0x00, N not a multiple of 3, length not 2 + N + 3, or no
+// "END" trailer. Addresses are not checked here.
+std::optional<std::vector<WriteEntry>> ParseFrame(std::string_view frame);

@@ -199,10 +199,13 @@ TEST_F(ExchangeTest, TheDeviceHangingUpMidUploadEndsItAndSaysHowFarItGot) {
     EXPECT_EQ(m_device.Frames().size(), 4u);
     EXPECT_FALSE(m_dlg->m_session.Uploading());
 
-    // Opened again, the window serves as before.
-    ASSERT_EQ(m_device.Start(), 0);
-    OpenPort("Test device", "115200");
+    // A port opened again serves as before. (The test device's line is gone
+    // for good: a restarted one may get another name.)
+    OpenPort("Simulator", "115200");
     EXPECT_EQ(EnabledControls(), AllControls());
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
 }
 
 TEST_F(ExchangeTest, ClosingTheWindowDuringAnUploadEndsItsPause) {

@@ -140,10 +140,19 @@ TEST_F(CliTest, BadProfilesFailWithOneLineNamingTheFile) {
         {"guest not a text", R"({"guests": ["1", 2]})", "\"guests\"[1] must be a string"},
         {"too many guests", tooMany.c_str(), "more than 250 guests"},
         {"not an object", R"(["admin"])", "must be a JSON object"},
+        {"another format", R"({"format": "settings", "admin": "1"})", "not a profile"},
+        {"a later version", R"({"format": "torvane-profile", "version": 2})",
+         "unsupported \"version\" 2"},
+        {"a folder", "", "a folder"},
+        {"larger than a profile can be", "", "larger than 4 MiB"},
     };
     for (const auto& c : cases) {
-        const std::string path =
+        std::string path =
             c.content ? File("bad.json", c.content) : (m_dir / "absent.json").string();
+        if (std::string_view(c.name) == "a folder") path = m_dir.string();
+        if (std::string_view(c.name) == "larger than a profile can be") {
+            path = File("big.json", "{\"admin\": \"" + std::string(5 * 1024 * 1024, '1') + "\"}");
+        }
         const Result r = Run({"frames", path});
         EXPECT_EQ(r.code, 2) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
@@ -195,12 +204,15 @@ TEST_F(CliTest, DecodeGivesTheProfileBack) {
     EXPECT_EQ(r.err, "");
 
     nlohmann::json expected = nlohmann::json::parse(kWorkedExample);
+    expected["format"] = "torvane-profile";
+    expected["version"] = 1;
     const nlohmann::json decoded = nlohmann::json::parse(r.out);
     EXPECT_EQ(decoded, expected);  // every key, trailing free slots left out
     const std::vector<std::string> order = {
-        "admin",      "password",     "relayOnTime",  "ssm",          "relayMsg",     "setHour",
-        "setMinute",  "setSecond",    "group1Hour",   "group1Minute", "group1Second", "group1Value",
-        "group2Hour", "group2Minute", "group2Second", "group2Value",  "guests"};
+        "format",       "version",      "admin",        "password",    "relayOnTime",
+        "ssm",          "relayMsg",     "setHour",      "setMinute",   "setSecond",
+        "group1Hour",   "group1Minute", "group1Second", "group1Value", "group2Hour",
+        "group2Minute", "group2Second", "group2Value",  "guests"};
     std::vector<std::string> keys;
     const auto ordered = nlohmann::ordered_json::parse(r.out);
     for (const auto& [key, value] : ordered.items()) keys.push_back(key);
@@ -258,7 +270,7 @@ TEST_F(CliTest, DecodeOfShortAndBadReplies) {
         }
         // A short dump still gives a whole profile.
         const auto profile = nlohmann::json::parse(r.out);
-        EXPECT_EQ(profile.size(), 17u) << c.name;
+        EXPECT_EQ(profile.size(), 19u) << c.name;
         EXPECT_TRUE(profile.at("ssm").is_boolean()) << c.name;
     }
 }

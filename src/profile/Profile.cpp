@@ -1,0 +1,299 @@
+#include "Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "Decimal.h"
+#include "FieldRules.h"
+
+namespace profile {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Quoted(const std::string& key) { return Json(key).dump(); }
+
+std::string SystemError(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+bool AllDigits(const CString& text) {
+    return std::all_of(text.Str().begin(), text.Str().end(),
+                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::string DigitsRule(field_rules::Digits digits) {
+    if (digits.min == digits.max) return "exactly " + std::to_string(digits.min) + " digits";
+    return std::to_string(digits.min) + " to " + std::to_string(digits.max) + " digits";
+}
+
+// The number checks of the window: an empty field passes, as it does there.
+void CheckDigits(std::vector<Problem>& problems, const std::string& key, const CString& text,
+                 field_rules::Digits digits) {
+    if (text.IsEmpty()) return;
+    const int length = text.GetLength();
+    if (!AllDigits(text) || length < digits.min || length > digits.max) {
+        problems.push_back({key, DigitsRule(digits)});
+    }
+}
+
+void CheckBelow(std::vector<Problem>& problems, const std::string& key, const CString& text,
+                long bound) {
+    // The field takes digits only; an empty one reads as 0.
+    if (!AllDigits(text) || ReadDecimal(text) >= bound) {
+        problems.push_back({key, "digits only, a number below " + std::to_string(bound)});
+    }
+}
+
+std::string Value(const CPelionMode& record, const Key& key) {
+    if (key.text) return Quoted((record.*(key.text)).ToUtf8());
+    return record.*(key.flag) ? "true" : "false";
+}
+
+}  // namespace
+
+const std::vector<Key>& Keys() {
+    static const std::vector<Key> keys = {
+        {"admin", &CPelionMode::m_admin, nullptr},
+        {"password", &CPelionMode::m_password, nullptr},
+        {"relayOnTime", &CPelionMode::m_relayOnTime, nullptr},
+        {"ssm", nullptr, &CPelionMode::m_ssm},
+        {"relayMsg", nullptr, &CPelionMode::m_relayMsg},
+        {"setHour", &CPelionMode::m_setHour, nullptr},
+        {"setMinute", &CPelionMode::m_setMinute, nullptr},
+        {"setSecond", &CPelionMode::m_setSecond, nullptr},
+        {"group1Hour", &CPelionMode::m_group1Hour, nullptr},
+        {"group1Minute", &CPelionMode::m_group1Minute, nullptr},
+        {"group1Second", &CPelionMode::m_group1Second, nullptr},
+        {"group1Value", &CPelionMode::m_group1Value, nullptr},
+        {"group2Hour", &CPelionMode::m_group2Hour, nullptr},
+        {"group2Minute", &CPelionMode::m_group2Minute, nullptr},
+        {"group2Second", &CPelionMode::m_group2Second, nullptr},
+        {"group2Value", &CPelionMode::m_group2Value, nullptr},
+    };
+    return keys;
+}
+
+CPelionMode Parse(std::string_view text) {
+    Json json;
+    try {
+        json = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // Drop the library's "[json.exception...]" tag; keep where and why.
+        std::string what = e.what();
+        if (const auto tagEnd = what.find("] ");
+            what.starts_with("[") && tagEnd != std::string::npos) {
+            what.erase(0, tagEnd + 2);
+        }
+        throw Error("invalid JSON: " + what);
+    }
+    if (!json.is_object()) throw Error("wrong type: the profile must be a JSON object");
+
+    CPelionMode record;
+    for (const auto& [key, value] : json.items()) {
+        if (key == "format") {
+            if (!value.is_string() || value.get<std::string>() != kFormat) {
+                throw Error("not a profile: \"format\" must be \"" + std::string(kFormat) + "\"");
+            }
+            continue;
+        }
+        if (key == "version") {
+            if (!value.is_number_integer() || value.get<long long>() < 1 ||
+                value.get<long long>() > kVersion) {
+                throw Error("unsupported \"version\" " + value.dump() + " (this program reads " +
+                            std::to_string(kVersion) + ")");
+            }
+            continue;
+        }
+        if (key == kGuestsKey) {
+            if (!value.is_array()) throw Error("wrong type: \"guests\" must be an array");
+            if (value.size() > static_cast<std::size_t>(kMaxGuests)) {
+                throw Error("more than " + std::to_string(kMaxGuests) + " guests (" +
+                            std::to_string(value.size()) + ")");
+            }
+            for (std::size_t k = 0; k < value.size(); ++k) {
+                if (!value[k].is_string()) {
+                    throw Error("wrong type: \"guests\"[" + std::to_string(k) +
+                                "] must be a string");
+                }
+                record.m_guests[k] = CString::FromUtf8(value[k].get<std::string>());
+            }
+            continue;
+        }
+        const auto& keys = Keys();
+        const auto known =
+            std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return key == k.name; });
+        if (known == keys.end()) throw Error("unknown key " + Quoted(key));
+        if (known->text) {
+            if (!value.is_string()) throw Error("wrong type: " + Quoted(key) + " must be a string");
+            record.*(known->text) = CString::FromUtf8(value.get<std::string>());
+        } else {
+            if (!value.is_boolean())
+                throw Error("wrong type: " + Quoted(key) + " must be true or false");
+            record.*(known->flag) = value.get<bool>();
+        }
+    }
+    return record;
+}
+
+std::string Write(const CPelionMode& record) {
+    Json json = Json::object();
+    json["format"] = kFormat;
+    json["version"] = kVersion;
+    for (const Key& key : Keys()) {
+        if (key.text) {
+            json[key.name] = (record.*(key.text)).ToUtf8();
+        } else {
+            json[key.name] = record.*(key.flag);
+        }
+    }
+    // Trailing free slots are left out; free slots between used ones stay.
+    const auto used = std::find_if(record.m_guests.rbegin(), record.m_guests.rend(),
+                                   [](const CString& g) { return !g.IsEmpty(); });
+    Json guests = Json::array();
+    for (auto it = record.m_guests.begin(); it != used.base(); ++it) guests.push_back(it->ToUtf8());
+    json[kGuestsKey] = std::move(guests);
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::vector<Problem> Check(const CPelionMode& record) {
+    using namespace field_rules;
+    std::vector<Problem> problems;
+    CheckDigits(problems, "admin", record.m_admin, kAdmin);
+    CheckDigits(problems, "password", record.m_password, kPassword);
+    // Left empty or zero, the window says "Nonzero".
+    CString relay = record.m_relayOnTime;
+    relay.Trim();
+    const int relayLength = record.m_relayOnTime.GetLength();
+    if (!AllDigits(record.m_relayOnTime) || relayLength < kRelayOnTime.min ||
+        relayLength > kRelayOnTime.max || ReadDecimal(relay) == 0) {
+        problems.push_back({"relayOnTime", DigitsRule(kRelayOnTime) + ", not zero"});
+    }
+    const std::pair<const char*, const CString CPelionMode::*> hours[] = {
+        {"setHour", &CPelionMode::m_setHour},
+        {"group1Hour", &CPelionMode::m_group1Hour},
+        {"group2Hour", &CPelionMode::m_group2Hour}};
+    const std::pair<const char*, const CString CPelionMode::*> sixties[] = {
+        {"setMinute", &CPelionMode::m_setMinute},
+        {"setSecond", &CPelionMode::m_setSecond},
+        {"group1Minute", &CPelionMode::m_group1Minute},
+        {"group1Second", &CPelionMode::m_group1Second},
+        {"group2Minute", &CPelionMode::m_group2Minute},
+        {"group2Second", &CPelionMode::m_group2Second}};
+    const std::pair<const char*, const CString CPelionMode::*> values[] = {
+        {"group1Value", &CPelionMode::m_group1Value}, {"group2Value", &CPelionMode::m_group2Value}};
+    for (const auto& [key, field] : hours) CheckBelow(problems, key, record.*field, kHourBound);
+    for (const auto& [key, field] : sixties) CheckBelow(problems, key, record.*field, kMinuteBound);
+    for (const auto& [key, field] : values) CheckBelow(problems, key, record.*field, kValueBound);
+    for (int slot = 0; slot < kMaxGuests; ++slot) {
+        CheckDigits(problems, "guests[" + std::to_string(slot) + "]", record.m_guests[slot],
+                    kGuest);
+    }
+    // In the order the keys are written, guests last.
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+        const auto rank = [](const std::string& key) {
+            const auto& keys = Keys();
+            const auto at =
+                std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return key == k.name; });
+            return at == keys.end() ? keys.size() : static_cast<std::size_t>(at - keys.begin());
+        };
+        return rank(a.key) < rank(b.key);
+    });
+    return problems;
+}
+
+std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& second) {
+    std::vector<Difference> differences;
+    for (const Key& key : Keys()) {
+        const std::string a = Value(first, key);
+        const std::string b = Value(second, key);
+        if (a != b) differences.push_back({key.name, a, b});
+    }
+    for (int slot = 0; slot < kMaxGuests; ++slot) {
+        if (first.m_guests[slot] != second.m_guests[slot]) {
+            differences.push_back({"guests[" + std::to_string(slot) + "]",
+                                   Quoted(first.m_guests[slot].ToUtf8()),
+                                   Quoted(second.m_guests[slot].ToUtf8())});
+        }
+    }
+    return differences;
+}
+
+std::string ReadFile(const std::string& path, std::size_t maxSize) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw Error(SystemError("cannot read the file", errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw Error(SystemError("cannot read the file", error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw Error(S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file");
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw Error(SystemError("cannot read the file", error));
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > maxSize) {
+            ::close(fd);
+            throw Error("larger than " + std::to_string(maxSize / (1024 * 1024)) +
+                        " MiB: not a file of ours");
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw Error(SystemError("cannot write the file", errno));
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw Error(SystemError("cannot write the file", error));
+    };
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(errno);
+        written += static_cast<std::size_t>(n);
+    }
+    // Readable as a new file would be: mkstemp makes it private.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) fail(errno);
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw Error(SystemError("cannot write the file", error));
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw Error(SystemError("cannot write the file", error));
+    }
+}
+
+}  // namespace profile

@@ -1,0 +1,70 @@
+#pragma once
+// Profile files: a device's settings as a JSON object, written by the command
+// line's `decode` and `download`, read by `frames`, `upload` and `verify`, and
+// opened and saved by the window. Also the checks the window's fields apply,
+// so that a file is refused for what the screen would refuse.
+//
+// Pure functions plus file helpers; no shared state, any thread.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PelionMode.h"
+
+namespace profile {
+
+// Written into every profile; older files may leave both out.
+inline constexpr std::string_view kFormat = "torvane-profile";
+inline constexpr int kVersion = 1;
+
+// Input files larger than this are refused unread.
+inline constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
+
+// Bad input, worded for the user; the caller adds the file's name.
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The key names in the order they are written; a text or a switch each.
+struct Key {
+    const char* name;
+    CString CPelionMode::*text;
+    bool CPelionMode::*flag;
+};
+extern const std::vector<Key>& Keys();
+inline constexpr const char* kGuestsKey = "guests";
+
+// Throws Error. A missing key keeps the record's empty default.
+CPelionMode Parse(std::string_view json);
+// Every key; trailing free guest slots are left out.
+std::string Write(const CPelionMode& record);
+
+// One value the window's field checks would refuse: the key (e.g. "admin",
+// "guests[3]") and the rule it breaks.
+struct Problem {
+    std::string key;
+    std::string rule;
+    friend bool operator==(const Problem&, const Problem&) = default;
+};
+std::vector<Problem> Check(const CPelionMode& record);
+
+// The fields whose values differ, with both values as the profile writes
+// them: (key, first's value, second's value).
+struct Difference {
+    std::string key;
+    std::string first;
+    std::string second;
+};
+std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& second);
+
+// Reads a whole regular file of at most maxSize bytes; throws Error saying
+// why not ("-" is not special here).
+std::string ReadFile(const std::string& path, std::size_t maxSize = kMaxFileSize);
+// Writes through a temporary file in the same folder and a rename, so that
+// the file is either the old one or the whole new one; throws Error.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace profile

@@ -1,0 +1,35 @@
+#pragma once
+// The line settings a user may choose, in the order the port dialog lists
+// them, with the text it shows; the window and the command line offer the
+// same. Constants only: safe from any thread.
+
+#include <array>
+#include <string_view>
+
+#include "Serial.h"
+
+namespace line_options {
+
+template <class Value>
+struct Choice {
+    Value value;
+    std::string_view text;
+};
+
+inline constexpr std::array<int, 15> kBaudRates{110,   300,   600,    1200,   2400,
+                                                4800,  9600,  14400,  19200,  38400,
+                                                56000, 57600, 115200, 128000, 256000};
+inline constexpr std::array<int, 4> kDataBits{5, 6, 7, 8};
+inline constexpr std::array<Choice<int>, 5> kParities{{{CSerial::EParNone, "No"},
+                                                       {CSerial::EParOdd, "Odd"},
+                                                       {CSerial::EParEven, "Even"},
+                                                       {CSerial::EParMark, "Mark"},
+                                                       {CSerial::EParSpace, "Space"}}};
+inline constexpr std::array<Choice<int>, 3> kStopBits{
+    {{CSerial::EStop1, "1"}, {CSerial::EStop1_5, "1.5"}, {CSerial::EStop2, "2"}}};
+
+// 9600 baud, 8 data bits, no parity, 1 stop bit.
+inline constexpr int kDefaultBaudRate = 9600;
+inline constexpr int kDefaultDataBits = 8;
+
+}  // namespace line_options

@@ -1,0 +1,341 @@
+// torvane-cli with a device: the simulator on a pseudo-terminal, driven
+// through Run in-process. The upload's pauses are a twentieth of the real
+// ones (the device's replies still come within them), except in the one test
+// that paces as the window does.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "DeviceMemory.h"
+#include "PelionSimulator.h"
+#include "Profile.h"
+#include "ReferenceRecord.h"
+#include "Serial.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+std::size_t Count(const std::string& bytes, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+class CliDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "torvane-cli-device-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        SimulatorOptions options;
+        options.baudRate = 115200;
+        options.learnDelay = 0ms;
+        m_device = std::make_unique<CPelionSimulator>(options);
+        ASSERT_EQ(m_device->Start(), 0);
+        m_environment.pauseLength = [](std::chrono::milliseconds nominal) { return nominal / 20; };
+        m_environment.replyGap = 300ms;
+    }
+    void TearDown() override {
+        m_device.reset();
+        fs::remove_all(m_dir);
+    }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string File(const std::string& name, const std::string& bytes) {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    std::string ReadBack(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string ProfileFile(const std::string& name, const CPelionMode& record) {
+        return File(name, profile::Write(record));
+    }
+
+    // The command with the test device's port and 115200 baud.
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--port", m_device->PortPath(), "--baud", "115200"});
+        std::ostringstream out, err;
+        const int code = cli::Run(args, out, err, m_environment);
+        return {code, out.str(), err.str()};
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<CPelionSimulator> m_device;
+    cli::Environment m_environment;
+};
+
+// The reference record as the device holds it after an upload of its frames.
+CDeviceMemory ReferenceDevice() {
+    CPelionMode record = ReferenceRecord();
+    record.EncodeFrames();
+    CDeviceMemory memory;
+    for (const std::string& frame : record.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
+    return memory;
+}
+
+TEST_F(CliDeviceTest, DownloadEqualsDecodeOfTheRawReply) {
+    m_device->SetMemory(ReferenceDevice());
+    const Result r = Run({"download", "-o", Path("device.json"), "--raw", Path("reply.bin")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");  // not a terminal: no progress
+    EXPECT_EQ(m_device->Received(), "#GPRS2#");
+    EXPECT_EQ(ReadBack("reply.bin"), "#GPRS2#" + ReferenceDevice().Dump() + "END");
+
+    std::ostringstream decoded, err;
+    ASSERT_EQ(cli::Run({"decode", Path("reply.bin")}, decoded, err), 0) << err.str();
+    EXPECT_EQ(ReadBack("device.json"), decoded.str());
+    const CPelionMode record = profile::Parse(ReadBack("device.json"));
+    EXPECT_EQ(record.m_admin.ToUtf8(), "55501234");
+    EXPECT_EQ(record.m_guests[249].ToUtf8(), "5550250");
+
+    // Without -o the profile goes to stdout.
+    const Result toStdout = Run({"download"});
+    ASSERT_EQ(toStdout.code, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, decoded.str());
+}
+
+TEST_F(CliDeviceTest, UploadThenDownloadRoundTripsTheWorkedExample) {
+    const std::string file = ProfileFile("example.json", ReferenceRecord());
+    const Result up = Run({"upload", file});
+    ASSERT_EQ(up.code, 0) << up.err;
+    EXPECT_EQ(up.out, "sent 69 of 69 frames\n");
+    CPelionMode record = ReferenceRecord();
+    record.EncodeFrames();
+    EXPECT_EQ(m_device->Frames(), record.m_frames);
+    EXPECT_EQ(Count(m_device->Received(), "#GPRS1#"), 69u);
+
+    const Result down = Run({"download"});
+    ASSERT_EQ(down.code, 0) << down.err;
+    EXPECT_EQ(down.out, profile::Write(ReferenceRecord()));
+}
+
+TEST_F(CliDeviceTest, ChangesOnlyAfterAOneGuestEditSendsThatGuestsFrame) {
+    m_device->SetMemory(ReferenceDevice());
+    CPelionMode edited = ReferenceRecord();
+    edited.m_guests[61] = u"5550061";  // the first slot of page 2, in frame 20
+    const Result r =
+        Run({"upload", ProfileFile("edited.json", edited), "--changes-only", "--verify"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "sent 1 of 69 frames\nthe device holds the profile\n");
+
+    edited.EncodeFrames();
+    ASSERT_EQ(m_device->Frames().size(), 1u);
+    EXPECT_EQ(m_device->Frames()[0], edited.m_frames[20]);
+    // On the line: the download, one frame, the verifying download.
+    EXPECT_EQ(m_device->Received(), "#GPRS2##GPRS1#" + edited.m_frames[20] + "#GPRS2#");
+
+    // Nothing left to change: nothing is sent.
+    const Result again = Run({"upload", Path("edited.json"), "--changes-only"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, "nothing to send: the device already holds the profile\n");
+    EXPECT_EQ(m_device->Frames().size(), 1u);
+}
+
+TEST_F(CliDeviceTest, VerifyNamesTheFieldsTheDeviceChanged) {
+    const std::string file = ProfileFile("example.json", ReferenceRecord());
+    m_device->SetMemory(ReferenceDevice());
+    const Result same = Run({"verify", file});
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.out, "the device holds the profile\n");
+
+    CDeviceMemory changed = ReferenceDevice();
+    changed.SetByte(0x00E9, 7);    // Set hour 12 -> 7
+    changed.SetByte(0x0014, '9');  // guest slot 1's first digit
+    m_device->SetMemory(changed);
+    const Result r = Run({"verify", file});
+    EXPECT_EQ(r.code, cli::kExitDifferent) << r.err;
+    EXPECT_EQ(r.out,
+              "setHour: device \"7\", profile \"12\"\n"
+              "guests[1]: device \"9550002\", profile \"5550002\"\n");
+    EXPECT_EQ(Count(m_device->Received(), "#GPRS1#"), 0u);
+}
+
+TEST_F(CliDeviceTest, AProfileTheWindowWouldRefuseSendsNothing) {
+    CPelionMode record = ReferenceRecord();
+    record.m_admin = u"1234";
+    record.m_setMinute = u"60";
+    const Result r = Run({"upload", ProfileFile("bad.json", record)});
+    EXPECT_EQ(r.code, cli::kExitBadInput);
+    EXPECT_EQ(
+        r.err,
+        "torvane-cli: " + Path("bad.json") +
+            ": the window would refuse these values, nothing was sent: admin (8 to 16 digits); "
+            "setMinute (digits only, a number below 60)\n");
+    EXPECT_TRUE(m_device->Received().empty());
+}
+
+TEST_F(CliDeviceTest, AnErrorAtFrameKStopsAfterIt) {
+    const std::string file = ProfileFile("example.json", ReferenceRecord());
+    for (int k : {0, 4}) {
+        SCOPED_TRACE(k);
+        const std::size_t before = m_device->Frames().size();
+        SimulatorFaults faults;
+        faults.errorAtFrame = static_cast<int>(before) + k;
+        m_device->SetFaults(faults);
+        const Result r = Run({"upload", file});
+        EXPECT_EQ(r.code, cli::kExitRefused) << r.err;
+        EXPECT_EQ(r.err, "torvane-cli: " + m_device->PortPath() + ": the device refused frame " +
+                             std::to_string(k + 1) + " of 69 (ERROR); no later frame was sent\n");
+        EXPECT_EQ(m_device->Frames().size() - before, static_cast<std::size_t>(k + 1));
+    }
+}
+
+TEST_F(CliDeviceTest, TimeOutsEndAWaitForASilentOrStoppingDevice) {
+    // Nobody answers on this line.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string silent = ::ptsname(master);
+    std::ostringstream out, err;
+    const int code =
+        cli::Run({"download", "--port", silent, "--timeout", "0.2"}, out, err, m_environment);
+    ::close(master);
+    EXPECT_EQ(code, cli::kExitNoAnswer);
+    EXPECT_EQ(err.str(),
+              "torvane-cli: " + silent +
+                  ": no answer within 0.2 s (awaited the settings reply; 0 bytes arrived)\n");
+
+    // The dump stops before its end.
+    SimulatorFaults faults;
+    faults.neverSendEnd = true;
+    m_device->SetFaults(faults);
+    const Result r = Run({"download"});
+    EXPECT_EQ(r.code, cli::kExitNoAnswer);
+    EXPECT_EQ(r.err,
+              "torvane-cli: " + m_device->PortPath() +
+                  ": the reply stopped for more than 0.3 s (awaited the settings reply; 1823 bytes "
+                  "arrived)\n");
+
+    // Learning without an answer.
+    faults = {};
+    faults.learn = SimulatorFaults::Learn::Silent;
+    m_device->SetFaults(faults);
+    const Result learn = Run({"learn", "--timeout", "0.2"});
+    EXPECT_EQ(learn.code, cli::kExitNoAnswer);
+    EXPECT_NE(learn.err.find("no learning answer within 0.2 s"), std::string::npos) << learn.err;
+}
+
+TEST_F(CliDeviceTest, LearnReportsWhatTheDeviceAnswered) {
+    struct Row {
+        SimulatorFaults::Learn answer;
+        int code;
+        const char* out;
+    };
+    const Row rows[] = {{SimulatorFaults::Learn::Ok, 0, "learned\n"},
+                        {SimulatorFaults::Learn::Er, cli::kExitRefused, "failed\n"},
+                        {SimulatorFaults::Learn::None, cli::kExitNoAnswer, "no result\n"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.out);
+        SimulatorFaults faults;
+        faults.learn = row.answer;
+        m_device->SetFaults(faults);
+        const Result r = Run({"learn"});
+        EXPECT_EQ(r.code, row.code) << r.err;
+        EXPECT_EQ(r.out, row.out);
+    }
+}
+
+TEST_F(CliDeviceTest, PortFailuresExitSevenWithOneLine) {
+    // The device hangs up in the middle of its reply.
+    SimulatorFaults faults;
+    faults.hangUpAfterBytes = 600;
+    m_device->SetFaults(faults);
+    const Result hungUp = Run({"download"});
+    EXPECT_EQ(hungUp.code, cli::kExitPort);
+    EXPECT_EQ(hungUp.err, "torvane-cli: " + m_device->PortPath() + ": the device hung up\n");
+
+    // Another program holds the port.
+    ASSERT_EQ(m_device->Stop(), 0);
+    ASSERT_EQ(m_device->Start(), 0);
+    CSerial holder;
+    ASSERT_EQ(holder.Open(m_device->PortPath()), 0);
+    const Result busy = Run({"download"});
+    EXPECT_EQ(busy.code, cli::kExitPort);
+    EXPECT_EQ(busy.err,
+              "torvane-cli: " + m_device->PortPath() + ": the port is in use by another program\n");
+    holder.Close();
+
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run({"learn", "--port", Path("no-such-port")}, out, err, m_environment),
+              cli::kExitPort);
+    EXPECT_EQ(err.str(), "torvane-cli: " + Path("no-such-port") + ": no such port (" +
+                             Path("no-such-port") + ")\n");
+}
+
+TEST_F(CliDeviceTest, TheBuiltInSimulatorKeepsItsMemoryFile) {
+    const std::string memory = Path("memory.bin");
+    std::ostringstream out, err;
+    const std::string file = ProfileFile("example.json", ReferenceRecord());
+    CPelionMode changed = ReferenceRecord();
+    changed.m_guests[0] = u"5559999";
+    ASSERT_EQ(cli::Run({"upload", "--port", "sim", "--sim-memory", memory,
+                        ProfileFile("changed.json", changed), "--changes-only"},
+                       out, err, m_environment),
+              0)
+        << err.str();
+    // Started from factory settings: more than the one guest frame differed.
+    EXPECT_NE(out.str(), "sent 1 of 69 frames\n");
+    std::ostringstream verified, err2;
+    EXPECT_EQ(cli::Run({"verify", "--port", "sim", "--sim-memory", memory, file}, verified, err2,
+                       m_environment),
+              cli::kExitDifferent)
+        << err2.str();
+    EXPECT_EQ(verified.str(), "guests[0]: device \"5559999\", profile \"5550001\"\n");
+}
+
+// The window's pacing, for real: one changed frame takes its 50 ms and 1 s.
+TEST_F(CliDeviceTest, ChangesOnlyWithTheRealPauses) {
+    m_environment.pauseLength = {};
+    m_device->SetMemory(ReferenceDevice());
+    CPelionMode edited = ReferenceRecord();
+    edited.m_ssm = false;
+    const Result r = Run(
+        {"upload", ProfileFile("edited.json", edited), "--changes-only", "--trace", Path("t.log")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "sent 1 of 69 frames\n");
+
+    // The trace: the download, then the command and, 50 ms later, the frame.
+    std::map<std::string, double> written;
+    std::istringstream trace(ReadBack("t.log"));
+    for (std::string line; std::getline(trace, line);) {
+        std::istringstream fields(line);
+        double at = 0;
+        std::string direction;
+        fields >> at >> direction;
+        std::string hex;
+        std::getline(fields, hex);
+        if (direction == ">") written[hex.substr(1)] = at;
+    }
+    ASSERT_EQ(written.size(), 3u) << ReadBack("t.log");
+    const double command = written.at("23 47 50 52 53 31 23");
+    const double frame = written.at("00 06 00 0C 30 00 D1 30 45 4E 44");
+    EXPECT_LT(written.at("23 47 50 52 53 32 23"), command);
+    EXPECT_GE(frame - command, 0.050);
+}
+
+}  // namespace
