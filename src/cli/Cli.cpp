@@ -13,6 +13,7 @@
 
 #include "MemoryMap.h"
 #include "PelionMode.h"
+#include "TorvaneVersion.h"
 
 namespace cli {
 namespace {
@@ -201,6 +202,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "the settings in a device's reply.",
         std::string(kProgram)};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string(kProgram) + " " + TORVANE_VERSION,
+                         "Print the version and exit");
     app.footer(
         "PROFILE is a JSON object with the keys admin, password, relayOnTime, setHour,\n"
         "setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value,\n"
@@ -230,6 +233,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e, out, err);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
         err << kProgram << ": " << OneLine(e.what()) << " (see --help)\n";
