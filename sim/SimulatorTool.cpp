@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "PelionSimulator.h"
+#include "TorvaneVersion.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
         "Plays a Pelion GSM relay on a pseudo-terminal. Prints the terminal's path; "
         "open that path as the serial port. Stops on SIGINT or SIGTERM.",
         kName};
+    app.set_version_flag("--version", std::string(kName) + " " + TORVANE_VERSION,
+                         "Print the version and exit");
     app.add_option("--baud", options.baudRate, "Line rate that replies are paced at; 0: no pacing")
         ->check(kNonNegative)
         ->capture_default_str();

@@ -13,6 +13,7 @@
 #include "PelionMode.h"
 #include "PortList.h"
 #include "Profile.h"
+#include "TorvaneVersion.h"
 
 namespace cli {
 namespace {
@@ -305,6 +306,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "profiles and replies without a device.",
         std::string(kProgram)};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string(kProgram) + " " + TORVANE_VERSION,
+                         "Print the version and exit");
     app.footer(
         "PROFILE is a JSON object with the keys admin, password, relayOnTime, setHour,\n"
         "setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value,\n"
@@ -370,6 +373,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e, out, err);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
         err << kProgram << ": " << OneLine(e.what()) << " (see --help)\n";

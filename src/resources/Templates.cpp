@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "TorvaneVersion.h"
+
 namespace {
 
 constexpr unsigned kEdit = kTabStop | kBorder;
@@ -10,7 +12,7 @@ constexpr unsigned kCombo = kTabStop | kVScroll;
 // "About Torvane".
 constexpr ControlTemplate kAboutControls[] = {
     {IDR_MAINFRAME, ControlKind::Icon, u"", {14, 19, 21, 20}, kStyleNone},
-    {IDC_STATIC, ControlKind::Label, u"Torvane, Version 2.0", {42, 26, 114, 8}, kStyleNone},
+    {IDC_STATIC, ControlKind::Label, u"Torvane, Version " TORVANE_VERSION, {42, 26, 114, 8}, kStyleNone},
     {IDOK, ControlKind::DefPushButton, u"OK", {141, 52, 50, 14}, kTabStop},
 };
 
