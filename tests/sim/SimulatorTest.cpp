@@ -29,10 +29,13 @@ const std::string kWrite = "#GPRS1#";
 const std::string kLearn = "#LEARN#";
 const std::string kSwitchFrame = FromHex("00 06 00 0C 31 00 D1 31 45 4E 44");
 
+// Frames may be as slow as the test's deadline, so a loaded machine never
+// makes a frame late; the time-out tests set their own.
 SimulatorOptions FastOptions() {
     SimulatorOptions options;
     options.baudRate = 0;
     options.learnDelay = 0ms;
+    options.frameTimeout = kDeadline;
     return options;
 }
 
@@ -162,17 +165,18 @@ TEST_F(SimulatorTest, ReferenceFramesAreAnsweredOkAndStoreExactlyTheirBytes) {
 struct BadFrameCase {
     const char* name;
     std::string sent;      // after "#GPRS1#"
-    std::string recorded;  // what Frames() holds for it
+    std::string recorded;  // what Frames() holds for it: up to the byte that gave it away
 };
 
 const BadFrameCase kBadFrames[] = {
     {"lead byte not zero", FromHex("01 06 00 0C 31 00 D1 31 45 4E 44"), ""},
-    {"count not a multiple of three", FromHex("00 04 00 0C 31 00 45 4E 44"),
-     FromHex("00 04 00 0C 31 00 45 4E 44")},
+    {"count not a multiple of three", FromHex("00 04 00 0C 31 00 45 4E 44"), FromHex("00")},
     {"trailer not END", FromHex("00 06 00 0C 31 00 D1 31 45 4E 58"),
-     FromHex("00 06 00 0C 31 00 D1 31 45 4E 58")},
+     FromHex("00 06 00 0C 31 00 D1 31")},
     {"second entry past the memory", FromHex("00 06 00 0C 31 08 00 31 45 4E 44"),
-     FromHex("00 06 00 0C 31 08 00 31 45 4E 44")},
+     FromHex("00 06 00 0C 31")},
+    {"first address one past the memory", FromHex("00 03 08 00 31 45 4E 44"), FromHex("00 03")},
+    {"highest address", FromHex("00 03 FF FF 31 45 4E 44"), FromHex("00 03")},
 };
 
 TEST_F(SimulatorTest, BadFramesAreAnsweredErrorChangeNothingAndKeepTheLineInStep) {
