@@ -12,6 +12,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -93,31 +96,42 @@ protected:
 struct ArgumentCase {
     const char* name;
     std::vector<std::string> args;
-    bool succeeds;
-    const char* mentioned;  // in the output on success, in the errors otherwise
+    int code;
+    const char* mentioned;  // in the output on success, in the error line otherwise
 };
 
+// A usage error is one line naming the problem, then the usage, and exit
+// code 2 whatever the argument library thinks of it.
 TEST_F(SimulatorToolTest, ArgumentsAreCheckedBeforeAnythingIsServed) {
     const ArgumentCase cases[] = {
-        {"help", {"--help"}, true, "--hang-up-after"},
-        {"negative baud rate", {"--baud", "-1"}, false, "--baud"},
-        {"baud rate not a number", {"--baud", "fast"}, false, "--baud"},
-        {"unknown learning answer", {"--learn", "maybe"}, false, "--learn"},
-        {"negative frame number", {"--error-at-frame", "-2"}, false, "--error-at-frame"},
-        {"short dump not a number", {"--short-dump", "x"}, false, "--short-dump"},
-        {"unknown option", {"--loud"}, false, "--loud"},
+        {"help", {"--help"}, 0, "--hang-up-after"},
+        {"negative baud rate", {"--baud", "-1"}, 2, "--baud"},
+        {"baud rate not a number", {"--baud", "fast"}, 2, "--baud"},
+        {"unknown learning answer", {"--learn", "maybe"}, 2, "--learn"},
+        {"negative frame number", {"--error-at-frame", "-2"}, 2, "--error-at-frame"},
+        {"short dump not a number", {"--short-dump", "x"}, 2, "--short-dump"},
+        {"unknown option", {"--loud"}, 2, "--loud"},
+        {"value missing", {"--memory"}, 2, "--memory"},
+        {"stray argument", {"pelion.bin"}, 2, "pelion.bin"},
+        {"negative learning delay", {"--learn-delay", "-5"}, 2, "--learn-delay"},
     };
     for (const ArgumentCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_out.str("");
         m_err.str("");
         const int code = RunToEnd(c.args);
-        EXPECT_EQ(code == 0, c.succeeds) << code;
-        const std::string text = c.succeeds ? m_out.str() : m_err.str();
-        EXPECT_NE(text.find(c.mentioned), std::string::npos) << text;
-        if (c.succeeds) {
+        EXPECT_EQ(code, c.code);
+        if (c.code == 0) {
+            EXPECT_NE(m_out.str().find(c.mentioned), std::string::npos) << m_out.str();
             EXPECT_EQ(m_out.str().find("/dev/"), std::string::npos);
+            continue;
         }
+        const std::string err = m_err.str();
+        const std::string first = err.substr(0, err.find('\n'));
+        EXPECT_TRUE(first.starts_with("torvane-sim: ")) << first;
+        EXPECT_NE(first.find(c.mentioned), std::string::npos) << first;
+        EXPECT_NE(err.find("Usage: torvane-sim", first.size()), std::string::npos) << err;
+        EXPECT_EQ(m_out.str(), "");
     }
 }
 
@@ -175,6 +189,160 @@ TEST_F(SimulatorToolTest, MemoryFileThatIsNoImageStopsTheStart) {
     EXPECT_NE(RunToEnd({"--memory", memory.string()}), 0);
     EXPECT_NE(m_err.str().find(memory.string()), std::string::npos);
     EXPECT_EQ(m_out.str(), "");
+}
+
+struct MemoryFileCase {
+    const char* name;
+    const char* file;  // in the test's folder
+    std::function<void(const fs::path&)> make;
+    const char* reason;  // after "memory file <path>: "; {folder} is the file's folder
+};
+
+TEST_F(SimulatorToolTest, UnusableMemoryFileIsNamedWithTheReason) {
+    const auto sized = [](std::size_t size) {
+        return [size](const fs::path& path) {
+            std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        };
+    };
+    const MemoryFileCase cases[] = {
+        {"empty", "empty.bin", sized(0), "too short (0 bytes, needs 2048)"},
+        {"too short", "short.bin", sized(100), "too short (100 bytes, needs 2048)"},
+        {"too long", "long.bin", sized(CDeviceMemory::kSize + 1),
+         "too long (2049 bytes, needs 2048)"},
+        {"not readable", "folder.bin", [](const fs::path& path) { fs::create_directory(path); },
+         "not readable (Is a directory)"},
+        {"missing, with its folder", "gone/pelion.bin", [](const fs::path&) {},
+         "missing, and so is its folder {folder}"},
+    };
+    for (const MemoryFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_out.str("");
+        m_err.str("");
+        const fs::path file = m_dir / c.file;
+        c.make(file);
+        const auto before = fs::status(file).type();
+        const std::uintmax_t size = fs::is_regular_file(file) ? fs::file_size(file) : 0;
+
+        EXPECT_EQ(RunToEnd({"--baud", "0", "--memory", file.string()}), 2);
+
+        std::string reason = c.reason;
+        if (const auto at = reason.find("{folder}"); at != std::string::npos) {
+            reason.replace(at, 8, file.parent_path().string());
+        }
+        EXPECT_EQ(m_err.str(), "torvane-sim: memory file " + file.string() + ": " + reason + "\n");
+        EXPECT_EQ(m_out.str(), "");
+        EXPECT_EQ(fs::status(file).type(), before);
+        if (fs::is_regular_file(file)) {
+            EXPECT_EQ(fs::file_size(file), size);
+        }
+    }
+}
+
+// Serves the tool in-process on a thread until it ends by itself or is
+// stopped; the link tells where it serves.
+class CToolRun {
+public:
+    CToolRun(std::vector<std::string> args, std::ostream& out, std::ostream& err)
+        : m_done(m_code.get_future()), m_thread([this, args = std::move(args), &out, &err] {
+              m_code.set_value(RunSimulatorTool(args, out, err, m_stop.ReadEnd()));
+          }) {}
+    ~CToolRun() {
+        if (m_thread.joinable()) Stop();
+    }
+    CToolRun(const CToolRun&) = delete;
+    CToolRun& operator=(const CToolRun&) = delete;
+
+    // Asks it to stop; its exit code.
+    int Stop() {
+        m_stop.Signal();
+        m_thread.join();
+        return m_done.get();
+    }
+    // Its exit code once it ended by itself within the deadline.
+    std::optional<int> Ended() {
+        if (m_done.wait_for(kDeadline) != std::future_status::ready) return std::nullopt;
+        m_thread.join();
+        return m_done.get();
+    }
+
+private:
+    CPipe m_stop;
+    std::promise<int> m_code;
+    std::future<int> m_done;
+    std::thread m_thread;
+};
+
+struct VerboseCase {
+    const char* name;
+    std::vector<std::string> extra;
+    std::string logged;
+};
+
+TEST_F(SimulatorToolTest, VerboseLogsEachCommandFrameAndAnswerOnALine) {
+    const VerboseCase cases[] = {
+        {"verbose",
+         {"--verbose"},
+         "command #GPRS1#\n"
+         "frame 00 06 00 0C 31 00 D1 31 45 4E 44\n"
+         "answer OK\n"
+         "command #GPRS1#\n"
+         "frame 00 refused: count 4 is not a multiple of 3\n"
+         "answer ERROR\n"
+         "command #GPRS2#\n"
+         "answer #GPRS2# + 1816 bytes + END\n"
+         "command #LEARN#\n"
+         "answer #LEARN#OKEND\n"},
+        {"quiet", {}, ""},
+    };
+    const fs::path link = m_dir / "pelion-port";
+    for (const VerboseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_err.str("");
+        std::vector<std::string> args{"--baud", "0", "--learn-delay", "0", "--link", link.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        CToolRun tool(args, m_out, m_err);
+        ASSERT_TRUE(WaitForPath(link));
+        {
+            CTestPort port(link.string());
+            ASSERT_TRUE(port.IsOpen());
+            ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+            EXPECT_EQ(port.ReadCount(2), "OK");
+            ASSERT_TRUE(port.Send("#GPRS1#" + FromHex("00 04 00 0C 31 00 45 4E 44")));
+            EXPECT_EQ(port.ReadCount(5), "ERROR");
+            ASSERT_TRUE(port.Send("#GPRS2#"));
+            EXPECT_EQ(port.ReadCount(1826).size(), 1826u);
+            ASSERT_TRUE(port.Send("#LEARN#"));
+            EXPECT_EQ(port.ReadUntilEndsWith("END"), "#LEARN#OKEND");
+        }
+        EXPECT_EQ(tool.Stop(), 0);
+        EXPECT_EQ(m_err.str(), c.logged);
+    }
+}
+
+TEST_F(SimulatorToolTest, InjectedHangUpIsReportedAndTheToolExits) {
+    const fs::path memory = m_dir / "pelion.bin";
+    const fs::path link = m_dir / "pelion-port";
+    CToolRun tool({"--baud", "0", "--hang-up-after", "10", "--memory", memory.string(), "--link",
+                   link.string()},
+                  m_out, m_err);
+    ASSERT_TRUE(WaitForPath(link));
+    {
+        CTestPort port(link.string());
+        ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+        EXPECT_EQ(port.ReadCount(2), "OK");
+        ASSERT_TRUE(port.Send("#GPRS2#"));
+        EXPECT_EQ(port.ReadUntilHangUp().size(), 10u);
+        EXPECT_TRUE(port.HungUp());
+    }
+    const std::optional<int> code = tool.Ended();
+    ASSERT_TRUE(code) << "still serving after the hang-up";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(m_err.str(),
+              "torvane-sim: hung up the line after 10 bytes of a reply, as asked; exiting\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    CDeviceMemory saved;
+    ASSERT_TRUE(saved.Load(memory));
+    EXPECT_EQ(saved.Byte(0x000C), '1');
 }
 
 class SimulatorSignalTest : public SimulatorToolTest, public ::testing::WithParamInterface<int> {};
