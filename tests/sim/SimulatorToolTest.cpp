@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -345,60 +346,180 @@ TEST_F(SimulatorToolTest, InjectedHangUpIsReportedAndTheToolExits) {
     EXPECT_EQ(saved.Byte(0x000C), '1');
 }
 
+// The executable itself, with its output and errors read line by line.
+class CToolProcess {
+public:
+    // environment: "NAME=value" entries added to the test's own.
+    CToolProcess(std::vector<std::string> args, const std::vector<std::string>& environment = {}) {
+        int out[2];
+        int err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        if (::pipe2(err, O_CLOEXEC) != 0) {
+            ::close(out[0]);
+            ::close(out[1]);
+            return;
+        }
+        m_out = out[0];
+        m_err = err[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        args.insert(args.begin(), TORVANE_SIM_PATH);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables(environment);
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            variables.emplace_back(*variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+    }
+    ~CToolProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) ::close(m_out);
+        if (m_err >= 0) ::close(m_err);
+    }
+    CToolProcess(const CToolProcess&) = delete;
+    CToolProcess& operator=(const CToolProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    bool Signal(int signal) const { return ::kill(m_pid, signal) == 0; }
+
+    // The next line without its newline; empty when none came in time.
+    std::string OutLine() { return ReadLine(m_out, m_outBuffer); }
+    std::string ErrLine() { return ReadLine(m_err, m_errBuffer); }
+
+    // The wait status once it ended within the deadline.
+    std::optional<int> Ended() {
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return status;
+            }
+            // waitpid offers no deadline; a short poll stands in for one.
+            std::this_thread::sleep_for(2ms);
+        }
+        return std::nullopt;
+    }
+
+private:
+    static std::string ReadLine(int fd, std::string& buffer) {
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        std::array<char, 256> chunk{};
+        while (buffer.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd ready{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) {
+                return {};
+            }
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n <= 0) return {};
+            buffer.append(chunk.data(), static_cast<std::size_t>(n));
+        }
+        const std::size_t newline = buffer.find('\n');
+        std::string line = buffer.substr(0, newline);
+        buffer.erase(0, newline + 1);
+        return line;
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::string m_outBuffer;
+    std::string m_errBuffer;
+};
+
+// A kill in the middle of the save, after the new image is written and
+// before it replaces the old one, leaves a file the next start takes.
+TEST_F(SimulatorToolTest, MemoryFileSurvivesAKillDuringTheSave) {
+    const fs::path memory = m_dir / "pelion.bin";
+    CDeviceMemory old;
+    old.SetByte(0x0002, 'x');
+    ASSERT_TRUE(old.Save(memory));
+    const std::vector<std::string> args{"--baud", "0", "--memory", memory.string()};
+    {
+        CToolProcess tool(args, {"TORVANE_SIM_SAVE_PAUSE_MS=600000"});
+        ASSERT_TRUE(tool.Started());
+        const std::string served = tool.OutLine();
+        ASSERT_FALSE(served.empty());
+        {
+            CTestPort port(served);
+            ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+            EXPECT_EQ(port.ReadCount(2), "OK");
+        }
+        ASSERT_TRUE(tool.Signal(SIGTERM));
+        const std::string saving = tool.ErrLine();
+        const std::string prefix = "saving through ";
+        ASSERT_TRUE(saving.starts_with(prefix)) << saving;
+        const fs::path temporary = saving.substr(prefix.size());
+        EXPECT_EQ(temporary.parent_path(), m_dir);
+        // The new image is whole in the temporary; the kill comes now.
+        CDeviceMemory pending;
+        ASSERT_TRUE(pending.Load(temporary));
+        EXPECT_EQ(pending.Byte(0x000C), '1');
+        ASSERT_TRUE(tool.Signal(SIGKILL));
+        const std::optional<int> status = tool.Ended();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
+    }
+    CDeviceMemory kept;
+    ASSERT_TRUE(kept.Load(memory));
+    EXPECT_EQ(kept.Dump(), old.Dump());
+
+    CToolProcess again(args);
+    ASSERT_TRUE(again.Started());
+    const std::string served = again.OutLine();
+    ASSERT_FALSE(served.empty()) << again.ErrLine();
+    {
+        CTestPort port(served);
+        ASSERT_TRUE(port.Send("#GPRS2#"));
+        EXPECT_EQ(port.ReadCount(1826), "#GPRS2#" + old.Dump() + "END");
+    }
+    ASSERT_TRUE(again.Signal(SIGTERM));
+    const std::optional<int> status = again.Ended();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
 class SimulatorSignalTest : public SimulatorToolTest, public ::testing::WithParamInterface<int> {};
 
 // The executable itself: prints the path, serves, and on the signal saves its
 // memory and exits normally.
 TEST_P(SimulatorSignalTest, SignalStopsTheToolCleanly) {
     const fs::path memory = m_dir / "pelion.bin";
-    int output[2];
-    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    std::vector<std::string> args{TORVANE_SIM_PATH, "--baud", "0", "--memory", memory.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    ASSERT_EQ(spawned, 0);
+    CToolProcess tool({"--baud", "0", "--memory", memory.string()});
+    ASSERT_TRUE(tool.Started());
 
     // The first line is the served path.
-    std::string printed;
-    pollfd ready{output[0], POLLIN, 0};
-    char c = 0;
-    while (printed.find('\n') == std::string::npos &&
-           ::poll(&ready, 1, static_cast<int>(kDeadline.count())) > 0 &&
-           ::read(output[0], &c, 1) == 1) {
-        printed += c;
-    }
-    ::close(output[0]);
-    ASSERT_TRUE(printed.ends_with("\n")) << printed;
+    const std::string served = tool.OutLine();
+    ASSERT_FALSE(served.empty());
     {
-        CTestPort port(printed.substr(0, printed.size() - 1));
+        CTestPort port(served);
         ASSERT_TRUE(port.IsOpen());
         ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
         EXPECT_EQ(port.ReadCount(2), "OK");
     }
 
-    ASSERT_EQ(::kill(pid, GetParam()), 0);
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    pid_t ended = 0;
-    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(2ms);
-    }
-    if (ended == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        FAIL() << "the tool did not stop";
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(tool.Signal(GetParam()));
+    const std::optional<int> status = tool.Ended();
+    ASSERT_TRUE(status) << "the tool did not stop";
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
     CDeviceMemory saved;
     ASSERT_TRUE(saved.Load(memory));
     EXPECT_EQ(saved.Byte(0x000C), '1');
