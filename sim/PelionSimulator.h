@@ -9,10 +9,10 @@
 // that goes wrong: a lead byte other than 0x00, N not a multiple of 3, an
 // address outside the memory or a trailer other than "END" is answered
 // "ERROR" as soon as its bytes are in, and a frame whose next byte (or the
-// first, after the command) is frameTimeout late is answered "ERROR" then.
-// The bytes from the one that gave the frame away on are read as commands
-// again, so a command that cuts into a frame, or follows a lost one, is
-// still served. A refused frame changes nothing.
+// first, after the command) is frameTimeout late is answered "ERROR" then
+// and dropped. The bytes from the one that gave the frame away on are read
+// as commands again, so a command that cuts into a frame, or follows a lost
+// one, is still served. A refused frame changes nothing.
 //
 // Thread contract: Start, Stop, IsRunning, PortPath and MemoryFileProblem
 // are called from one thread (the owner). One serving thread per running
