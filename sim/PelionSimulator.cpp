@@ -81,12 +81,41 @@ long OpenPseudoTerminal(int& master, int& slave, std::string& path) {
     return 0;
 }
 
-// A missing file means a fresh device; anything else must be a memory image.
-long LoadMemory(const std::string& path, CDeviceMemory& memory) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : Errno();
-    ::close(fd);
-    return memory.Load(path) ? 0 : EINVAL;
+// Two hex digits a byte, space-separated, as frames are written down.
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!text.empty()) text += ' ';
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+// Printable text as it is, other bytes as \xNN, so a reply stays one line.
+std::string Printable(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            text += c;
+        } else {
+            text += "\\x";
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 0x0F];
+        }
+    }
+    return text;
+}
+
+timespec ToTimespec(std::chrono::nanoseconds duration) {
+    using namespace std::chrono;
+    duration = std::max(nanoseconds{0}, duration);
+    const auto whole = duration_cast<seconds>(duration);
+    return {static_cast<time_t>(whole.count()), static_cast<long>((duration - whole).count())};
 }
 
 std::chrono::nanoseconds LineTime(std::size_t bytes, int baudRate) {
@@ -128,40 +157,67 @@ public:
 
 private:
     enum class EState { Scanning, Frame };
+    using Clock = std::chrono::steady_clock;
 
     // false when serving must end.
     bool Process();
     // Each sets taken when it consumed input, so the caller looks again.
     bool TakeCommand(bool& taken);
     bool TakeFrame(bool& taken);
+    // Lists the first `listed` pending bytes as the frame, drops them and
+    // answers "ERROR".
+    bool RefuseFrame(std::size_t listed, const std::string& why);
+    bool FrameIsLate() const;
     bool SendDump(const SimulatorFaults& faults);
     bool Learn(const SimulatorFaults& faults);
-    bool Answer(std::string_view reply, const SimulatorFaults& faults);
+    bool Answer(std::string_view reply, const SimulatorFaults& faults,
+                const std::string& logged = {});
     bool WriteAll(std::string_view bytes);
     bool Wait(std::chrono::nanoseconds duration);
     bool RealWait(std::chrono::nanoseconds duration);
     bool WaitUntilRead();
     void HangUp();
     SimulatorFaults Faults() const;
+    Clock::time_point Now() const;
+    void Log(const std::string& line) const;
 
     CPelionSimulator& m_owner;
     std::string m_pending;
     EState m_state = EState::Scanning;
     SimulatorFaults m_frameFaults;
+    // When the frame in progress last got a byte (or its command came).
+    Clock::time_point m_frameActive;
 };
 
 void CPelionSimulator::CServer::Run() {
     std::array<char, 4096> buffer{};
     for (;;) {
         std::array<pollfd, 2> fds{{{m_owner.m_master, POLLIN, 0}, {m_owner.m_wake, POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        // A frame in progress is waited for only until it is late.
+        timespec timeout{};
+        const timespec* limit = nullptr;
+        if (m_state == EState::Frame) {
+            timeout = ToTimespec(m_frameActive + m_owner.m_options.frameTimeout - Now());
+            limit = &timeout;
+        }
+        const int ready = ::ppoll(fds.data(), fds.size(), limit, nullptr);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[1].revents != 0) return;
+        // Late before the new bytes came: they are commands, not the frame.
+        if (m_state == EState::Frame && FrameIsLate()) {
+            const std::string why = "stopped arriving for " +
+                                    std::to_string(m_owner.m_options.frameTimeout.count()) + " ms";
+            if (!RefuseFrame(m_pending.size(), why)) return;
+        }
+        if (ready == 0) continue;
         if ((fds[0].revents & POLLIN) != 0) {
             const ssize_t n = ::read(m_owner.m_master, buffer.data(), buffer.size());
             if (n > 0) {
+                // Before anyone can see the bytes, so a test's clock moves after it.
+                const Clock::time_point arrived = Now();
                 const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
                 {
                     std::lock_guard lock(m_owner.m_mutex);
@@ -170,6 +226,8 @@ void CPelionSimulator::CServer::Run() {
                 m_owner.m_changed.notify_all();
                 m_pending += bytes;
                 if (!Process()) return;
+                // Whatever is pending now belongs to the frame in progress.
+                if (m_state == EState::Frame) m_frameActive = arrived;
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -178,6 +236,18 @@ void CPelionSimulator::CServer::Run() {
         // program closing its port; never poll a dead descriptor again.
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) return;
     }
+}
+
+CPelionSimulator::CServer::Clock::time_point CPelionSimulator::CServer::Now() const {
+    return m_owner.m_options.clock ? m_owner.m_options.clock() : Clock::now();
+}
+
+bool CPelionSimulator::CServer::FrameIsLate() const {
+    return Now() - m_frameActive >= m_owner.m_options.frameTimeout;
+}
+
+void CPelionSimulator::CServer::Log(const std::string& line) const {
+    if (m_owner.m_options.log) m_owner.m_options.log(line);
 }
 
 SimulatorFaults CPelionSimulator::CServer::Faults() const {
@@ -214,6 +284,7 @@ bool CPelionSimulator::CServer::TakeCommand(bool& taken) {
     }
     m_pending.erase(0, first + kCommandSize);
     taken = true;
+    Log("command " + std::string(command));
 
     const SimulatorFaults faults = Faults();
     if (command == kDownloadCommand) return SendDump(faults);
@@ -223,35 +294,69 @@ bool CPelionSimulator::CServer::TakeCommand(bool& taken) {
     return true;
 }
 
-// A frame is 0x00, N, then N entry bytes and the 3-byte trailer. A command
-// followed by anything else is refused at once and that byte is scanned
-// again, so a lost frame does not swallow the next command.
+// A frame is 0x00, N, then N / 3 entries (address high, address low, value)
+// and the 3-byte trailer. Each part is checked as soon as its bytes are in.
 bool CPelionSimulator::CServer::TakeFrame(bool& taken) {
+    using namespace FrameLayout;
     taken = false;
-    std::string frame;
-    if (!m_pending.empty() && m_pending[0] != FrameLayout::kLead) {
-        taken = true;
-    } else {
-        if (m_pending.size() < FrameLayout::kHeaderSize) return true;
-        const std::size_t size =
-            FrameLayout::kHeaderSize + static_cast<unsigned char>(m_pending[1]) + kEnd.size();
-        if (m_pending.size() < size) return true;
-        frame = m_pending.substr(0, size);
-        m_pending.erase(0, size);
-        taken = true;
+    if (m_pending.empty()) return true;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(m_pending[at]); };
+    taken = true;
+    if (m_pending[0] != kLead) {
+        return RefuseFrame(0, "lead byte " + Hex(m_pending.substr(0, 1)) + " is not 00");
     }
-    m_state = EState::Scanning;
+    if (m_pending.size() < kHeaderSize) {
+        taken = false;
+        return true;
+    }
+    const std::size_t n = byte(1);
+    if (n % kEntrySize != 0) {
+        return RefuseFrame(1, "count " + std::to_string(n) + " is not a multiple of 3");
+    }
+    for (std::size_t at = kHeaderSize; at < kHeaderSize + n && at + 1 < m_pending.size();
+         at += kEntrySize) {
+        const std::size_t address = byte(at) << 8 | byte(at + 1);
+        if (address >= CDeviceMemory::kSize) {
+            return RefuseFrame(
+                at, "address " + Hex(m_pending.substr(at, 2)) + " is outside the memory");
+        }
+    }
+    const std::size_t size = kHeaderSize + n + kTrailer.size();
+    if (m_pending.size() < size) {
+        taken = false;
+        return true;
+    }
+    if (std::string_view(m_pending).substr(kHeaderSize + n, kTrailer.size()) != kTrailer) {
+        return RefuseFrame(kHeaderSize + n,
+                           "trailer " + Hex(m_pending.substr(kHeaderSize + n, 3)) + " is not END");
+    }
 
+    std::string frame = m_pending.substr(0, size);
+    m_pending.erase(0, size);
+    m_state = EState::Scanning;
     bool applied = false;
     {
         std::lock_guard lock(m_owner.m_mutex);
         const auto index = static_cast<long>(m_owner.m_frames.size());
-        applied = !frame.empty() && index != m_frameFaults.errorAtFrame &&
-                  m_owner.m_memory.ApplyFrame(frame);
+        applied = index != m_frameFaults.errorAtFrame && m_owner.m_memory.ApplyFrame(frame);
+        m_owner.m_frames.push_back(frame);
+    }
+    m_owner.m_changed.notify_all();
+    Log("frame " + Hex(frame) + (applied ? "" : " refused as asked"));
+    return Answer(applied ? kOk : kError, m_frameFaults);
+}
+
+bool CPelionSimulator::CServer::RefuseFrame(std::size_t listed, const std::string& why) {
+    std::string frame = m_pending.substr(0, listed);
+    m_pending.erase(0, listed);
+    m_state = EState::Scanning;
+    Log("frame " + Hex(frame) + (frame.empty() ? "" : " ") + "refused: " + why);
+    {
+        std::lock_guard lock(m_owner.m_mutex);
         m_owner.m_frames.push_back(std::move(frame));
     }
     m_owner.m_changed.notify_all();
-    return Answer(applied ? kOk : kError, m_frameFaults);
+    return Answer(kError, m_frameFaults);
 }
 
 bool CPelionSimulator::CServer::SendDump(const SimulatorFaults& faults) {
@@ -272,7 +377,9 @@ bool CPelionSimulator::CServer::SendDump(const SimulatorFaults& faults) {
     std::string reply(kDownloadCommand);
     reply += image;
     if (!faults.neverSendEnd) reply += kEnd;
-    return Answer(reply, faults);
+    return Answer(reply, faults,
+                  std::string(kDownloadCommand) + " + " + std::to_string(image.size()) + " bytes" +
+                      (faults.neverSendEnd ? "" : " + END"));
 }
 
 bool CPelionSimulator::CServer::Learn(const SimulatorFaults& faults) {
@@ -281,7 +388,12 @@ bool CPelionSimulator::CServer::Learn(const SimulatorFaults& faults) {
     return Answer(LearnAnswer(faults.learn), faults);
 }
 
-bool CPelionSimulator::CServer::Answer(std::string_view reply, const SimulatorFaults& faults) {
+bool CPelionSimulator::CServer::Answer(std::string_view reply, const SimulatorFaults& faults,
+                                       const std::string& logged) {
+    Log("answer " + (logged.empty() ? Printable(reply) : logged) +
+        (faults.noiseBeforeReply.empty()
+             ? ""
+             : " after " + std::to_string(faults.noiseBeforeReply.size()) + " bytes of noise"));
     std::string bytes = faults.noiseBeforeReply;
     bytes += reply;
     std::size_t limit = bytes.size();
@@ -297,7 +409,10 @@ bool CPelionSimulator::CServer::Answer(std::string_view reply, const SimulatorFa
         if (baudRate > 0 && !Wait(LineTime(count, baudRate))) return false;
     }
     if (hangUp) {
-        if (WaitUntilRead()) HangUp();
+        if (WaitUntilRead()) {
+            Log("hang-up after " + std::to_string(limit) + " bytes");
+            HangUp();
+        }
         return false;
     }
     return true;
@@ -335,10 +450,7 @@ bool CPelionSimulator::CServer::RealWait(std::chrono::nanoseconds duration) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + duration;
     for (;;) {
-        const auto left = std::max(nanoseconds{0}, deadline - steady_clock::now());
-        const auto whole = duration_cast<seconds>(left);
-        const timespec timeout{static_cast<time_t>(whole.count()),
-                               static_cast<long>((left - whole).count())};
+        const timespec timeout = ToTimespec(deadline - steady_clock::now());
         std::array<pollfd, 1> wake{{{m_owner.m_wake, POLLIN, 0}}};
         const int ready = ::ppoll(wake.data(), wake.size(), &timeout, nullptr);
         if (ready > 0) return false;
@@ -364,6 +476,8 @@ bool CPelionSimulator::CServer::WaitUntilRead() {
 void CPelionSimulator::CServer::HangUp() {
     CloseFd(m_owner.m_slave);
     CloseFd(m_owner.m_master);
+    std::lock_guard lock(m_owner.m_mutex);
+    m_owner.m_hungUp = true;
 }
 
 CPelionSimulator::CPelionSimulator(SimulatorOptions options)
@@ -373,9 +487,26 @@ CPelionSimulator::~CPelionSimulator() { Stop(); }
 
 long CPelionSimulator::Start() {
     if (m_thread.joinable()) return EALREADY;
+    m_memoryFileProblem.clear();
     if (!m_options.memoryFile.empty()) {
+        namespace fs = std::filesystem;
+        const fs::path file = m_options.memoryFile;
         CDeviceMemory loaded;
-        if (const long error = LoadMemory(m_options.memoryFile, loaded); error != 0) return error;
+        const ::MemoryFileProblem problem = loaded.LoadFile(file);
+        using EKind = ::MemoryFileProblem::EKind;
+        if (problem.kind == EKind::Missing) {
+            // A fresh device, as long as its memory can be saved at Stop.
+            const fs::path folder = file.has_parent_path() ? file.parent_path() : ".";
+            std::error_code error;
+            if (!fs::is_directory(folder, error)) {
+                m_memoryFileProblem = "memory file " + file.string() +
+                                      ": missing, and so is its folder " + folder.string();
+                return ENOENT;
+            }
+        } else if (problem) {
+            m_memoryFileProblem = "memory file " + file.string() + ": " + problem.Describe();
+            return problem.kind == EKind::NotReadable ? problem.error : EINVAL;
+        }
         std::lock_guard lock(m_mutex);
         m_memory = loaded;
     }
@@ -390,6 +521,7 @@ long CPelionSimulator::Start() {
         m_frames.clear();
         m_received.clear();
         m_finished = false;
+        m_hungUp = false;
     }
     m_thread = std::thread([this] { Serve(); });
     return 0;
@@ -402,6 +534,9 @@ void CPelionSimulator::Serve() {
         m_finished = true;
     }
     m_changed.notify_all();
+    std::array<pollfd, 1> wake{{{m_wake, POLLIN, 0}}};
+    const bool stopped = ::poll(wake.data(), wake.size(), 0) != 0;
+    if (!stopped && m_options.finished) m_options.finished();
 }
 
 long CPelionSimulator::Stop() {
@@ -414,7 +549,7 @@ long CPelionSimulator::Stop() {
     CloseFd(m_wake);
     if (m_options.memoryFile.empty()) return 0;
     const CDeviceMemory memory = Memory();
-    return memory.Save(m_options.memoryFile) ? 0 : Errno();
+    return memory.SaveFile(m_options.memoryFile, m_options.beforeSaveRename);
 }
 
 void CPelionSimulator::CloseLine() {
@@ -425,6 +560,11 @@ void CPelionSimulator::CloseLine() {
 bool CPelionSimulator::Finished() const {
     std::lock_guard lock(m_mutex);
     return m_finished;
+}
+
+bool CPelionSimulator::HungUp() const {
+    std::lock_guard lock(m_mutex);
+    return m_hungUp;
 }
 
 CDeviceMemory CPelionSimulator::Memory() const {

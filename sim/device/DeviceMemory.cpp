@@ -1,8 +1,71 @@
 #include "DeviceMemory.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
+
+int Errno() { return errno != 0 ? errno : EIO; }
+
+class CFd {
+public:
+    explicit CFd(int fd) : m_fd(fd) {}
+    ~CFd() { Close(); }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    // 0, or the error of the close, which may be the first sign of a failed write.
+    int Close() {
+        if (m_fd < 0) return 0;
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : Errno();
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads until count bytes are in or the file ends; -1 with errno on an error.
+ssize_t ReadFully(int fd, char* data, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, data + done, count - done);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int WriteFully(int fd, const char* data, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, data, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Errno();
+        }
+        data += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Makes a rename in the folder survive a crash; a folder that cannot be
+// synced still holds the renamed file, so this is best effort.
+void SyncFolder(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    CFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0) ::fsync(fd.Get());
+}
 
 void PutText(std::array<std::uint8_t, CDeviceMemory::kSize>& bytes, int address,
              std::string_view text) {
@@ -85,23 +148,79 @@ void CDeviceMemory::SetByte(std::size_t address, std::uint8_t value) {
     if (address < kSize) m_bytes[address] = value;
 }
 
-bool CDeviceMemory::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::array<std::uint8_t, kSize> image{};
-    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (in.gcount() != static_cast<std::streamsize>(image.size())) return false;
-    // One byte more means the file is not an image of this memory.
-    if (in.peek() != std::ifstream::traits_type::eof()) return false;
-    m_bytes = image;
-    return true;
+std::string MemoryFileProblem::Describe() const {
+    const std::string needs = "needs " + std::to_string(CDeviceMemory::kSize) + ")";
+    switch (kind) {
+        case EKind::None:
+            return "usable";
+        case EKind::Missing:
+            return "missing";
+        case EKind::TooShort:
+            return "too short (" + std::to_string(size) + " bytes, " + needs;
+        case EKind::TooLong:
+            return size > 0 ? "too long (" + std::to_string(size) + " bytes, " + needs
+                            : "too long (more than " + std::to_string(CDeviceMemory::kSize) +
+                                  " bytes, " + needs;
+        case EKind::NotReadable:
+            return std::string("not readable (") + std::strerror(error) + ")";
+    }
+    return "unknown";
 }
 
-bool CDeviceMemory::Save(const std::filesystem::path& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(m_bytes.data()),
-              static_cast<std::streamsize>(m_bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+MemoryFileProblem CDeviceMemory::LoadFile(const std::filesystem::path& path) {
+    using EKind = MemoryFileProblem::EKind;
+    CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        const int error = Errno();
+        if (error == ENOENT) return {EKind::Missing, 0, error};
+        return {EKind::NotReadable, 0, error};
+    }
+    // One byte more than an image tells a long file from an image.
+    std::array<char, kSize + 1> image{};
+    const ssize_t count = ReadFully(fd.Get(), image.data(), image.size());
+    if (count < 0) return {EKind::NotReadable, 0, Errno()};
+    const auto size = static_cast<std::size_t>(count);
+    if (size < kSize) return {EKind::TooShort, size, 0};
+    if (size > kSize) {
+        struct stat status {};
+        const bool regular = ::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode);
+        return {EKind::TooLong, regular ? static_cast<std::uintmax_t>(status.st_size) : 0, 0};
+    }
+    for (std::size_t i = 0; i < kSize; ++i) m_bytes[i] = static_cast<std::uint8_t>(image[i]);
+    return {};
+}
+
+int CDeviceMemory::SaveFile(
+    const std::filesystem::path& path,
+    const std::function<void(const std::filesystem::path& temporary)>& beforeRename) const {
+    static std::atomic<unsigned> serial{0};
+    std::filesystem::path temporary;
+    int created = -1;
+    // The name is unique to this process and call; a leftover of a crashed
+    // run with the same process id is skipped, never overwritten.
+    for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
+        temporary = path;
+        temporary += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+        created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (created < 0 && errno != EEXIST) return Errno();
+    }
+    if (created < 0) return EEXIST;
+    CFd fd(created);
+
+    // The new file keeps the old one's permissions.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(fd.Get(), existing.st_mode & 07777);
+    }
+    int error = WriteFully(fd.Get(), reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size());
+    if (error == 0 && ::fsync(fd.Get()) != 0) error = Errno();
+    if (const int closed = fd.Close(); error == 0) error = closed;
+    if (error == 0 && beforeRename) beforeRename(temporary);
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = Errno();
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    SyncFolder(path);
+    return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,22 @@
 
 #include "Frame.h"
 #include "MemoryMap.h"
+
+// Why a memory file cannot be loaded; Kind None when it can.
+struct MemoryFileProblem {
+    enum class EKind { None, Missing, TooShort, TooLong, NotReadable };
+    EKind kind = EKind::None;
+    // TooShort, TooLong: the file's size; 0 for a long file that has none
+    // (a device or a pipe).
+    std::uintmax_t size = 0;
+    // NotReadable: the system error.
+    int error = 0;
+
+    explicit operator bool() const { return kind != EKind::None; }
+    // "missing", "too short (100 bytes, needs 2048)", "too long (2049 bytes,
+    // needs 2048)", "not readable (Permission denied)".
+    std::string Describe() const;
+};
 
 class CDeviceMemory {
 public:
@@ -42,10 +59,20 @@ public:
     std::uint8_t Byte(std::size_t address) const;
     void SetByte(std::size_t address, std::uint8_t value);
 
-    // A raw image of exactly kSize bytes. Load leaves the memory unchanged
+    // A raw image of exactly kSize bytes. Loading leaves the memory unchanged
     // when the file cannot be read or has another size.
-    bool Load(const std::filesystem::path& path);
-    bool Save(const std::filesystem::path& path) const;
+    MemoryFileProblem LoadFile(const std::filesystem::path& path);
+    bool Load(const std::filesystem::path& path) { return !LoadFile(path); }
+
+    // Atomic: the image goes to a new file next to path, reaches the disk and
+    // is renamed over path, so a crash leaves the old file or the new one and
+    // at most a stray temporary, never a cut image. 0, or the system error
+    // code; on an error the temporary is removed. beforeRename is a test
+    // hook: it runs with the temporary's path once that holds the image.
+    int SaveFile(
+        const std::filesystem::path& path,
+        const std::function<void(const std::filesystem::path& temporary)>& beforeRename = {}) const;
+    bool Save(const std::filesystem::path& path) const { return SaveFile(path) == 0; }
 
 private:
     std::array<std::uint8_t, kSize> m_bytes{};

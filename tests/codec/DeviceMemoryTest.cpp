@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "DeviceMemory.h"
 #include "HexBytes.h"
@@ -142,6 +147,109 @@ TEST_F(DeviceMemoryFile, LoadRejectsWrongSizesAndKeepsTheMemory) {
     }
     CDeviceMemory memory;
     EXPECT_FALSE(memory.Load(m_path / "missing"));
+}
+
+struct LoadProblemCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    MemoryFileProblem::EKind kind;
+    const char* described;
+};
+
+TEST_F(DeviceMemoryFile, LoadSaysWhyAFileCannotBeUsed) {
+    using EKind = MemoryFileProblem::EKind;
+    const auto sized = [](std::size_t size) {
+        return [size](const std::filesystem::path& path) {
+            std::ofstream(path, std::ios::binary) << std::string(size, '\x11');
+        };
+    };
+    const LoadProblemCase cases[] = {
+        {"missing", [](const std::filesystem::path&) {}, EKind::Missing, "missing"},
+        {"empty", sized(0), EKind::TooShort, "too short (0 bytes, needs 2048)"},
+        {"one byte short", sized(CDeviceMemory::kSize - 1), EKind::TooShort,
+         "too short (2047 bytes, needs 2048)"},
+        {"one byte long", sized(CDeviceMemory::kSize + 1), EKind::TooLong,
+         "too long (2049 bytes, needs 2048)"},
+        {"far too long", sized(10000), EKind::TooLong, "too long (10000 bytes, needs 2048)"},
+        {"a folder",
+         [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+         EKind::NotReadable, "not readable (Is a directory)"},
+        {"an image", sized(CDeviceMemory::kSize), EKind::None, "usable"},
+    };
+    for (const LoadProblemCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_path);
+        c.make(m_path);
+        CDeviceMemory memory;
+        const MemoryFileProblem problem = memory.LoadFile(m_path);
+        EXPECT_EQ(problem.kind, c.kind);
+        EXPECT_EQ(problem.Describe(), c.described);
+        EXPECT_EQ(memory.Byte(0x0002), c.kind == EKind::None ? 0x11 : '8');
+    }
+    std::filesystem::remove_all(m_path);
+}
+
+// m_path as a folder of its own, so what a save leaves behind can be listed.
+class DeviceMemorySave : public DeviceMemoryFile {
+protected:
+    void SetUp() override {
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directory(m_path);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_path); }
+
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    static CDeviceMemory Filled(std::uint8_t value) {
+        CDeviceMemory memory;
+        for (std::size_t a = 0; a < CDeviceMemory::kSize; ++a) memory.SetByte(a, value);
+        return memory;
+    }
+};
+
+TEST_F(DeviceMemorySave, SaveReplacesTheFileOnlyOnceTheNewImageIsComplete) {
+    const auto file = m_path / "pelion.bin";
+    ASSERT_EQ(Filled(0x01).SaveFile(file), 0);
+    ::chmod(file.c_str(), 0640);
+
+    bool hookRan = false;
+    const int saved = Filled(0x02).SaveFile(file, [&](const std::filesystem::path& temporary) {
+        hookRan = true;
+        EXPECT_EQ(temporary.parent_path(), m_path);
+        EXPECT_TRUE(temporary.filename().string().starts_with("pelion.bin."));
+        CDeviceMemory seen;
+        ASSERT_FALSE(seen.LoadFile(file));
+        EXPECT_EQ(seen.Byte(0), 0x01);
+        ASSERT_FALSE(seen.LoadFile(temporary));
+        EXPECT_EQ(seen.Byte(CDeviceMemory::kSize - 1), 0x02);
+    });
+    ASSERT_EQ(saved, 0);
+    EXPECT_TRUE(hookRan);
+    CDeviceMemory read;
+    ASSERT_FALSE(read.LoadFile(file));
+    EXPECT_EQ(read.Byte(0), 0x02);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"pelion.bin"});
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(DeviceMemorySave, FailedSaveLeavesNoTemporaryBehind) {
+    // A folder in the file's place: the temporary is written, the rename fails.
+    const auto taken = m_path / "pelion.bin";
+    std::filesystem::create_directories(taken / "inside");
+    EXPECT_NE(Filled(0x03).SaveFile(taken), 0);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"pelion.bin"});
+    EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
+
+    EXPECT_EQ(Filled(0x03).SaveFile(m_path / "no-folder" / "pelion.bin"), ENOENT);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"pelion.bin"});
 }
 
 }  // namespace

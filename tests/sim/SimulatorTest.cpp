@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -29,10 +30,13 @@ const std::string kWrite = "#GPRS1#";
 const std::string kLearn = "#LEARN#";
 const std::string kSwitchFrame = FromHex("00 06 00 0C 31 00 D1 31 45 4E 44");
 
+// Frames may be as slow as the test's deadline, so a loaded machine never
+// makes a frame late; the time-out tests set their own.
 SimulatorOptions FastOptions() {
     SimulatorOptions options;
     options.baudRate = 0;
     options.learnDelay = 0ms;
+    options.frameTimeout = kDeadline;
     return options;
 }
 
@@ -162,17 +166,18 @@ TEST_F(SimulatorTest, ReferenceFramesAreAnsweredOkAndStoreExactlyTheirBytes) {
 struct BadFrameCase {
     const char* name;
     std::string sent;      // after "#GPRS1#"
-    std::string recorded;  // what Frames() holds for it
+    std::string recorded;  // what Frames() holds for it: up to the byte that gave it away
 };
 
 const BadFrameCase kBadFrames[] = {
     {"lead byte not zero", FromHex("01 06 00 0C 31 00 D1 31 45 4E 44"), ""},
-    {"count not a multiple of three", FromHex("00 04 00 0C 31 00 45 4E 44"),
-     FromHex("00 04 00 0C 31 00 45 4E 44")},
+    {"count not a multiple of three", FromHex("00 04 00 0C 31 00 45 4E 44"), FromHex("00")},
     {"trailer not END", FromHex("00 06 00 0C 31 00 D1 31 45 4E 58"),
-     FromHex("00 06 00 0C 31 00 D1 31 45 4E 58")},
+     FromHex("00 06 00 0C 31 00 D1 31")},
     {"second entry past the memory", FromHex("00 06 00 0C 31 08 00 31 45 4E 44"),
-     FromHex("00 06 00 0C 31 08 00 31 45 4E 44")},
+     FromHex("00 06 00 0C 31")},
+    {"first address one past the memory", FromHex("00 03 08 00 31 45 4E 44"), FromHex("00 03")},
+    {"highest address", FromHex("00 03 FF FF 31 45 4E 44"), FromHex("00 03")},
 };
 
 TEST_F(SimulatorTest, BadFramesAreAnsweredErrorChangeNothingAndKeepTheLineInStep) {
@@ -189,6 +194,150 @@ TEST_F(SimulatorTest, BadFramesAreAnsweredErrorChangeNothingAndKeepTheLineInStep
         EXPECT_EQ(Write(kSwitchFrame), "OK");
         EXPECT_EQ(m_simulator->Memory().Byte(0x000C), '1');
     }
+}
+
+struct CutInCase {
+    const char* name;
+    std::string sent;   // one burst
+    std::string reply;  // "dump" stands for the download reply
+    std::string recorded;
+};
+
+// The bytes that gave a frame away are read as commands again, so a command
+// that follows a broken frame at once is still served.
+TEST_F(SimulatorTest, CommandRightAfterABrokenFrameIsServed) {
+    const std::string dump = "dump";
+    const CutInCase cases[] = {
+        {"no frame at all, download", kWrite + kDownload, dump, ""},
+        {"missing trailer, download", kWrite + FromHex("00 03 00 0C 31") + kDownload, dump,
+         FromHex("00 03 00 0C 31")},
+        {"missing trailer, next frame", kWrite + FromHex("00 03 00 0C 31") + kWrite + kSwitchFrame,
+         "OK", FromHex("00 03 00 0C 31")},
+        {"download where the count belongs", kWrite + FromHex("00") + kDownload, dump,
+         FromHex("00")},
+        {"download where an address belongs", kWrite + FromHex("00 06 00 0C 31") + kDownload, dump,
+         FromHex("00 06 00 0C 31")},
+    };
+    StartSimulator();
+    for (const CutInCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CDeviceMemory before = FilledMemory(0x55);
+        m_simulator->SetMemory(before);
+        const std::size_t frames = m_simulator->Frames().size();
+        const std::string expected =
+            "ERROR" + (c.reply == dump ? DownloadReply(before.Dump()) : c.reply);
+
+        ASSERT_TRUE(m_port->Send(c.sent));
+        EXPECT_EQ(m_port->ReadCount(expected.size()), expected);
+
+        const std::vector<std::string> listed = m_simulator->Frames();
+        ASSERT_GT(listed.size(), frames);
+        EXPECT_EQ(listed[frames], c.recorded);
+        if (c.reply == "OK") {
+            EXPECT_EQ(m_simulator->Memory().Byte(0x000C), '1');
+            EXPECT_EQ(m_simulator->Memory().Byte(0x000D), 0x55);
+        } else {
+            EXPECT_EQ(Bytes(m_simulator->Memory()), Bytes(before));
+        }
+    }
+}
+
+// A clock that moves only when the test says; the simulator reads it on its
+// serving thread.
+class CTestClock {
+public:
+    std::chrono::steady_clock::time_point Now() const {
+        return m_start + std::chrono::nanoseconds(m_elapsed.load());
+    }
+    void Advance(std::chrono::nanoseconds by) { m_elapsed += by.count(); }
+
+private:
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::atomic<long long> m_elapsed{0};
+};
+
+struct LateCase {
+    const char* name;
+    // Each piece is read before the clock moves by the gap after it.
+    std::vector<std::pair<std::string, std::chrono::minutes>> pieces;
+    std::string reply;  // "ERROR" + "dump" stands for the download reply
+    std::string recorded;
+};
+
+// The gaps are measured on the test's clock with a one-hour time-out, so
+// the real line never makes a frame late here; the next piece arriving is
+// what lets the simulator see the gap.
+TEST_F(SimulatorTest, FrameThatStopsArrivingIsAnsweredErrorAndDropped) {
+    const std::string frame = kSwitchFrame;
+    const auto over = 61min;
+    const auto under = 59min;
+    const LateCase cases[] = {
+        {"nothing after the command", {{kWrite, over}, {kDownload, 0min}}, "ERRORdump", ""},
+        {"truncated frame, then a download",
+         {{kWrite + frame.substr(0, 5), over}, {kDownload, 0min}},
+         "ERRORdump",
+         frame.substr(0, 5)},
+        {"header only, then the next frame",
+         {{kWrite + frame.substr(0, 2), over}, {kWrite + frame, 0min}},
+         "ERROROK",
+         frame.substr(0, 2)},
+        {"trailer late",
+         {{kWrite + frame.substr(0, 8), over}, {"END", 0min}},
+         "ERROR",
+         frame.substr(0, 8)},
+        {"every gap short, though the frame took hours",
+         {{kWrite, under},
+          {frame.substr(0, 4), under},
+          {frame.substr(4, 4), under},
+          {frame.substr(8), 0min}},
+         "OK",
+         frame},
+    };
+    CTestClock clock;
+    SimulatorOptions options = FastOptions();
+    options.frameTimeout = 1h;
+    options.clock = [&clock] { return clock.Now(); };
+    StartSimulator(options);
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CDeviceMemory before = FilledMemory(0x55);
+        m_simulator->SetMemory(before);
+        const std::size_t frames = m_simulator->Frames().size();
+        std::string expected = c.reply;
+        if (expected.ends_with("dump")) {
+            expected.replace(expected.size() - 4, 4, DownloadReply(before.Dump()));
+        }
+
+        for (const auto& [piece, gap] : c.pieces) {
+            const std::size_t received = m_simulator->Received().size();
+            ASSERT_TRUE(m_port->Send(piece));
+            ASSERT_TRUE(m_simulator->WaitForReceived(received + piece.size(), kDeadline));
+            clock.Advance(gap);
+        }
+        EXPECT_EQ(m_port->ReadCount(expected.size()), expected);
+
+        const std::vector<std::string> listed = m_simulator->Frames();
+        ASSERT_GT(listed.size(), frames);
+        EXPECT_EQ(listed[frames], c.recorded);
+        if (c.reply.ends_with("OK")) {
+            EXPECT_EQ(m_simulator->Memory().Byte(0x00D1), '1');
+        } else {
+            EXPECT_EQ(Bytes(m_simulator->Memory()), Bytes(before));
+        }
+    }
+}
+
+// The real clock and the device's own 500 ms: the new user's case of a frame
+// cut short, then a download.
+TEST_F(SimulatorTest, TruncatedFrameTimesOutOnItsOwnAndTheDownloadIsAnswered) {
+    SimulatorOptions options = FastOptions();
+    options.frameTimeout = SimulatorOptions{}.frameTimeout;
+    ASSERT_EQ(options.frameTimeout, 500ms);
+    StartSimulator(options);
+    ASSERT_TRUE(m_port->Send(kWrite + kSwitchFrame.substr(0, 5)));
+    EXPECT_EQ(m_port->ReadUntilEndsWith("ERROR"), "ERROR");
+    EXPECT_EQ(Download(), DownloadReply(CDeviceMemory().Dump()));
+    EXPECT_EQ(m_simulator->Frames(), std::vector<std::string>{kSwitchFrame.substr(0, 5)});
 }
 
 TEST_F(SimulatorTest, ErrorAtFrameRefusesThatFrameOnly) {
@@ -514,6 +663,8 @@ TEST_F(SimulatorMemoryFileTest, FileThatIsNoMemoryImageIsRefused) {
     std::ofstream(file, std::ios::binary) << std::string(100, 'x');
     CPelionSimulator simulator(WithFile(file));
     EXPECT_EQ(simulator.Start(), EINVAL);
+    EXPECT_EQ(simulator.MemoryFileProblem(),
+              "memory file " + file.string() + ": too short (100 bytes, needs 2048)");
     EXPECT_FALSE(simulator.IsRunning());
     EXPECT_EQ(simulator.Stop(), 0);
     EXPECT_EQ(std::filesystem::file_size(file), 100u);

@@ -9,9 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -93,31 +97,42 @@ protected:
 struct ArgumentCase {
     const char* name;
     std::vector<std::string> args;
-    bool succeeds;
-    const char* mentioned;  // in the output on success, in the errors otherwise
+    int code;
+    const char* mentioned;  // in the output on success, in the error line otherwise
 };
 
+// A usage error is one line naming the problem, then the usage, and exit
+// code 2 whatever the argument library thinks of it.
 TEST_F(SimulatorToolTest, ArgumentsAreCheckedBeforeAnythingIsServed) {
     const ArgumentCase cases[] = {
-        {"help", {"--help"}, true, "--hang-up-after"},
-        {"negative baud rate", {"--baud", "-1"}, false, "--baud"},
-        {"baud rate not a number", {"--baud", "fast"}, false, "--baud"},
-        {"unknown learning answer", {"--learn", "maybe"}, false, "--learn"},
-        {"negative frame number", {"--error-at-frame", "-2"}, false, "--error-at-frame"},
-        {"short dump not a number", {"--short-dump", "x"}, false, "--short-dump"},
-        {"unknown option", {"--loud"}, false, "--loud"},
+        {"help", {"--help"}, 0, "--hang-up-after"},
+        {"negative baud rate", {"--baud", "-1"}, 2, "--baud"},
+        {"baud rate not a number", {"--baud", "fast"}, 2, "--baud"},
+        {"unknown learning answer", {"--learn", "maybe"}, 2, "--learn"},
+        {"negative frame number", {"--error-at-frame", "-2"}, 2, "--error-at-frame"},
+        {"short dump not a number", {"--short-dump", "x"}, 2, "--short-dump"},
+        {"unknown option", {"--loud"}, 2, "--loud"},
+        {"value missing", {"--memory"}, 2, "--memory"},
+        {"stray argument", {"pelion.bin"}, 2, "pelion.bin"},
+        {"negative learning delay", {"--learn-delay", "-5"}, 2, "--learn-delay"},
     };
     for (const ArgumentCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_out.str("");
         m_err.str("");
         const int code = RunToEnd(c.args);
-        EXPECT_EQ(code == 0, c.succeeds) << code;
-        const std::string text = c.succeeds ? m_out.str() : m_err.str();
-        EXPECT_NE(text.find(c.mentioned), std::string::npos) << text;
-        if (c.succeeds) {
+        EXPECT_EQ(code, c.code);
+        if (c.code == 0) {
+            EXPECT_NE(m_out.str().find(c.mentioned), std::string::npos) << m_out.str();
             EXPECT_EQ(m_out.str().find("/dev/"), std::string::npos);
+            continue;
         }
+        const std::string err = m_err.str();
+        const std::string first = err.substr(0, err.find('\n'));
+        EXPECT_TRUE(first.starts_with("torvane-sim: ")) << first;
+        EXPECT_NE(first.find(c.mentioned), std::string::npos) << first;
+        EXPECT_NE(err.find("Usage: torvane-sim", first.size()), std::string::npos) << err;
+        EXPECT_EQ(m_out.str(), "");
     }
 }
 
@@ -177,60 +192,334 @@ TEST_F(SimulatorToolTest, MemoryFileThatIsNoImageStopsTheStart) {
     EXPECT_EQ(m_out.str(), "");
 }
 
+struct MemoryFileCase {
+    const char* name;
+    const char* file;  // in the test's folder
+    std::function<void(const fs::path&)> make;
+    const char* reason;  // after "memory file <path>: "; {folder} is the file's folder
+};
+
+TEST_F(SimulatorToolTest, UnusableMemoryFileIsNamedWithTheReason) {
+    const auto sized = [](std::size_t size) {
+        return [size](const fs::path& path) {
+            std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        };
+    };
+    const MemoryFileCase cases[] = {
+        {"empty", "empty.bin", sized(0), "too short (0 bytes, needs 2048)"},
+        {"too short", "short.bin", sized(100), "too short (100 bytes, needs 2048)"},
+        {"too long", "long.bin", sized(CDeviceMemory::kSize + 1),
+         "too long (2049 bytes, needs 2048)"},
+        {"not readable", "folder.bin", [](const fs::path& path) { fs::create_directory(path); },
+         "not readable (Is a directory)"},
+        {"missing, with its folder", "gone/pelion.bin", [](const fs::path&) {},
+         "missing, and so is its folder {folder}"},
+    };
+    for (const MemoryFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_out.str("");
+        m_err.str("");
+        const fs::path file = m_dir / c.file;
+        c.make(file);
+        const auto before = fs::status(file).type();
+        const std::uintmax_t size = fs::is_regular_file(file) ? fs::file_size(file) : 0;
+
+        EXPECT_EQ(RunToEnd({"--baud", "0", "--memory", file.string()}), 2);
+
+        std::string reason = c.reason;
+        if (const auto at = reason.find("{folder}"); at != std::string::npos) {
+            reason.replace(at, 8, file.parent_path().string());
+        }
+        EXPECT_EQ(m_err.str(), "torvane-sim: memory file " + file.string() + ": " + reason + "\n");
+        EXPECT_EQ(m_out.str(), "");
+        EXPECT_EQ(fs::status(file).type(), before);
+        if (fs::is_regular_file(file)) {
+            EXPECT_EQ(fs::file_size(file), size);
+        }
+    }
+}
+
+// Serves the tool in-process on a thread until it ends by itself or is
+// stopped; the link tells where it serves.
+class CToolRun {
+public:
+    CToolRun(std::vector<std::string> args, std::ostream& out, std::ostream& err)
+        : m_done(m_code.get_future()), m_thread([this, args = std::move(args), &out, &err] {
+              m_code.set_value(RunSimulatorTool(args, out, err, m_stop.ReadEnd()));
+          }) {}
+    ~CToolRun() {
+        if (m_thread.joinable()) Stop();
+    }
+    CToolRun(const CToolRun&) = delete;
+    CToolRun& operator=(const CToolRun&) = delete;
+
+    // Asks it to stop; its exit code.
+    int Stop() {
+        m_stop.Signal();
+        m_thread.join();
+        return m_done.get();
+    }
+    // Its exit code once it ended by itself within the deadline.
+    std::optional<int> Ended() {
+        if (m_done.wait_for(kDeadline) != std::future_status::ready) return std::nullopt;
+        m_thread.join();
+        return m_done.get();
+    }
+
+private:
+    CPipe m_stop;
+    std::promise<int> m_code;
+    std::future<int> m_done;
+    std::thread m_thread;
+};
+
+struct VerboseCase {
+    const char* name;
+    std::vector<std::string> extra;
+    std::string logged;
+};
+
+TEST_F(SimulatorToolTest, VerboseLogsEachCommandFrameAndAnswerOnALine) {
+    const VerboseCase cases[] = {
+        {"verbose",
+         {"--verbose"},
+         "command #GPRS1#\n"
+         "frame 00 06 00 0C 31 00 D1 31 45 4E 44\n"
+         "answer OK\n"
+         "command #GPRS1#\n"
+         "frame 00 refused: count 4 is not a multiple of 3\n"
+         "answer ERROR\n"
+         "command #GPRS2#\n"
+         "answer #GPRS2# + 1816 bytes + END\n"
+         "command #LEARN#\n"
+         "answer #LEARN#OKEND\n"},
+        {"quiet", {}, ""},
+    };
+    const fs::path link = m_dir / "pelion-port";
+    for (const VerboseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_err.str("");
+        std::vector<std::string> args{"--baud", "0", "--learn-delay", "0", "--link", link.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        CToolRun tool(args, m_out, m_err);
+        ASSERT_TRUE(WaitForPath(link));
+        {
+            CTestPort port(link.string());
+            ASSERT_TRUE(port.IsOpen());
+            ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+            EXPECT_EQ(port.ReadCount(2), "OK");
+            ASSERT_TRUE(port.Send("#GPRS1#" + FromHex("00 04 00 0C 31 00 45 4E 44")));
+            EXPECT_EQ(port.ReadCount(5), "ERROR");
+            ASSERT_TRUE(port.Send("#GPRS2#"));
+            EXPECT_EQ(port.ReadCount(1826).size(), 1826u);
+            ASSERT_TRUE(port.Send("#LEARN#"));
+            EXPECT_EQ(port.ReadUntilEndsWith("END"), "#LEARN#OKEND");
+        }
+        EXPECT_EQ(tool.Stop(), 0);
+        EXPECT_EQ(m_err.str(), c.logged);
+    }
+}
+
+TEST_F(SimulatorToolTest, InjectedHangUpIsReportedAndTheToolExits) {
+    const fs::path memory = m_dir / "pelion.bin";
+    const fs::path link = m_dir / "pelion-port";
+    CToolRun tool({"--baud", "0", "--hang-up-after", "10", "--memory", memory.string(), "--link",
+                   link.string()},
+                  m_out, m_err);
+    ASSERT_TRUE(WaitForPath(link));
+    {
+        CTestPort port(link.string());
+        ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+        EXPECT_EQ(port.ReadCount(2), "OK");
+        ASSERT_TRUE(port.Send("#GPRS2#"));
+        EXPECT_EQ(port.ReadUntilHangUp().size(), 10u);
+        EXPECT_TRUE(port.HungUp());
+    }
+    const std::optional<int> code = tool.Ended();
+    ASSERT_TRUE(code) << "still serving after the hang-up";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(m_err.str(),
+              "torvane-sim: hung up the line after 10 bytes of a reply, as asked; exiting\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    CDeviceMemory saved;
+    ASSERT_TRUE(saved.Load(memory));
+    EXPECT_EQ(saved.Byte(0x000C), '1');
+}
+
+// The executable itself, with its output and errors read line by line.
+class CToolProcess {
+public:
+    // environment: "NAME=value" entries added to the test's own.
+    CToolProcess(std::vector<std::string> args, const std::vector<std::string>& environment = {}) {
+        int out[2];
+        int err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        if (::pipe2(err, O_CLOEXEC) != 0) {
+            ::close(out[0]);
+            ::close(out[1]);
+            return;
+        }
+        m_out = out[0];
+        m_err = err[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        args.insert(args.begin(), TORVANE_SIM_PATH);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables(environment);
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            variables.emplace_back(*variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+    }
+    ~CToolProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) ::close(m_out);
+        if (m_err >= 0) ::close(m_err);
+    }
+    CToolProcess(const CToolProcess&) = delete;
+    CToolProcess& operator=(const CToolProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    bool Signal(int signal) const { return ::kill(m_pid, signal) == 0; }
+
+    // The next line without its newline; empty when none came in time.
+    std::string OutLine() { return ReadLine(m_out, m_outBuffer); }
+    std::string ErrLine() { return ReadLine(m_err, m_errBuffer); }
+
+    // The wait status once it ended within the deadline.
+    std::optional<int> Ended() {
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return status;
+            }
+            // waitpid offers no deadline; a short poll stands in for one.
+            std::this_thread::sleep_for(2ms);
+        }
+        return std::nullopt;
+    }
+
+private:
+    static std::string ReadLine(int fd, std::string& buffer) {
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        std::array<char, 256> chunk{};
+        while (buffer.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd ready{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) {
+                return {};
+            }
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n <= 0) return {};
+            buffer.append(chunk.data(), static_cast<std::size_t>(n));
+        }
+        const std::size_t newline = buffer.find('\n');
+        std::string line = buffer.substr(0, newline);
+        buffer.erase(0, newline + 1);
+        return line;
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::string m_outBuffer;
+    std::string m_errBuffer;
+};
+
+// A kill in the middle of the save, after the new image is written and
+// before it replaces the old one, leaves a file the next start takes.
+TEST_F(SimulatorToolTest, MemoryFileSurvivesAKillDuringTheSave) {
+    const fs::path memory = m_dir / "pelion.bin";
+    CDeviceMemory old;
+    old.SetByte(0x0002, 'x');
+    ASSERT_TRUE(old.Save(memory));
+    const std::vector<std::string> args{"--baud", "0", "--memory", memory.string()};
+    {
+        CToolProcess tool(args, {"TORVANE_SIM_SAVE_PAUSE_MS=600000"});
+        ASSERT_TRUE(tool.Started());
+        const std::string served = tool.OutLine();
+        ASSERT_FALSE(served.empty());
+        {
+            CTestPort port(served);
+            ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+            EXPECT_EQ(port.ReadCount(2), "OK");
+        }
+        ASSERT_TRUE(tool.Signal(SIGTERM));
+        const std::string saving = tool.ErrLine();
+        const std::string prefix = "saving through ";
+        ASSERT_TRUE(saving.starts_with(prefix)) << saving;
+        const fs::path temporary = saving.substr(prefix.size());
+        EXPECT_EQ(temporary.parent_path(), m_dir);
+        // The new image is whole in the temporary; the kill comes now.
+        CDeviceMemory pending;
+        ASSERT_TRUE(pending.Load(temporary));
+        EXPECT_EQ(pending.Byte(0x000C), '1');
+        ASSERT_TRUE(tool.Signal(SIGKILL));
+        const std::optional<int> status = tool.Ended();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
+    }
+    CDeviceMemory kept;
+    ASSERT_TRUE(kept.Load(memory));
+    EXPECT_EQ(kept.Dump(), old.Dump());
+
+    CToolProcess again(args);
+    ASSERT_TRUE(again.Started());
+    const std::string served = again.OutLine();
+    ASSERT_FALSE(served.empty()) << again.ErrLine();
+    {
+        CTestPort port(served);
+        ASSERT_TRUE(port.Send("#GPRS2#"));
+        EXPECT_EQ(port.ReadCount(1826), "#GPRS2#" + old.Dump() + "END");
+    }
+    ASSERT_TRUE(again.Signal(SIGTERM));
+    const std::optional<int> status = again.Ended();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
 class SimulatorSignalTest : public SimulatorToolTest, public ::testing::WithParamInterface<int> {};
 
 // The executable itself: prints the path, serves, and on the signal saves its
 // memory and exits normally.
 TEST_P(SimulatorSignalTest, SignalStopsTheToolCleanly) {
     const fs::path memory = m_dir / "pelion.bin";
-    int output[2];
-    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    std::vector<std::string> args{TORVANE_SIM_PATH, "--baud", "0", "--memory", memory.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    ASSERT_EQ(spawned, 0);
+    CToolProcess tool({"--baud", "0", "--memory", memory.string()});
+    ASSERT_TRUE(tool.Started());
 
     // The first line is the served path.
-    std::string printed;
-    pollfd ready{output[0], POLLIN, 0};
-    char c = 0;
-    while (printed.find('\n') == std::string::npos &&
-           ::poll(&ready, 1, static_cast<int>(kDeadline.count())) > 0 &&
-           ::read(output[0], &c, 1) == 1) {
-        printed += c;
-    }
-    ::close(output[0]);
-    ASSERT_TRUE(printed.ends_with("\n")) << printed;
+    const std::string served = tool.OutLine();
+    ASSERT_FALSE(served.empty());
     {
-        CTestPort port(printed.substr(0, printed.size() - 1));
+        CTestPort port(served);
         ASSERT_TRUE(port.IsOpen());
         ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
         EXPECT_EQ(port.ReadCount(2), "OK");
     }
 
-    ASSERT_EQ(::kill(pid, GetParam()), 0);
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    pid_t ended = 0;
-    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(2ms);
-    }
-    if (ended == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        FAIL() << "the tool did not stop";
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(tool.Signal(GetParam()));
+    const std::optional<int> status = tool.Ended();
+    ASSERT_TRUE(status) << "the tool did not stop";
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
     CDeviceMemory saved;
     ASSERT_TRUE(saved.Load(memory));
     EXPECT_EQ(saved.Byte(0x000C), '1');

@@ -278,7 +278,9 @@ TEST(AccessDenied, NamesTheDeviceAndTheGroup) {
 
 TEST(MainWindowLife, DestroyingTheWindowClosesAnOpenPort) {
     auto dlg = std::make_unique<CPelionDlg>();
-    CPelionSimulator simulator(SimulatorOptions{0, {}, {}, {}, {}});
+    SimulatorOptions options;
+    options.baudRate = 0;
+    CPelionSimulator simulator(options);
     ASSERT_EQ(simulator.Start(), 0);
     ASSERT_EQ(dlg->m_pSerial->Open(simulator.PortPath(), dlg.get()), 0);
     CSerialMFC* port = dlg->m_pSerial.get();
