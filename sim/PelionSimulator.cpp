@@ -16,12 +16,13 @@
 #include <string_view>
 #include <utility>
 
+#include "DeviceInput.h"
+
 namespace {
 
 constexpr std::string_view kDownloadCommand = "#GPRS2#";
 constexpr std::string_view kWriteCommand = "#GPRS1#";
 constexpr std::string_view kLearnCommand = "#LEARN#";
-constexpr std::size_t kCommandSize = 7;
 constexpr std::string_view kEnd = "END";
 constexpr std::string_view kOk = "OK";
 constexpr std::string_view kError = "ERROR";
@@ -79,19 +80,6 @@ long OpenPseudoTerminal(int& master, int& slave, std::string& path) {
     }
     path = name.data();
     return 0;
-}
-
-// Two hex digits a byte, space-separated, as frames are written down.
-std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!text.empty()) text += ' ';
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
-    }
-    return text;
 }
 
 // Printable text as it is, other bytes as \xNN, so a reply stays one line.
@@ -156,17 +144,13 @@ public:
     void Run();
 
 private:
-    enum class EState { Scanning, Frame };
     using Clock = std::chrono::steady_clock;
 
     // false when serving must end.
     bool Process();
-    // Each sets taken when it consumed input, so the caller looks again.
-    bool TakeCommand(bool& taken);
-    bool TakeFrame(bool& taken);
-    // Lists the first `listed` pending bytes as the frame, drops them and
-    // answers "ERROR".
-    bool RefuseFrame(std::size_t listed, const std::string& why);
+    bool Serve(const SDeviceInputEvent& event);
+    // Lists what came of the frame and answers "ERROR".
+    bool RefuseFrame(const SDeviceInputEvent& event);
     bool FrameIsLate() const;
     bool SendDump(const SimulatorFaults& faults);
     bool Learn(const SimulatorFaults& faults);
@@ -182,8 +166,7 @@ private:
     void Log(const std::string& line) const;
 
     CPelionSimulator& m_owner;
-    std::string m_pending;
-    EState m_state = EState::Scanning;
+    CDeviceInput m_input;
     SimulatorFaults m_frameFaults;
     // When the frame in progress last got a byte (or its command came).
     Clock::time_point m_frameActive;
@@ -196,7 +179,7 @@ void CPelionSimulator::CServer::Run() {
         // A frame in progress is waited for only until it is late.
         timespec timeout{};
         const timespec* limit = nullptr;
-        if (m_state == EState::Frame) {
+        if (m_input.InFrame()) {
             timeout = ToTimespec(m_frameActive + m_owner.m_options.frameTimeout - Now());
             limit = &timeout;
         }
@@ -207,10 +190,10 @@ void CPelionSimulator::CServer::Run() {
         }
         if (fds[1].revents != 0) return;
         // Late before the new bytes came: they are commands, not the frame.
-        if (m_state == EState::Frame && FrameIsLate()) {
+        if (m_input.InFrame() && FrameIsLate()) {
             const std::string why = "stopped arriving for " +
                                     std::to_string(m_owner.m_options.frameTimeout.count()) + " ms";
-            if (!RefuseFrame(m_pending.size(), why)) return;
+            if (!RefuseFrame(m_input.Expire(why))) return;
         }
         if (ready == 0) continue;
         if ((fds[0].revents & POLLIN) != 0) {
@@ -224,10 +207,10 @@ void CPelionSimulator::CServer::Run() {
                     m_owner.m_received += bytes;
                 }
                 m_owner.m_changed.notify_all();
-                m_pending += bytes;
+                m_input.Feed(bytes);
                 if (!Process()) return;
                 // Whatever is pending now belongs to the frame in progress.
-                if (m_state == EState::Frame) m_frameActive = arrived;
+                if (m_input.InFrame()) m_frameActive = arrived;
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -256,104 +239,48 @@ SimulatorFaults CPelionSimulator::CServer::Faults() const {
 }
 
 bool CPelionSimulator::CServer::Process() {
-    for (;;) {
-        bool taken = false;
-        const bool serving = m_state == EState::Scanning ? TakeCommand(taken) : TakeFrame(taken);
-        if (!serving) return false;
-        if (!taken) return true;
+    SDeviceInputEvent event;
+    while (m_input.Next(event)) {
+        if (!Serve(event)) return false;
     }
-}
-
-// Finds the earliest command in the input; what stands before it is noise.
-// Keeps a possible partial command when there is none.
-bool CPelionSimulator::CServer::TakeCommand(bool& taken) {
-    taken = false;
-    std::size_t first = std::string::npos;
-    std::string_view command;
-    for (std::string_view candidate : {kDownloadCommand, kWriteCommand, kLearnCommand}) {
-        const std::size_t at = m_pending.find(candidate);
-        if (at < first) {
-            first = at;
-            command = candidate;
-        }
-    }
-    if (first == std::string::npos) {
-        if (m_pending.size() >= kCommandSize)
-            m_pending.erase(0, m_pending.size() - kCommandSize + 1);
-        return true;
-    }
-    m_pending.erase(0, first + kCommandSize);
-    taken = true;
-    Log("command " + std::string(command));
-
-    const SimulatorFaults faults = Faults();
-    if (command == kDownloadCommand) return SendDump(faults);
-    if (command == kLearnCommand) return Learn(faults);
-    m_frameFaults = faults;
-    m_state = EState::Frame;
     return true;
 }
 
-// A frame is 0x00, N, then N / 3 entries (address high, address low, value)
-// and the 3-byte trailer. Each part is checked as soon as its bytes are in.
-bool CPelionSimulator::CServer::TakeFrame(bool& taken) {
-    using namespace FrameLayout;
-    taken = false;
-    if (m_pending.empty()) return true;
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(m_pending[at]); };
-    taken = true;
-    if (m_pending[0] != kLead) {
-        return RefuseFrame(0, "lead byte " + Hex(m_pending.substr(0, 1)) + " is not 00");
+bool CPelionSimulator::CServer::Serve(const SDeviceInputEvent& event) {
+    switch (event.kind) {
+        case SDeviceInputEvent::EDownload:
+            Log("command " + std::string(kDownloadCommand));
+            return SendDump(Faults());
+        case SDeviceInputEvent::ELearn:
+            Log("command " + std::string(kLearnCommand));
+            return Learn(Faults());
+        case SDeviceInputEvent::EWrite:
+            Log("command " + std::string(kWriteCommand));
+            m_frameFaults = Faults();
+            return true;
+        case SDeviceInputEvent::ERefused:
+            return RefuseFrame(event);
+        case SDeviceInputEvent::EFrame:
+            break;
     }
-    if (m_pending.size() < kHeaderSize) {
-        taken = false;
-        return true;
-    }
-    const std::size_t n = byte(1);
-    if (n % kEntrySize != 0) {
-        return RefuseFrame(1, "count " + std::to_string(n) + " is not a multiple of 3");
-    }
-    for (std::size_t at = kHeaderSize; at < kHeaderSize + n && at + 1 < m_pending.size();
-         at += kEntrySize) {
-        const std::size_t address = byte(at) << 8 | byte(at + 1);
-        if (address >= CDeviceMemory::kSize) {
-            return RefuseFrame(
-                at, "address " + Hex(m_pending.substr(at, 2)) + " is outside the memory");
-        }
-    }
-    const std::size_t size = kHeaderSize + n + kTrailer.size();
-    if (m_pending.size() < size) {
-        taken = false;
-        return true;
-    }
-    if (std::string_view(m_pending).substr(kHeaderSize + n, kTrailer.size()) != kTrailer) {
-        return RefuseFrame(kHeaderSize + n,
-                           "trailer " + Hex(m_pending.substr(kHeaderSize + n, 3)) + " is not END");
-    }
-
-    std::string frame = m_pending.substr(0, size);
-    m_pending.erase(0, size);
-    m_state = EState::Scanning;
     bool applied = false;
     {
         std::lock_guard lock(m_owner.m_mutex);
         const auto index = static_cast<long>(m_owner.m_frames.size());
-        applied = index != m_frameFaults.errorAtFrame && m_owner.m_memory.ApplyFrame(frame);
-        m_owner.m_frames.push_back(frame);
+        applied = index != m_frameFaults.errorAtFrame && m_owner.m_memory.ApplyFrame(event.frame);
+        m_owner.m_frames.push_back(event.frame);
     }
     m_owner.m_changed.notify_all();
-    Log("frame " + Hex(frame) + (applied ? "" : " refused as asked"));
+    Log("frame " + HexText(event.frame) + (applied ? "" : " refused as asked"));
     return Answer(applied ? kOk : kError, m_frameFaults);
 }
 
-bool CPelionSimulator::CServer::RefuseFrame(std::size_t listed, const std::string& why) {
-    std::string frame = m_pending.substr(0, listed);
-    m_pending.erase(0, listed);
-    m_state = EState::Scanning;
-    Log("frame " + Hex(frame) + (frame.empty() ? "" : " ") + "refused: " + why);
+bool CPelionSimulator::CServer::RefuseFrame(const SDeviceInputEvent& event) {
+    Log("frame " + HexText(event.frame) + (event.frame.empty() ? "" : " ") +
+        "refused: " + event.why);
     {
         std::lock_guard lock(m_owner.m_mutex);
-        m_owner.m_frames.push_back(std::move(frame));
+        m_owner.m_frames.push_back(event.frame);
     }
     m_owner.m_changed.notify_all();
     return Answer(kError, m_frameFaults);

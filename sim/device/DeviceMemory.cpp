@@ -93,23 +93,7 @@ void CDeviceMemory::FactoryReset() {
 }
 
 std::optional<std::vector<WriteEntry>> CDeviceMemory::ParseFrame(std::string_view frame) {
-    using namespace FrameLayout;
-    if (frame.size() < kHeaderSize + kTrailer.size() || frame[0] != kLead) return std::nullopt;
-    const std::size_t n = static_cast<unsigned char>(frame[1]);
-    if (n % kEntrySize != 0 || frame.size() != kHeaderSize + n + kTrailer.size()) {
-        return std::nullopt;
-    }
-    if (frame.substr(kHeaderSize + n) != kTrailer) return std::nullopt;
-
-    std::vector<WriteEntry> entries;
-    entries.reserve(n / kEntrySize);
-    for (std::size_t at = kHeaderSize; at < kHeaderSize + n; at += kEntrySize) {
-        const auto high = static_cast<unsigned char>(frame[at]);
-        const auto low = static_cast<unsigned char>(frame[at + 1]);
-        entries.push_back({static_cast<std::uint16_t>(high << 8 | low),
-                           static_cast<std::uint8_t>(frame[at + 2])});
-    }
-    return entries;
+    return ::ParseFrame(frame);
 }
 
 bool CDeviceMemory::ApplyFrame(std::string_view frame) {

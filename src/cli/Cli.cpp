@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <string_view>
@@ -35,16 +38,29 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string ReadInput(const std::string& path) {
+// "-" is the input stream, with the same size limit as a file.
+std::string ReadInput(const std::string& path, std::istream& input) {
     try {
-        return profile::ReadFile(path);
+        if (path != "-") return profile::ReadFile(path);
     } catch (const profile::Error& e) {
         throw InputError{path, e.what()};
     }
+    std::string bytes;
+    char buffer[65536];
+    while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(input.gcount()));
+        if (bytes.size() > profile::kMaxFileSize) {
+            throw InputError{path, "larger than " +
+                                       std::to_string(profile::kMaxFileSize / (1024 * 1024)) +
+                                       " MiB: not a file of ours"};
+        }
+    }
+    if (input.bad()) throw InputError{path, "cannot read the standard input"};
+    return bytes;
 }
 
-CPelionMode ReadProfile(const std::string& path) {
-    const std::string text = ReadInput(path);
+CPelionMode ReadProfile(const std::string& path, std::istream& input) {
+    const std::string text = ReadInput(path, input);
     try {
         return profile::Parse(text);
     } catch (const profile::Error& e) {
@@ -52,7 +68,11 @@ CPelionMode ReadProfile(const std::string& path) {
     }
 }
 
-void WriteOutput(const std::string& path, std::string_view bytes) {
+void WriteOutput(const std::string& path, std::string_view bytes, std::ostream& out) {
+    if (path == "-") {
+        out << bytes;
+        return;
+    }
     try {
         profile::WriteFileAtomically(path, bytes);
     } catch (const profile::Error& e) {
@@ -81,8 +101,8 @@ CPelionMode Decoded(std::string_view settings) {
     return record;
 }
 
-int Frames(const std::string& path, std::ostream& out) {
-    CPelionMode mode = ReadProfile(path);
+int Frames(const std::string& path, std::istream& in, std::ostream& out) {
+    CPelionMode mode = ReadProfile(path, in);
     mode.EncodeFrames();
     std::string text;
     for (const std::string& frame : mode.m_frames) text += HexLine(frame) + "\n";
@@ -96,8 +116,8 @@ int ShortDumpWarning(std::ostream& err, const std::string& what, std::size_t mis
     return kExitShortDump;
 }
 
-int Decode(const std::string& path, std::ostream& out, std::ostream& err) {
-    const std::string reply = ReadInput(path);
+int Decode(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
+    const std::string reply = ReadInput(path, in);
     // Like the receive path: whatever came before the marker is not the reply.
     const std::size_t marker = reply.find(kMarker);
     if (marker == std::string::npos) {
@@ -224,14 +244,10 @@ int Download(CDeviceLink& link, const std::string& output, const std::string& ra
     std::string reply;
     const int code = DownloadFrom(link, got, &reply);
     // What came is kept even when the reply was cut short.
-    if (!rawPath.empty() && !reply.empty()) WriteOutput(rawPath, reply);
+    if (!rawPath.empty() && !reply.empty()) WriteOutput(rawPath, reply, out);
     if (code != kExitOk) return code;
     const std::string text = profile::Write(got.record);
-    if (output.empty() || output == "-") {
-        out << text;
-    } else {
-        WriteOutput(output, text);
-    }
+    WriteOutput(output.empty() ? "-" : output, text, out);
     if (got.missing > 0) return ShortDumpWarning(err, link.PortName(), got.missing);
     return kExitOk;
 }
@@ -249,8 +265,8 @@ void CheckForUpload(const std::string& path, const CPelionMode& record) {
 }
 
 int Upload(CDeviceLink& link, const std::string& path, bool changesOnly, bool verify,
-           std::ostream& out, std::ostream& err) {
-    CPelionMode record = ReadProfile(path);
+           std::istream& in, std::ostream& out, std::ostream& err) {
+    CPelionMode record = ReadProfile(path, in);
     CheckForUpload(path, record);
     record.EncodeFrames();
     std::vector<std::string> frames = record.m_frames;
@@ -278,8 +294,9 @@ int Upload(CDeviceLink& link, const std::string& path, bool changesOnly, bool ve
     return Compare(after, frames, out);
 }
 
-int Verify(CDeviceLink& link, const std::string& path, std::ostream& out, std::ostream& err) {
-    CPelionMode record = ReadProfile(path);
+int Verify(CDeviceLink& link, const std::string& path, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+    CPelionMode record = ReadProfile(path, in);
     record.EncodeFrames();
     if (const int code = link.Open(); code != kExitOk) return code;
     Downloaded device;
@@ -381,22 +398,37 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitBadInput;
     }
 
-    try {
-        if (frames->parsed()) return Frames(profilePath, out);
-        if (decode->parsed()) return Decode(replyPath, out, err);
+    std::istream& in = environment.input ? *environment.input : std::cin;
+    const auto command = [&]() -> int {
+        if (frames->parsed()) return Frames(profilePath, in, out);
+        if (decode->parsed()) return Decode(replyPath, in, out, err);
         if (ports->parsed()) return Ports(out);
         CDeviceLink link(Settings(options), environment, err);
         if (download->parsed()) {
-            if (const int code = link.Open(); code != kExitOk) return code;
+            if (const int opened = link.Open(); opened != kExitOk) return opened;
             return Download(link, output, rawPath, out, err);
         }
-        if (upload->parsed()) return Upload(link, profilePath, changesOnly, verifyAfter, out, err);
-        if (verify->parsed()) return Verify(link, profilePath, out, err);
+        if (upload->parsed())
+            return Upload(link, profilePath, changesOnly, verifyAfter, in, out, err);
+        if (verify->parsed()) return Verify(link, profilePath, in, out, err);
         return Learn(link, out);
+    };
+    int code = kExitOk;
+    try {
+        code = command();
     } catch (const InputError& e) {
         err << kProgram << ": " << OneLine(e.file) << ": " << OneLine(e.message) << "\n";
         return kExitBadInput;
     }
+    // Results that never reached their reader are no results. The failed
+    // write left its reason in errno.
+    out.flush();
+    if (!out) {
+        err << kProgram << ": cannot write the output"
+            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+        return code == kExitOk ? kExitBadInput : code;
+    }
+    return code;
 }
 
 }  // namespace cli

@@ -31,10 +31,14 @@ struct Environment {
     bool errIsTerminal = false;
     // How long the built-in simulator takes to learn a remote.
     std::chrono::milliseconds simulatorLearnDelay{1500};
+    // What "-" reads; null: the process's standard input.
+    std::istream* input = nullptr;
 };
 
 // `args` are the arguments after the program name. On failure one line goes
-// to `err`; results go to `out`.
+// to `err`; results go to `out`. A file name "-" reads the input or writes
+// to `out`. Output that cannot be written (a full disk, a closed pipe) is a
+// failure too.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const Environment& environment = {});
 

@@ -85,8 +85,10 @@ CPelionMode Parse(std::string_view text) {
     Json json;
     try {
         json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // Drop the library's "[json.exception...]" tag; keep where and why.
+    } catch (const Json::exception& e) {
+        // A number too large for any type is not a parse error to the
+        // library, but it is bad input all the same. Drop the library's
+        // "[json.exception...]" tag; keep where and why.
         std::string what = e.what();
         if (const auto tagEnd = what.find("] ");
             what.starts_with("[") && tagEnd != std::string::npos) {
@@ -128,8 +130,9 @@ CPelionMode Parse(std::string_view text) {
             continue;
         }
         const auto& keys = Keys();
+        const std::string& name = key;
         const auto known =
-            std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return key == k.name; });
+            std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return name == k.name; });
         if (known == keys.end()) throw Error("unknown key " + Quoted(key));
         if (known->text) {
             if (!value.is_string()) throw Error("wrong type: " + Quoted(key) + " must be a string");
@@ -261,8 +264,37 @@ std::string ReadFile(const std::string& path, std::size_t maxSize) {
     return bytes;
 }
 
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Error(SystemError("cannot write the file", errno));
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
+    // A device or a pipe is written as it is: renaming over it would replace
+    // the node itself.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) throw Error("a folder, not a file");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) throw Error(SystemError("cannot write the file", errno));
+        try {
+            WriteAll(fd, bytes);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::close(fd) != 0) throw Error(SystemError("cannot write the file", errno));
+        return;
+    }
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -273,11 +305,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         ::unlink(temporary.c_str());
         throw Error(SystemError("cannot write the file", error));
     };
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(errno);
-        written += static_cast<std::size_t>(n);
+    try {
+        WriteAll(fd, bytes);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
     }
     // Readable as a new file would be: mkstemp makes it private.
     const mode_t mask = ::umask(0);

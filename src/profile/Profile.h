@@ -64,7 +64,8 @@ std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& sec
 // why not ("-" is not special here).
 std::string ReadFile(const std::string& path, std::size_t maxSize = kMaxFileSize);
 // Writes through a temporary file in the same folder and a rename, so that
-// the file is either the old one or the whole new one; throws Error.
+// the file is either the old one or the whole new one; a device or a pipe is
+// written directly. Throws Error.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace profile

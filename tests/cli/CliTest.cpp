@@ -45,9 +45,12 @@ protected:
         return path.string();
     }
 
-    static Result Run(const std::vector<std::string>& args) {
+    static Result Run(const std::vector<std::string>& args, const std::string& input = {}) {
         std::ostringstream out, err;
-        const int code = cli::Run(args, out, err);
+        std::istringstream in(input);
+        cli::Environment environment;
+        environment.input = &in;
+        const int code = cli::Run(args, out, err, environment);
         return {code, out.str(), err.str()};
     }
 
@@ -141,6 +144,7 @@ TEST_F(CliTest, BadProfilesFailWithOneLineNamingTheFile) {
         {"too many guests", tooMany.c_str(), "more than 250 guests"},
         {"not an object", R"(["admin"])", "must be a JSON object"},
         {"another format", R"({"format": "settings", "admin": "1"})", "not a profile"},
+        {"a number beyond every type", "444999e9999999999999", "invalid JSON: number overflow"},
         {"a later version", R"({"format": "torvane-profile", "version": 2})",
          "unsupported \"version\" 2"},
         {"a folder", "", "a folder"},
@@ -285,6 +289,32 @@ TEST_F(CliTest, DecodeShortDumpFieldsBeyondTheEndReadAsZero) {
     EXPECT_EQ(profile.at("password"), "80726");
     EXPECT_EQ(profile.at("setHour"), "0");
     EXPECT_EQ(profile.at("relayMsg"), false);
+}
+
+TEST_F(CliTest, DashReadsTheInputAndWritesTheOutput) {
+    const Result frames = Run({"frames", "-"}, kWorkedExample);
+    ASSERT_EQ(frames.code, 0) << frames.err;
+    EXPECT_EQ(frames.out, Run({"frames", File("example.json", kWorkedExample)}).out);
+
+    const std::string reply = "#GPRS2#" + CDeviceMemory().Dump() + "END";
+    const Result decoded = Run({"decode", "-"}, reply);
+    ASSERT_EQ(decoded.code, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, Run({"decode", File("reply.bin", reply)}).out);
+
+    const Result big = Run({"decode", "-"}, std::string(5 * 1024 * 1024, '#'));
+    EXPECT_EQ(big.code, 2);
+    EXPECT_EQ(big.err, "torvane-cli: -: larger than 4 MiB: not a file of ours\n");
+    EXPECT_EQ(big.out, "");
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithOneLine) {
+    // Standard output on a full disk.
+    std::ofstream full("/dev/full");
+    ASSERT_TRUE(full.is_open());
+    std::ostringstream err;
+    const int code = cli::Run({"frames", File("example.json", kWorkedExample)}, full, err);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(err.str(), "torvane-cli: cannot write the output: No space left on device\n");
 }
 
 }  // namespace

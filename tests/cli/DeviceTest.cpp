@@ -112,6 +112,13 @@ TEST_F(CliDeviceTest, DownloadEqualsDecodeOfTheRawReply) {
     EXPECT_EQ(record.m_admin.ToUtf8(), "55501234");
     EXPECT_EQ(record.m_guests[249].ToUtf8(), "5550250");
 
+    // A device as the output file is written into, never renamed over; a
+    // full one is an error.
+    const Result full = Run({"download", "-o", "/dev/full"});
+    EXPECT_EQ(full.code, cli::kExitBadInput);
+    EXPECT_EQ(full.err, "torvane-cli: /dev/full: cannot write the file: No space left on device\n");
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
     // Without -o the profile goes to stdout.
     const Result toStdout = Run({"download"});
     ASSERT_EQ(toStdout.code, 0) << toStdout.err;
