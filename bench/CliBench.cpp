@@ -17,6 +17,8 @@
 #include "Cli.h"
 #include "DeviceMemory.h"
 #include "Profile.h"
+#include "ReferenceRecord.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -24,36 +26,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr double kBitsPerByte = 10.0;
 constexpr std::size_t kReplyBytes = 7 + 1816 + 3;
-
-CPelionMode Reference() {
-    CPelionMode record;
-    record.m_admin = u"55501234";
-    record.m_ssm = true;
-    record.m_password = u"80726";
-    record.m_relayOnTime = u"00005";
-    record.m_guests[0] = u"5550001";
-    record.m_guests[1] = u"5550002";
-    record.m_guests[249] = u"5550250";
-    record.m_setHour = u"12";
-    record.m_group1Value = u"300";
-    record.m_group2Value = u"999";
-    return record;
-}
-
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "torvane-cli-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    }
-    ~Folder() {
-        if (!m_path.empty()) fs::remove_all(m_path);
-    }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
 
 // Seconds one run of the tool took; negative when it failed.
 double Time(const std::vector<std::string>& args) {
@@ -64,18 +36,21 @@ double Time(const std::vector<std::string>& args) {
     return code == 0 ? seconds : -1;
 }
 
-std::vector<std::string> Sim(std::vector<std::string> args, int baudRate, const std::string& memory) {
-    args.insert(args.begin() + 1, {"--port", "sim", "--baud", std::to_string(baudRate), "--sim-memory", memory});
+std::vector<std::string> Sim(std::vector<std::string> args, int baudRate,
+                             const std::string& memory) {
+    args.insert(args.begin() + 1,
+                {"--port", "sim", "--baud", std::to_string(baudRate), "--sim-memory", memory});
     return args;
 }
 
 void BM_CliDownload(benchmark::State& state) {
     const int baudRate = static_cast<int>(state.range(0));
-    Folder folder;
+    ScratchFolder folder;
     const double line = static_cast<double>(kReplyBytes) * kBitsPerByte / baudRate;
     double total = 0;
     for (auto _ : state) {
-        const double seconds = Time(Sim({"download", "-o", folder / "p.json"}, baudRate, folder / "memory.bin"));
+        const double seconds =
+            Time(Sim({"download", "-o", folder / "p.json"}, baudRate, folder / "memory.bin"));
         if (seconds < 0) return state.SkipWithError("the download failed");
         state.SetIterationTime(seconds);
         total += seconds;
@@ -87,9 +62,9 @@ void BM_CliDownload(benchmark::State& state) {
 void BM_CliUpload(benchmark::State& state) {
     const int baudRate = static_cast<int>(state.range(0));
     const bool changesOnly = state.range(1) != 0;
-    Folder folder;
+    ScratchFolder folder;
     const std::string memory = folder / "memory.bin";
-    CPelionMode record = Reference();
+    CPelionMode record = ReferenceRecord();
     if (changesOnly) {
         // The device holds the reference; the profile changes one guest.
         record.EncodeFrames();
@@ -112,7 +87,12 @@ void BM_CliUpload(benchmark::State& state) {
     if (!changesOnly) state.counters["ratio"] = mean / (69 * 1.05);
 }
 
-BENCHMARK(BM_CliDownload)->Arg(9600)->Arg(115200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliDownload)
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliUpload)
     ->Args({9600, 0})
     ->Args({115200, 0})

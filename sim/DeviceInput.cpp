@@ -12,18 +12,6 @@ constexpr std::size_t kCommandSize = 7;
 
 }  // namespace
 
-std::string HexText(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!text.empty()) text.push_back(' ');
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0x0F]);
-    }
-    return text;
-}
-
 bool CDeviceInput::Next(SDeviceInputEvent& event) {
     return m_inFrame ? NextFrame(event) : NextCommand(event);
 }

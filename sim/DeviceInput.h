@@ -44,6 +44,3 @@ private:
     std::string m_pending;
     bool m_inFrame = false;
 };
-
-// Bytes as upper-case hex pairs, for logs and reasons.
-std::string HexText(std::string_view bytes);

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "DeviceInput.h"
+#include "Frame.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "DeviceLink.h"
+#include "Frame.h"
 #include "FrameChanges.h"
 #include "LineOptions.h"
 #include "MemoryMap.h"
@@ -80,19 +81,6 @@ void WriteOutput(const std::string& path, std::string_view bytes, std::ostream& 
     }
 }
 
-std::string HexLine(std::string_view frame) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string line;
-    line.reserve(frame.size() * 3);
-    for (const char c : frame) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!line.empty()) line.push_back(' ');
-        line.push_back(kDigits[byte >> 4]);
-        line.push_back(kDigits[byte & 0x0F]);
-    }
-    return line;
-}
-
 // A record decoded from the settings bytes of a dump (without the marker).
 CPelionMode Decoded(std::string_view settings) {
     CPelionMode record;
@@ -105,7 +93,7 @@ int Frames(const std::string& path, std::istream& in, std::ostream& out) {
     CPelionMode mode = ReadProfile(path, in);
     mode.EncodeFrames();
     std::string text;
-    for (const std::string& frame : mode.m_frames) text += HexLine(frame) + "\n";
+    for (const std::string& frame : mode.m_frames) text += HexText(frame) + "\n";
     out << text;
     return kExitOk;
 }

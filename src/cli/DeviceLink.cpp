@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "Frame.h"
 #include "PelionSimulator.h"
 #include "PortAccess.h"
 #include "Profile.h"
@@ -22,18 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kEventMask = 0x1F9;
 constexpr std::size_t kReplyLength = 7 + 1816 + 3;
-
-std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!text.empty()) text.push_back(' ');
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0x0F]);
-    }
-    return text;
-}
 
 std::string Seconds(std::chrono::milliseconds time) {
     char text[32];
@@ -110,7 +99,7 @@ private:
         const auto since = std::chrono::duration<double>(Clock::now() - m_start).count();
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%10.6f %c ", since, direction);
-        m_trace += stamp + Hex(bytes) + "\n";
+        m_trace += stamp + HexText(bytes) + "\n";
     }
 
     CSerialDevicePort m_port;

@@ -34,3 +34,7 @@ std::string BuildFrame(std::span<const WriteEntry> entries);
 // lead byte not 0x00, N not a multiple of 3, length not 2 + N + 3, or no
 // "END" trailer. Addresses are not checked here.
 std::optional<std::vector<WriteEntry>> ParseFrame(std::string_view frame);
+
+// Bytes as upper-case hex pairs separated by blanks ("00 06 00 0C"), as
+// frames are written down in logs, traces and the command line's output.
+std::string HexText(std::string_view bytes);

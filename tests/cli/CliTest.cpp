@@ -12,6 +12,7 @@
 #include "Cli.h"
 #include "DeviceMemory.h"
 #include "ReferenceFrames.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -32,17 +33,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "torvane-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string File(const std::string& name, const std::string& bytes) {
-        const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        return m_scratch.File(name, bytes);
     }
 
     static Result Run(const std::vector<std::string>& args, const std::string& input = {}) {
@@ -54,7 +46,8 @@ protected:
         return {code, out.str(), err.str()};
     }
 
-    fs::path m_dir;
+    ScratchFolder m_scratch;
+    const fs::path& m_dir = m_scratch.Path();
 };
 
 constexpr const char* kWorkedExample = R"({

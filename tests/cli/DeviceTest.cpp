@@ -22,6 +22,7 @@
 #include "PelionSimulator.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
+#include "ScratchFolder.h"
 #include "Serial.h"
 
 namespace {
@@ -45,9 +46,6 @@ std::size_t Count(const std::string& bytes, std::string_view what) {
 class CliDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "torvane-cli-device-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         SimulatorOptions options;
         options.baudRate = 115200;
         options.learnDelay = 0ms;
@@ -56,15 +54,11 @@ protected:
         m_environment.pauseLength = [](std::chrono::milliseconds nominal) { return nominal / 20; };
         m_environment.replyGap = 300ms;
     }
-    void TearDown() override {
-        m_device.reset();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { m_device.reset(); }
 
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Path(const std::string& name) const { return m_scratch / name; }
     std::string File(const std::string& name, const std::string& bytes) {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-        return Path(name);
+        return m_scratch.File(name, bytes);
     }
     std::string ReadBack(const std::string& name) const {
         std::ifstream in(Path(name), std::ios::binary);
@@ -82,7 +76,7 @@ protected:
         return {code, out.str(), err.str()};
     }
 
-    fs::path m_dir;
+    ScratchFolder m_scratch;
     std::unique_ptr<CPelionSimulator> m_device;
     cli::Environment m_environment;
 };

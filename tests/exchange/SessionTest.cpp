@@ -13,6 +13,7 @@
 
 #include "DeviceMemory.h"
 #include "DeviceSession.h"
+#include "FakeDevicePort.h"
 #include "ReferenceRecord.h"
 #include "SameSettings.h"
 
@@ -21,28 +22,7 @@ namespace {
 constexpr std::uint32_t kReceived = 0x0001;
 constexpr std::uint32_t kLineError = 0x0080;
 
-class FakePort : public IDevicePort {
-public:
-    bool IsOpen() const override { return open; }
-    long Read(char* buffer, std::size_t capacity, std::size_t* count) override {
-        *count = std::min(capacity, incoming.size());
-        incoming.copy(buffer, *count);
-        incoming.erase(0, *count);
-        return incoming.empty() ? readError : 0;
-    }
-    long Write(std::string_view bytes) override {
-        if (writeError != 0) return writeError;
-        writes.emplace_back(bytes);
-        return 0;
-    }
-    std::string Name() const override { return "COM3"; }
-
-    bool open = true;
-    std::string incoming;
-    long readError = 0;  // once incoming is read out
-    long writeError = 0;
-    std::vector<std::string> writes;
-};
+using FakePort = CFakeDevicePort;
 
 // Everything the session says, as text, except the progress positions,
 // which follow the reads and are kept apart.
@@ -139,8 +119,10 @@ std::vector<std::vector<std::string>> Splits(const std::string& stream) {
     std::set<std::size_t> cuts;
     for (std::size_t cut = 1; cut < stream.size(); cut += 97) cuts.insert(cut);
     for (std::string_view marker : {"#GPRS2#", "#LEARN#", "END", "ERROR", "OK", "ER"}) {
-        for (std::size_t at = stream.find(marker); at != std::string::npos; at = stream.find(marker, at + 1)) {
-            for (std::size_t cut = at == 0 ? 1 : at; cut <= at + marker.size() + 1; ++cut) cuts.insert(cut);
+        for (std::size_t at = stream.find(marker); at != std::string::npos;
+             at = stream.find(marker, at + 1)) {
+            for (std::size_t cut = at == 0 ? 1 : at; cut <= at + marker.size() + 1; ++cut)
+                cuts.insert(cut);
         }
     }
     for (std::size_t cut : cuts) {

@@ -26,22 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SDeviceInputEvent event;
         while (device.Next(event)) {
             switch (event.kind) {
-            case SDeviceInputEvent::EWrite:
-                if (!device.InFrame()) std::abort();
-                framePending = true;
-                break;
-            case SDeviceInputEvent::EFrame:
-                if (!framePending || !CDeviceMemory::ParseFrame(event.frame)) std::abort();
-                framePending = false;
-                break;
-            case SDeviceInputEvent::ERefused:
-                if (!framePending || event.why.empty()) std::abort();
-                framePending = false;
-                break;
-            case SDeviceInputEvent::EDownload:
-            case SDeviceInputEvent::ELearn:
-                if (framePending) std::abort();
-                break;
+                case SDeviceInputEvent::EWrite:
+                    if (!device.InFrame()) std::abort();
+                    framePending = true;
+                    break;
+                case SDeviceInputEvent::EFrame:
+                    if (!framePending || !CDeviceMemory::ParseFrame(event.frame)) std::abort();
+                    framePending = false;
+                    break;
+                case SDeviceInputEvent::ERefused:
+                    if (!framePending || event.why.empty()) std::abort();
+                    framePending = false;
+                    break;
+                case SDeviceInputEvent::EDownload:
+                case SDeviceInputEvent::ELearn:
+                    if (framePending) std::abort();
+                    break;
             }
         }
         // Outside a frame only a part of a command can be waiting.

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.DecodeDump();
     const std::size_t settings = size > 7 ? size - 7 : 0;
     if (settings >= DumpLayout::kSize && record.m_dumpMissing != 0) std::abort();
-    if (settings < DumpLayout::kSize && record.m_dumpMissing != DumpLayout::kSize - settings) std::abort();
+    if (settings < DumpLayout::kSize && record.m_dumpMissing != DumpLayout::kSize - settings)
+        std::abort();
     // What it decoded encodes without trouble.
     record.EncodeFrames();
     if (record.m_guestCursor != 0) std::abort();

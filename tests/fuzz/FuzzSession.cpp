@@ -11,26 +11,11 @@
 #include <cstdlib>
 
 #include "DeviceSession.h"
+#include "FakeDevicePort.h"
 
 namespace {
 
-class Port : public IDevicePort {
-public:
-    bool IsOpen() const override { return open; }
-    long Read(char* buffer, std::size_t capacity, std::size_t* count) override {
-        *count = std::min(capacity, incoming.size());
-        incoming.copy(buffer, *count);
-        incoming.erase(0, *count);
-        return incoming.empty() ? readError : 0;
-    }
-    long Write(std::string_view) override { return writeError; }
-    std::string Name() const override { return "fuzz"; }
-
-    bool open = true;
-    std::string incoming;
-    long readError = 0;
-    long writeError = 0;
-};
+using Port = CFakeDevicePort;
 
 class Listener : public IDeviceSessionListener {
 public:
@@ -83,48 +68,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long lastResult = 0;
     while (input.remaining_bytes() > 0) {
         switch (input.ConsumeIntegralInRange<int>(0, 11)) {
-        case 0:
-            session.Download();
-            break;
-        case 1:
-            session.Learn();
-            break;
-        case 2: {
-            session.UploadStarting();
-            std::vector<std::string> frames(input.ConsumeIntegralInRange<std::size_t>(0, 3));
-            for (std::string& frame : frames) frame = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 20));
-            session.UploadFrames(frames);
-            break;
-        }
-        case 3: {
-            const SUploadStep step = session.NextUploadStep(lastResult);
-            lastResult = step.kind == SUploadStep::EWrite ? port.writeError : 0;
-            break;
-        }
-        case 4:
-            session.RecordShown();
-            break;
-        case 5:
-            listener.showAtOnce = input.ConsumeBool();
-            break;
-        case 6:
-            port.writeError = input.ConsumeBool() ? EIO : 0;
-            break;
-        case 7:
-            port.incoming += input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 600));
-            port.readError = input.ConsumeIntegralInRange<int>(0, 7) == 0 ? EIO : 0;
-            session.OnPortEvent(input.ConsumeBool() ? 0x0001 : 0x0080);
-            break;
-        case 8:
-            if (listener.lost) {
-                port = Port{};
-                listener.lost = false;
-                session.PortOpened();
+            case 0:
+                session.Download();
+                break;
+            case 1:
+                session.Learn();
+                break;
+            case 2: {
+                session.UploadStarting();
+                std::vector<std::string> frames(input.ConsumeIntegralInRange<std::size_t>(0, 3));
+                for (std::string& frame : frames)
+                    frame = input.ConsumeBytesAsString(
+                        input.ConsumeIntegralInRange<std::size_t>(0, 20));
+                session.UploadFrames(frames);
+                break;
             }
-            break;
-        default:
-            session.Receive(input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 300)));
-            break;
+            case 3: {
+                const SUploadStep step = session.NextUploadStep(lastResult);
+                lastResult = step.kind == SUploadStep::EWrite ? port.writeError : 0;
+                break;
+            }
+            case 4:
+                session.RecordShown();
+                break;
+            case 5:
+                listener.showAtOnce = input.ConsumeBool();
+                break;
+            case 6:
+                port.writeError = input.ConsumeBool() ? EIO : 0;
+                break;
+            case 7:
+                port.incoming +=
+                    input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 600));
+                port.readError = input.ConsumeIntegralInRange<int>(0, 7) == 0 ? EIO : 0;
+                session.OnPortEvent(input.ConsumeBool() ? 0x0001 : 0x0080);
+                break;
+            case 8:
+                if (listener.lost) {
+                    port = Port{};
+                    listener.lost = false;
+                    session.PortOpened();
+                }
+                break;
+            default:
+                session.Receive(
+                    input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 300)));
+                break;
         }
         CheckInvariants(session, listener);
     }

@@ -11,6 +11,7 @@
 
 #include "Profile.h"
 #include "ReferenceRecord.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -103,16 +104,10 @@ TEST(Profile, WriteThenParseKeepsEveryFieldAndCompareNamesChanges) {
 
 class ProfileFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "torvane-profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        ::chmod(m_dir.c_str(), 0700);
-        fs::remove_all(m_dir);
-    }
-    fs::path m_dir;
+    // Writable again, so that the folder can go.
+    void TearDown() override { ::chmod(m_dir.c_str(), 0700); }
+    ScratchFolder m_scratch;
+    const fs::path& m_dir = m_scratch.Path();
 };
 
 TEST_F(ProfileFiles, AnAtomicWriteReplacesTheFileWholeAndLeavesNoTemporary) {
