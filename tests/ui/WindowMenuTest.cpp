@@ -158,8 +158,8 @@ TEST_F(WindowMenuTest, AFileThatIsRefusedChangesNothingAndOneBoxSaysWhy) {
         ASSERT_EQ(m_boxes.Texts().size(), 1u);
         const std::string box = m_boxes.Texts()[0];
         EXPECT_EQ(box.rfind("bad.json was not opened", 0), 0u) << box;
-        for (const std::string& part : row.inBox) {
-            EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+        for (const std::string& piece : row.inBox) {
+            EXPECT_NE(box.find(piece), std::string::npos) << piece << " in " << box;
         }
     }
     // Each problem with its rule, one a line.
