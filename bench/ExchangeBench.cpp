@@ -163,6 +163,9 @@ BENCHMARK(BM_Upload)->Arg(9600)->Arg(115200)->Iterations(1)->UseManualTime()->Un
 int main(int argc, char** argv) {
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    // The window keeps a backup of every exchange; not in the user's folder.
+    QTemporaryDir data;
+    setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     CWinAppEx shell;

@@ -66,7 +66,7 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     std::vector<std::string> frames = std::move(d.m_mode.m_frames);
     d.m_mode.Reset();
     bool sending = false;
-    d.SendCall([&] { sending = d.m_session.UploadFrames(std::move(frames)); });
+    d.SendCall([&] { sending = d.m_session.UploadFrames(d.PlanUpload(std::move(frames))); });
     if (!sending) return 0;
 
     long result = 0;
@@ -90,6 +90,7 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
 void CPelionDlg::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
     // The controls stay disabled until the worker is done, so nothing else
     // touches the screen's record meanwhile.
+    KeepDownload(record, settingsArrived);
     m_mode = record;
     m_settingsArrived = settingsArrived;
     if (!m_workers.Start(CExchangeWorkers::EParse, [this] { ParseThread(this); })) {
@@ -136,11 +137,15 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             AfxMessageBox(u"Complete receiver");
             break;
         case SNotice::EDownLoadError:
+            m_uploadRefused = true;
             AfxMessageBox(u"DownLoad Error.");
             break;
-        case SNotice::ECompleteSet:
+        case SNotice::ECompleteSet: {
+            const CString note = UploadEnded();
             AfxMessageBox(u"Complete set");
+            if (!note.IsEmpty()) AfxMessageBox(note);
             break;
+        }
         case SNotice::EPortNotOpen:
             AfxMessageBox(u"Serial port isn't open.");
             break;
@@ -167,6 +172,8 @@ void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
 void CPelionDlg::OnPortLost() {
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
+    m_framesSending.clear();
+    m_uploadChangesOnly = false;
     if (m_pSerial->IsOpen()) m_pSerial->Close();
     GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
     m_progress.SetPos(0);

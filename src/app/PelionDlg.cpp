@@ -100,6 +100,7 @@ bool CPelionDlg::OnInitDialog() {
     CQelDialog::OnInitDialog();
 
     if (CMenu* sysMenu = GetSystemMenu(false)) {
+        AppendWindowMenuEntries(sysMenu);
         const CString about(LoadResourceString(IDS_ABOUTBOX));
         if (!about.IsEmpty()) {
             sysMenu->AppendMenu(MF_SEPARATOR);
@@ -125,6 +126,18 @@ void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
     if ((command & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((command & 0xFFF0) == IDM_OPEN_SETTINGS) {
+        OnOpenSettingsFile();
+    } else if ((command & 0xFFF0) == IDM_SAVE_SETTINGS) {
+        OnSaveSettingsFile();
+    } else if ((command & 0xFFF0) == IDM_IMPORT_GUESTS) {
+        OnImportGuests();
+    } else if ((command & 0xFFF0) == IDM_EXPORT_GUESTS) {
+        OnExportGuests();
+    } else if ((command & 0xFFF0) == IDM_UPLOAD_CHANGES) {
+        OnUploadChangesOnly();
+    } else if ((command & 0xFFF0) == IDM_SHOW_BACKUPS) {
+        OnShowBackups();
     } else {
         CQelDialog::OnSysCommand(command, lParam);
     }
@@ -155,6 +168,8 @@ void CPelionDlg::OnOption() {
 }
 
 void CPelionDlg::ShowPortClosed() {
+    // Another device may be on the port when it opens again.
+    m_deviceSettings.reset();
     GetDlgItem(IDC_DOWNLOAD)->EnableWindow(false);
     GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(false);

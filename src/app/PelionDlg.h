@@ -17,7 +17,9 @@
 #include <QIcon>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Controls.h"
 #include "DeviceSession.h"
@@ -109,6 +111,17 @@ public:
     void OnKillFocusGroup2Value();
     void OnLearn();
 
+    // The window menu's entries above About (WindowMenu.cpp).
+    void OnOpenSettingsFile();
+    void OnSaveSettingsFile();
+    void OnImportGuests();
+    void OnExportGuests();
+    void OnUploadChangesOnly();
+    void OnShowBackups();
+    void OnInitSystemMenu(CMenu* menu) override;
+    // Whether the entry with this command may run now.
+    bool WindowMenuAllows(unsigned command) const;
+
     // The exchanges' worker procedures; each takes the dialog.
     static int ParseThread(CPelionDlg* dlg);
     static int UploadThread(CPelionDlg* dlg);
@@ -133,6 +146,37 @@ private:
 
     // The settings bytes the dump being shown brought.
     std::size_t m_settingsArrived = 0;
+
+    // The window menu (WindowMenu.cpp), user-interface thread.
+    void AppendWindowMenuEntries(CMenu* menu);
+    CPelionMode ScreenRecord();
+    CString AskFileName(bool save, const CString& title, const CString& fileName,
+                        const CString& filter, const CString& suffix);
+    // The upload worker's frames become those it sends; keeps the backup.
+    std::vector<std::string> PlanUpload(std::vector<std::string> frames);
+    // Brings the device's settings up to date after "Complete set"; the
+    // note of a changes-only upload, else empty.
+    CString UploadEnded();
+    void KeepDownload(const CPelionMode& record, std::size_t settingsArrived);
+    // kind: "download" or "upload"; tells the user once when it fails.
+    void KeepBackup(const char* kind, const std::string& profileText, const std::string* reply);
+
+    // The settings bytes the device last held as far as this window knows:
+    // its last download, with the frames of every whole upload since
+    // applied. Forgotten when the port closes or an upload breaks off.
+    std::optional<std::string> m_deviceSettings;
+    // Set by "Upload Changes Only" for the upload worker it starts.
+    bool m_changesOnlyRequested = false;
+    // The upload under way: changes only, the frames given to the session,
+    // how many the screen encoded, and whether the device refused one.
+    bool m_uploadChangesOnly = false;
+    std::vector<std::string> m_framesSending;
+    std::size_t m_framesEncoded = 0;
+    bool m_uploadRefused = false;
+    // A backup failed and nothing has been kept since: the user was told.
+    bool m_backupFailing = false;
+    // Where the next file dialog starts.
+    CString m_lastFolder;
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);

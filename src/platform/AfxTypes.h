@@ -28,3 +28,5 @@ inline constexpr unsigned SC_CLOSE = 0xF060;
 // Menu item flags.
 inline constexpr unsigned MF_STRING = 0x0000;
 inline constexpr unsigned MF_SEPARATOR = 0x0800;
+inline constexpr unsigned MF_ENABLED = 0x0000;
+inline constexpr unsigned MF_GRAYED = 0x0001;

@@ -43,6 +43,12 @@ public:
         qApp->removeEventFilter(this);
     }
     void Forget() { m_owner = nullptr; }
+    void AddShortcut(unsigned command, const QKeySequence& key) {
+        auto* shortcut = new QShortcut(key, this);
+        QObject::connect(shortcut, &QShortcut::activated, this, [this, command] {
+            if (m_owner) m_owner->RunSystemMenuShortcut(command);
+        });
+    }
 
     void reject() override {
         if (m_owner) m_owner->SendCommand(IDCANCEL);
@@ -112,6 +118,23 @@ bool CMenu::AppendMenu(unsigned flags, unsigned id, const CString& text) {
     return true;
 }
 
+int CMenu::EnableMenuItem(unsigned id, unsigned enable) {
+    for (Item& item : m_items) {
+        if ((item.flags & MF_SEPARATOR) != 0 || item.id != id) continue;
+        const int previous = static_cast<int>(item.flags & MF_GRAYED);
+        item.flags = (item.flags & ~MF_GRAYED) | (enable & MF_GRAYED);
+        return previous;
+    }
+    return -1;
+}
+
+int CMenu::GetMenuState(unsigned id) const {
+    for (const Item& item : m_items) {
+        if ((item.flags & MF_SEPARATOR) == 0 && item.id == id) return static_cast<int>(item.flags);
+    }
+    return -1;
+}
+
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
     CWnd* item = pDX->dialog->GetDlgItem(id);
     control.Attach(item ? item->GetWidget() : nullptr, pDX->dialog->GetGate(), id);
@@ -150,17 +173,35 @@ void CDialog::SetIcon(const QIcon& icon, bool) {
 
 void CDialog::ShowSystemMenu(const QPoint& globalPos) {
     if (!m_window || GetSystemMenu(false) == nullptr) return;
+    OnInitSystemMenu(&m_sysMenu);
     QMenu menu(m_window);
     for (const CMenu::Item& item : m_sysMenu.Items()) {
         if ((item.flags & MF_SEPARATOR) != 0) {
             menu.addSeparator();
         } else {
-            menu.addAction(ToQString(item.text))->setData(item.id);
+            QAction* action = menu.addAction(ToQString(item.text));
+            action->setData(item.id);
+            action->setEnabled((item.flags & MF_GRAYED) == 0);
         }
     }
     if (QAction* chosen = menu.exec(globalPos)) {
         Dispatch(Notify::SysCommand, 0, MessageArgs{0, chosen->data().toUInt(), 0});
     }
+}
+
+void CDialog::OnInitSystemMenu(CMenu*) {}
+
+void CDialog::AddSystemMenuShortcut(unsigned command, const QKeySequence& key) {
+    if (m_window) m_window->AddShortcut(command, key);
+}
+
+void CDialog::RunSystemMenuShortcut(unsigned command) {
+    CMenu* menu = GetSystemMenu(false);
+    if (menu == nullptr) return;
+    OnInitSystemMenu(menu);
+    const int state = menu->GetMenuState(command);
+    if (state < 0 || (state & static_cast<int>(MF_GRAYED)) != 0) return;
+    Dispatch(Notify::SysCommand, 0, MessageArgs{0, command, 0});
 }
 
 std::unique_ptr<CWnd> CDialog::MakeItem(ControlKind kind) const {

@@ -36,7 +36,14 @@ public:
         unsigned id;
         CString text;
     };
+    // A text may name its shortcut after a tab ("&Open\tCtrl+O"); the key
+    // itself comes from CDialog::AddSystemMenuShortcut.
     bool AppendMenu(unsigned flags, unsigned id = 0, const CString& text = {});
+    // MF_ENABLED or MF_GRAYED for the item with this command; the previous
+    // state, or -1 when there is no such item.
+    int EnableMenuItem(unsigned id, unsigned enable);
+    // The item's flags, or -1 when there is no such item.
+    int GetMenuState(unsigned id) const;
     const std::vector<Item>& Items() const { return m_items; }
     void Clear() { m_items.clear(); }
 
@@ -86,6 +93,10 @@ public:
     void SetIcon(const QIcon& icon, bool big);
     // Opens the system menu's stand-in at a position of the window.
     void ShowSystemMenu(const QPoint& globalPos);
+    // While the window has the focus, the key runs the system menu command,
+    // unless its item is grayed at that moment (after OnInitSystemMenu).
+    // Needs the window: call from OnInitDialog.
+    void AddSystemMenuShortcut(unsigned command, const QKeySequence& key);
 
     // The command that Enter and Escape send (IDOK, IDCANCEL).
     void SendCommand(int id);
@@ -98,6 +109,9 @@ protected:
     void OnClose();
     // Default processing of the system menu's own commands.
     void OnSysCommand(unsigned command, std::intptr_t lParam);
+    // Runs before the system menu opens and before one of its shortcuts
+    // acts: the place to enable or gray its items.
+    virtual void OnInitSystemMenu(CMenu* menu);
 
     std::intptr_t DefaultHandling(Notify notify, int id, const MessageArgs& args) override;
 
@@ -108,6 +122,7 @@ private:
     void StartWindow();
     void NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason);
     bool TakeSwallowedPress();
+    void RunSystemMenuShortcut(unsigned command);
     std::unique_ptr<CWnd> MakeItem(ControlKind kind) const;
 
     int m_templateId;

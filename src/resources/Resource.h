@@ -15,6 +15,13 @@ inline constexpr int IDD_EDIT_GUEST = 134;
 
 // System menu command of the About item; the low four bits are the system's.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+// The window menu's file, guest list and backup commands.
+inline constexpr unsigned IDM_OPEN_SETTINGS = 0x0020;
+inline constexpr unsigned IDM_SAVE_SETTINGS = 0x0030;
+inline constexpr unsigned IDM_IMPORT_GUESTS = 0x0040;
+inline constexpr unsigned IDM_EXPORT_GUESTS = 0x0050;
+inline constexpr unsigned IDM_UPLOAD_CHANGES = 0x0060;
+inline constexpr unsigned IDM_SHOW_BACKUPS = 0x0070;
 
 // Main dialog (template 102).
 inline constexpr int IDC_ADMIN_NUMBER = 1017;

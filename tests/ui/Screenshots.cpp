@@ -1,14 +1,20 @@
 // Grabs the windows for the README: the main window (empty and with a full
-// record), "Serial Setting" and the About box. Run under a display, e.g.
+// record), "Serial Setting", the About box, the open window menu and the
+// report of a guest number import. Run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/tests/ui/torvane-screenshots docs
 // Not a test: it only writes pictures.
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <fstream>
 
+#include "FileDialog.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "WinApp.h"
@@ -76,6 +82,38 @@ int main(int argc, char** argv) {
     dlg.EnableControls(true);
     dlg.RecordToScreen();
     Save(dlg.GetWidget(), dir + "/main-window-full.png");
+
+    // The window menu, grabbed with the window under it.
+    QTimer::singleShot(300, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        QEventLoop settle;
+        QTimer::singleShot(200, &settle, &QEventLoop::quit);
+        settle.exec();
+        QPixmap shot = dlg.GetWidget()->grab();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(dlg.GetWidget()->mapFromGlobal(menu->pos()), menu->grab());
+        }
+        shot.save(dir + "/window-menu.png");
+        menu->close();
+    });
+    dlg.ShowSystemMenu(dlg.GetWidget()->mapToGlobal(QPoint(160, 120)));
+
+    // An import into a list of 248 with some rows that "Add" would refuse;
+    // the report is a real box.
+    for (int i = 248; i < kMaxGuests; ++i) dlg.m_mode.m_guests[static_cast<std::size_t>(i)].Empty();
+    dlg.RecordToScreen();
+    QTemporaryDir files;
+    const std::string csv = (files.path() + "/guests.csv").toStdString();
+    std::ofstream(csv) << "number;name\n5550001;Ann\n555-0002;Bob\n5550001;Ann again\n"
+                          "6100037;Cy\n555001;Dee\n5550005;Eve\n5550006;Flo\n";
+    SetFileDialogHook([&](const FileDialogRequest&) { return CString::FromUtf8(csv); });
+    SetMessageBoxHook({});
+    QTimer::singleShot(300, [&] {
+        Save(QApplication::activeModalWidget(), dir + "/import-report.png");
+        QApplication::activeModalWidget()->close();
+    });
+    dlg.OnImportGuests();
     dlg.DestroyWindow();
     shell.m_pMainWnd = nullptr;
     return 0;

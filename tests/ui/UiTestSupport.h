@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FileDialog.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "WinApp.h"
@@ -64,6 +66,101 @@ private:
     std::deque<int> m_answers;
     std::function<void(const MessageBoxRequest&)> m_onBox;
 };
+
+// Answers every file dialog with the next queued path (none left: cancelled)
+// and keeps the requests; stands in for the desktop's folder view too.
+class FileDialogRecorder {
+public:
+    FileDialogRecorder() {
+        m_previous = SetFileDialogHook([this](const FileDialogRequest& request) {
+            m_requests.push_back(request);
+            if (m_answers.empty()) return CString();
+            CString answer = CString::FromUtf8(m_answers.front());
+            m_answers.pop_front();
+            return answer;
+        });
+        m_previousFolder = SetOpenFolderHook([this](const CString& folder) {
+            m_folders.push_back(folder.ToUtf8());
+            return true;
+        });
+    }
+    ~FileDialogRecorder() {
+        SetFileDialogHook(std::move(m_previous));
+        SetOpenFolderHook(std::move(m_previousFolder));
+    }
+    void Answer(const std::string& path) { m_answers.push_back(path); }
+    const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
+    const std::vector<std::string>& Folders() const { return m_folders; }
+
+private:
+    FileDialogHook m_previous;
+    OpenFolderHook m_previousFolder;
+    std::deque<std::string> m_answers;
+    std::vector<FileDialogRequest> m_requests;
+    std::vector<std::string> m_folders;
+};
+
+// A menu entry's text as the user reads it: no mnemonic, no shortcut.
+inline std::string EntryText(const QAction* action) {
+    QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+    text.remove(QLatin1Char('&'));
+    return text.toStdString();
+}
+
+// Opens the window menu with Alt+Space and runs action on it while it is up;
+// action closes it or picks an entry.
+inline void WithWindowMenu(CDialog& dialog, const std::function<void(QMenu*)>& action) {
+    // A popup or box that just closed may still hold the activation.
+    QWidget* window = dialog.GetWidget();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    bool seen = false;
+    // Polls from inside the menu's own loop; stopped once the key has been
+    // handled, so a menu that never opens cannot hold the test up.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible()) return;
+        poll.stop();
+        seen = true;
+        action(menu);
+    });
+    poll.start(5);
+    QTest::keyClick(window, Qt::Key_Space, Qt::AltModifier);
+    poll.stop();
+    EXPECT_TRUE(seen) << "the window menu did not open";
+}
+
+// The window menu's entries as it opens, with whether each can be chosen.
+inline std::vector<std::pair<std::string, bool>> WindowMenuEntries(CDialog& dialog) {
+    std::vector<std::pair<std::string, bool>> entries;
+    WithWindowMenu(dialog, [&](QMenu* menu) {
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                entries.emplace_back(EntryText(action), action->isEnabled());
+        }
+        menu->close();
+    });
+    return entries;
+}
+
+// Picks the entry by keyboard, as the user does; false when it is missing or
+// grayed (then the menu closes without a choice).
+inline bool ChooseFromWindowMenu(CDialog& dialog, const std::string& entry) {
+    bool chosen = false;
+    WithWindowMenu(dialog, [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (EntryText(action) == entry && action->isEnabled()) {
+                menu->setActiveAction(action);
+                chosen = true;
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    return chosen;
+}
 
 // Runs action on the next modal dialog that comes up (other than `except`),
 // from the event loop of that dialog.

@@ -1,0 +1,283 @@
+// The window menu's entries above About: settings files, guest number files,
+// the changes-only upload and the automatic backups. Everything here runs on
+// the user-interface thread; PlanUpload is the upload worker's sent call.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "Backups.h"
+#include "FileDialog.h"
+#include "FrameChanges.h"
+#include "GuestRows.h"
+#include "Markers.h"
+#include "MemoryMap.h"
+#include "MessageBox.h"
+#include "PelionDlg.h"
+#include "Profile.h"
+#include "Serial.h"
+
+namespace {
+
+constexpr char16_t kSettingsFilter[] = u"Settings files (*.json);;All files (*)";
+constexpr char16_t kGuestFilter[] = u"Guest lists (*.csv *.txt);;All files (*)";
+
+CString Utf8(const std::string& text) { return CString::FromUtf8(text); }
+
+std::string FileName(const CString& path) {
+    return QFileInfo(ToQString(path)).fileName().toStdString();
+}
+
+std::string ImportReportText(const std::string& file, const guest_rows::Import& import) {
+    std::string text = std::to_string(import.added.size()) +
+                       (import.added.size() == 1 ? " guest number" : " guest numbers") +
+                       " added from " + file + ".";
+    if (import.refused.empty()) return text;
+    text += "\n\nNot added:";
+    for (const guest_rows::RefusedRow& row : import.refused) {
+        text += "\nLine " + std::to_string(row.line) + ": \"" + row.cell + "\", " + row.reason;
+    }
+    return text;
+}
+
+}  // namespace
+
+void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
+    menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING, IDM_OPEN_SETTINGS, u"&Open Settings File...\tCtrl+O");
+    menu->AppendMenu(MF_STRING, IDM_SAVE_SETTINGS, u"&Save Settings File As...\tCtrl+S");
+    menu->AppendMenu(MF_STRING, IDM_IMPORT_GUESTS, u"&Import Guest Numbers...");
+    menu->AppendMenu(MF_STRING, IDM_EXPORT_GUESTS, u"&Export Guest Numbers...");
+    menu->AppendMenu(MF_STRING, IDM_UPLOAD_CHANGES, u"Upload &Changes Only");
+    menu->AppendMenu(MF_STRING, IDM_SHOW_BACKUPS, u"Show &Backups");
+    AddSystemMenuShortcut(IDM_OPEN_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddSystemMenuShortcut(IDM_SAVE_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+bool CPelionDlg::WindowMenuAllows(unsigned command) const {
+    // A transfer rewrites the screen or reads it for the device.
+    const bool idle = !m_session.TransferRunning() && !m_session.Learning();
+    // What may change the screen or the device follows UpLoad.
+    const bool changing = idle && m_btnUpLoad.IsWindowEnabled();
+    switch (command) {
+        case IDM_OPEN_SETTINGS:
+        case IDM_IMPORT_GUESTS:
+            return changing;
+        case IDM_UPLOAD_CHANGES:
+            return changing && m_deviceSettings.has_value() && m_pSerial->IsOpen();
+        case IDM_SAVE_SETTINGS:
+        case IDM_EXPORT_GUESTS:
+            return idle;
+        case IDM_SHOW_BACKUPS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CPelionDlg::OnInitSystemMenu(CMenu* menu) {
+    for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
+                             IDM_EXPORT_GUESTS, IDM_UPLOAD_CHANGES, IDM_SHOW_BACKUPS}) {
+        menu->EnableMenuItem(command, WindowMenuAllows(command) ? MF_ENABLED : MF_GRAYED);
+    }
+}
+
+CPelionMode CPelionDlg::ScreenRecord() {
+    m_mode.Reset();
+    ScreenToRecord();
+    return m_mode;
+}
+
+CString CPelionDlg::AskFileName(bool save, const CString& title, const CString& fileName,
+                                const CString& filter, const CString& suffix) {
+    FileDialogRequest request;
+    request.save = save;
+    request.title = title;
+    request.folder = m_lastFolder.IsEmpty() ? FromQString(QDir::homePath()) : m_lastFolder;
+    request.fileName = fileName;
+    request.filter = filter;
+    request.suffix = suffix;
+    request.owner = GetWidget();
+    const CString path = GetFileName(request);
+    if (!path.IsEmpty()) m_lastFolder = FromQString(QFileInfo(ToQString(path)).absolutePath());
+    return path;
+}
+
+void CPelionDlg::OnOpenSettingsFile() {
+    if (!WindowMenuAllows(IDM_OPEN_SETTINGS)) return;
+    const CString path = AskFileName(false, u"Open Settings File", {}, kSettingsFilter, {});
+    if (path.IsEmpty()) return;
+    CPelionMode record;
+    try {
+        record = profile::Parse(profile::ReadFile(path.ToUtf8()));
+    } catch (const profile::Error& error) {
+        AfxMessageBox(Utf8(FileName(path) + " was not opened: " + error.what() + "."));
+        return;
+    }
+    const std::vector<profile::Problem> problems = profile::Check(record);
+    if (!problems.empty()) {
+        std::string text = FileName(path) + " was not opened; the screen would refuse:";
+        for (const profile::Problem& problem : problems) {
+            text += "\n" + problem.key + ": " + problem.rule;
+        }
+        AfxMessageBox(Utf8(text));
+        return;
+    }
+    m_mode = record;
+    RecordToScreen();
+}
+
+void CPelionDlg::OnSaveSettingsFile() {
+    if (!WindowMenuAllows(IDM_SAVE_SETTINGS)) return;
+    const CString path =
+        AskFileName(true, u"Save Settings File As", u"settings.json", kSettingsFilter, u"json");
+    if (path.IsEmpty()) return;
+    try {
+        profile::WriteFileAtomically(path.ToUtf8(), profile::Write(ScreenRecord()));
+    } catch (const profile::Error& error) {
+        AfxMessageBox(Utf8(FileName(path) + " was not saved: " + error.what() + "."));
+    }
+}
+
+void CPelionDlg::OnImportGuests() {
+    if (!WindowMenuAllows(IDM_IMPORT_GUESTS)) return;
+    const CString path = AskFileName(false, u"Import Guest Numbers", {}, kGuestFilter, {});
+    if (path.IsEmpty()) return;
+    std::string text;
+    try {
+        text = profile::ReadFile(path.ToUtf8());
+    } catch (const profile::Error& error) {
+        AfxMessageBox(Utf8(FileName(path) + " was not read: " + error.what() + "."));
+        return;
+    }
+    std::vector<std::string> listed;
+    for (int row = 0; row < m_listGuest.GetItemCount(); ++row) {
+        listed.push_back(m_listGuest.GetItemText(row, 1).ToUtf8());
+    }
+    const guest_rows::Import import = guest_rows::ReadRows(text, listed, kMaxGuests);
+    // As "Add" appends: the next row, numbered by its position.
+    for (const std::string& number : import.added) {
+        const int rows = m_listGuest.GetItemCount();
+        const int row = m_listGuest.InsertItem(rows, CString::Format(u"%d", rows + 1));
+        m_listGuest.SetItemText(row, 1, Utf8(number));
+    }
+    GuestListToTable();
+    MessageBox(Utf8(ImportReportText(FileName(path), import)), CString(), MB_OK);
+}
+
+void CPelionDlg::OnExportGuests() {
+    if (!WindowMenuAllows(IDM_EXPORT_GUESTS)) return;
+    const CString path =
+        AskFileName(true, u"Export Guest Numbers", u"guests.csv", kGuestFilter, u"csv");
+    if (path.IsEmpty()) return;
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int row = 0; row < m_listGuest.GetItemCount(); ++row) {
+        rows.emplace_back(m_listGuest.GetItemText(row, 0).ToUtf8(),
+                          m_listGuest.GetItemText(row, 1).ToUtf8());
+    }
+    try {
+        profile::WriteFileAtomically(path.ToUtf8(), guest_rows::WriteRows(rows));
+    } catch (const profile::Error& error) {
+        AfxMessageBox(Utf8(FileName(path) + " was not saved: " + error.what() + "."));
+    }
+}
+
+void CPelionDlg::OnUploadChangesOnly() {
+    if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
+    CPelionMode record = ScreenRecord();
+    record.EncodeFrames();
+    if (ChangedFrames(record.m_frames, *m_deviceSettings).empty()) {
+        AfxMessageBox(
+            u"Nothing to send: the device holds what the screen shows, as of its last download"
+            u" or upload.");
+        return;
+    }
+    m_changesOnlyRequested = true;
+    if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
+        m_changesOnlyRequested = false;
+        return;
+    }
+    m_workers.Pause(kStartPause);
+}
+
+std::vector<std::string> CPelionDlg::PlanUpload(std::vector<std::string> frames) {
+    // The screen's record is still in m_mode: the worker has only taken its frames.
+    KeepBackup("upload", profile::Write(m_mode), nullptr);
+    m_uploadChangesOnly = std::exchange(m_changesOnlyRequested, false) && m_deviceSettings;
+    m_framesEncoded = frames.size();
+    m_uploadRefused = false;
+    if (m_uploadChangesOnly) {
+        std::vector<std::string> changed;
+        for (std::size_t index : ChangedFrames(frames, *m_deviceSettings)) {
+            changed.push_back(std::move(frames[index]));
+        }
+        frames = std::move(changed);
+    }
+    m_framesSending = frames;
+    return frames;
+}
+
+CString CPelionDlg::UploadEnded() {
+    const std::size_t sending = m_framesSending.size();
+    const int sent = m_session.FramesSent();
+    const bool whole = !m_uploadRefused && sent == static_cast<int>(sending);
+    // What a broken-off upload left in the device is not known here.
+    if (!whole) {
+        m_deviceSettings.reset();
+    } else if (m_deviceSettings) {
+        m_deviceSettings = ApplyFramesToDump(std::move(*m_deviceSettings), m_framesSending);
+    }
+    m_framesSending.clear();
+    if (!std::exchange(m_uploadChangesOnly, false)) return {};
+    std::string note = "Changes only: sent " + std::to_string(sent) + " of the " +
+                       std::to_string(m_framesEncoded) + " frames";
+    note += whole ? "; the device held the others already."
+                  : " (" + std::to_string(sending) + " differed) before the upload stopped.";
+    return Utf8(note);
+}
+
+void CPelionDlg::KeepDownload(const CPelionMode& record, std::size_t settingsArrived) {
+    // A short reply is no base for leaving frames out.
+    if (settingsArrived >= DumpLayout::kSize && record.m_dump.size() >= DumpLayout::kSize) {
+        m_deviceSettings = record.m_dump.substr(0, DumpLayout::kSize);
+    } else {
+        m_deviceSettings.reset();
+    }
+    KeepBackup("download", profile::Write(record), &m_session.Dump());
+}
+
+void CPelionDlg::KeepBackup(const char* kind, const std::string& profileText,
+                            const std::string* reply) {
+    std::vector<backups::File> files{{"json", profileText}};
+    if (reply != nullptr) files.push_back({"bin", *reply});
+    try {
+        backups::Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
+        m_backupFailing = false;
+    } catch (const profile::Error& error) {
+        // Once until a backup succeeds again, not at every exchange.
+        if (m_backupFailing) return;
+        m_backupFailing = true;
+        AfxMessageBox(Utf8(std::string("No backup was kept of this ") + kind + ": " + error.what() +
+                           ". The " + kind +
+                           " goes on; further backups that fail are not reported until one"
+                           " succeeds."));
+    }
+}
+
+void CPelionDlg::OnShowBackups() {
+    const std::string folder = backups::Folder();
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (folder.empty() || error) {
+        AfxMessageBox(Utf8("The backup folder " + folder + " cannot be made: " +
+                           (folder.empty() ? std::string("no home folder") : error.message()) +
+                           "."));
+        return;
+    }
+    if (!OpenFolder(Utf8(folder))) {
+        AfxMessageBox(Utf8("The desktop could not show the backup folder " + folder + "."));
+    }
+}

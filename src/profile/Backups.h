@@ -1,0 +1,47 @@
+#pragma once
+// Automatic backups of what a device held and what was sent to it, in
+// $XDG_DATA_HOME/Torvane/backups (normally ~/.local/share/Torvane/backups).
+//
+// A backup set is the files of one exchange, named by its local date and
+// time to the millisecond and its kind:
+//   2026-12-16_06-15-30.123_download.json   the downloaded settings
+//   2026-12-16_06-15-30.123_download.bin    the reply as it came off the line
+//   2026-12-16_06-15-31.456_upload.json     the settings an upload sent
+// Names sort by time, so the newest kBackupsKept sets are kept and older
+// ones removed; other files in the folder are left alone.
+//
+// Plain functions on the file system; no shared state, any thread.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace backups {
+
+inline constexpr std::size_t kBackupsKept = 200;
+
+// From the environment at each call; empty when neither XDG_DATA_HOME nor
+// HOME gives an absolute folder.
+std::string Folder();
+
+// "2026-12-16_06-15-30.123" in local time.
+std::string Stamp(std::chrono::system_clock::time_point when);
+
+struct File {
+    std::string extension;  // "json", "bin"
+    std::string bytes;
+};
+
+// Creates the folder when needed and writes one set of the kind ("download",
+// "upload"), each file atomically, then prunes. A name already taken moves
+// the stamp on by a millisecond. Returns the paths written; throws
+// profile::Error with the reason.
+std::vector<std::string> Keep(const std::string& folder, std::chrono::system_clock::time_point when,
+                              std::string_view kind, const std::vector<File>& files);
+
+// Removes the files of all but the newest `keep` sets.
+void Prune(const std::string& folder, std::size_t keep = kBackupsKept);
+
+}  // namespace backups

@@ -1,0 +1,196 @@
+// The window menu's exchanges against the simulated device: the backups a
+// download and an upload keep, a backup folder that cannot be written, and
+// the upload of changes only.
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "ExchangeFixture.h"
+#include "Profile.h"
+#include "ReferenceRecord.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Each test keeps its backups in a folder of its own; the variable is set
+// before the window and the device start.
+class WindowFilesTest : public ExchangeTest {
+protected:
+    void SetUp() override {
+        m_previousData = std::getenv("XDG_DATA_HOME");
+        setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+        ExchangeTest::SetUp();
+    }
+    void TearDown() override {
+        ExchangeTest::TearDown();
+        setenv("XDG_DATA_HOME", m_previousData.c_str(), 1);
+    }
+    virtual std::string DataHome() { return m_data.path().toStdString(); }
+    std::string BackupFolder() { return DataHome() + "/Torvane/backups"; }
+    // Backup files whose names end so, oldest first.
+    Texts Backups(const std::string& ending) {
+        Texts paths;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(BackupFolder(), error)) {
+            const std::string path = entry.path().string();
+            if (path.size() >= ending.size() &&
+                path.compare(path.size() - ending.size(), ending.size(), ending) == 0) {
+                paths.push_back(path);
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+    void Download() {
+        m_boxes.Clear();
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(WaitFor([&] {
+            return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_DOWNLOAD)->isEnabled();
+        }));
+    }
+
+    QTemporaryDir m_data;
+    std::string m_previousData;
+    FileDialogRecorder m_files;
+};
+
+TEST_F(WindowFilesTest, ADownloadKeepsItsProfileAndReplyAndTheProfileIsTheScreen) {
+    m_device.SetMemory(KnownImage());
+    OpenPort("Test device", "115200");
+    Download();
+    ASSERT_EQ(ReadScreen(), KnownScreen());
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
+
+    const Texts profiles = Backups("_download.json");
+    const Texts replies = Backups("_download.bin");
+    ASSERT_EQ(profiles.size(), 1u);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(profiles[0].substr(0, profiles[0].size() - 5),
+              replies[0].substr(0, replies[0].size() - 4));
+    // The reply as it came: the marker, the device's settings, the trailer.
+    const std::string reply = profile::ReadFile(replies[0]);
+    const std::string settings = m_device.Memory().Dump().substr(0, DumpLayout::kSize);
+    EXPECT_EQ(reply.substr(0, 7 + DumpLayout::kSize), "#GPRS2#" + settings);
+
+    // Shown on a changed screen, the backup's profile shows what the download
+    // showed (its short guest numbers keep the window's "Open" from taking it).
+    ShowRecord(CPelionMode());
+    ASSERT_NE(ReadScreen(), KnownScreen());
+    ShowRecord(profile::Parse(profile::ReadFile(profiles[0])));
+    EXPECT_EQ(ReadScreen(), KnownScreen());
+}
+
+// "Torvane" is a file, so the backup folder cannot be made, even by root.
+class UnwritableBackupsTest : public WindowFilesTest {
+protected:
+    std::string DataHome() override {
+        const std::string home = m_data.path().toStdString() + "/blocked";
+        std::filesystem::create_directories(home);
+        std::ofstream(home + "/Torvane") << "in the way";
+        return home;
+    }
+};
+
+TEST_F(UnwritableBackupsTest, TheUserIsToldOnceAndTheExchangesComplete) {
+    m_device.SetMemory(KnownImage());
+    OpenPort("Test device", "115200");
+    Download();
+    ASSERT_TRUE(WaitFor([&] { return ReadScreen() == KnownScreen(); }));
+    ASSERT_EQ(m_boxes.Texts().size(), 2u) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(m_boxes.Texts()[0], "Complete receiver");
+    const std::string told = m_boxes.Texts()[1];
+    EXPECT_EQ(told.rfind("No backup was kept of this download: cannot create " + BackupFolder(), 0),
+              0u)
+        << told;
+
+    // Not again while backups keep failing: a download and an upload.
+    Download();
+    ASSERT_TRUE(WaitFor([&] { return ReadScreen() == KnownScreen(); }));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
+    m_boxes.Clear();
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitForUploadEnd());
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+    EXPECT_EQ(m_device.Frames().size(), 69u);
+}
+
+// A device whose guests fill slots 0 to 2, as the screen keeps them.
+CDeviceMemory CompactImage() {
+    CPelionMode record = ReferenceRecord(u"13579");
+    record.m_guests[249].Empty();
+    record.m_guests[2] = u"5550250";
+    record.EncodeFrames();
+    CDeviceMemory memory;
+    for (const std::string& frame : record.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
+    return memory;
+}
+
+TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    const auto changesOnlyEnabled = [&] {
+        for (const auto& [text, enabled] : WindowMenuEntries(*m_dlg)) {
+            if (text == "Upload Changes Only") return enabled;
+        }
+        ADD_FAILURE() << "no Upload Changes Only";
+        return false;
+    };
+    EXPECT_FALSE(changesOnlyEnabled()) << "before a download";
+    Download();
+    EXPECT_TRUE(changesOnlyEnabled());
+
+    // One guest more: slot 3.
+    auto* entry = qobject_cast<QLineEdit*>(Control(*m_dlg, IDC_GUEST_NUMBER));
+    entry->setFocus();
+    QTest::keyClicks(entry, "5550003");
+    Click(IDC_ADD_GUEST);
+    ASSERT_EQ(ReadScreen().guests.back(), (std::pair<std::string, std::string>{"4", "5550003"}));
+
+    m_boxes.Clear();
+    const std::size_t received = m_device.Received().size();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_TRUE(WaitFor([&] {
+        return m_boxes.Texts().size() == 2 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
+    })) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(
+        m_boxes.Texts(),
+        (Texts{"Complete set",
+               "Changes only: sent 1 of the 69 frames; the device held the others already."}));
+
+    // What the whole upload would send, and the one frame that differs.
+    CPelionMode edited = ReferenceRecord(u"13579");
+    edited.m_guests[249].Empty();
+    edited.m_guests[2] = u"5550250";
+    edited.m_guests[3] = u"5550003";
+    edited.EncodeFrames();
+    CDeviceMemory expected = CompactImage();
+    const std::string before = expected.Dump();
+    for (const std::string& frame : edited.m_frames) ASSERT_TRUE(expected.ApplyFrame(frame));
+    ASSERT_EQ(m_device.Frames().size(), 1u);
+    EXPECT_EQ(m_device.Received().substr(received), "#GPRS1#" + m_device.Frames()[0]);
+    EXPECT_NE(std::find(edited.m_frames.begin(), edited.m_frames.end(), m_device.Frames()[0]),
+              edited.m_frames.end());
+    EXPECT_NE(before, expected.Dump());
+    EXPECT_EQ(m_device.Memory().Dump(), expected.Dump());
+    EXPECT_EQ(Progress()->maximum(), 1);
+
+    // The upload kept the profile it sent.
+    const Texts uploads = Backups("_upload.json");
+    ASSERT_EQ(uploads.size(), 1u);
+    const CPelionMode kept = profile::Parse(profile::ReadFile(uploads[0]));
+    EXPECT_EQ(kept.m_guests[3], CString(u"5550003"));
+
+    // The device now holds what was sent: nothing differs any more.
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0].rfind("Nothing to send", 0), 0u) << m_boxes.Texts()[0];
+    EXPECT_EQ(m_device.Frames().size(), 1u);
+    EXPECT_EQ(Backups("_upload.json").size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Automatic backups: where they go, how they are named, that a taken name
+// moves the stamp on, and that only the newest sets are kept.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "Backups.h"
+#include "Profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BackupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/torvane-backups-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_folder = m_root + "/backups";
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::string m_root;
+    std::string m_folder;
+};
+
+// Restores an environment variable at the end of the scope.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : m_name(name) {
+        if (const char* value = getenv(name)) m_value = value, m_set = true;
+    }
+    ~EnvGuard() {
+        if (m_set) {
+            setenv(m_name, m_value.c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::string m_value;
+    bool m_set = false;
+};
+
+TEST_F(BackupsTest, TheFolderComesFromXdgDataHomeElseHome) {
+    EnvGuard data("XDG_DATA_HOME");
+    EnvGuard home("HOME");
+    setenv("HOME", m_root.c_str(), 1);
+    setenv("XDG_DATA_HOME", "/srv/data", 1);
+    EXPECT_EQ(backups::Folder(), "/srv/data/Torvane/backups");
+    // A relative value does not count, as the XDG rules say.
+    setenv("XDG_DATA_HOME", "relative", 1);
+    EXPECT_EQ(backups::Folder(), m_root + "/.local/share/Torvane/backups");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(backups::Folder(), m_root + "/.local/share/Torvane/backups");
+    unsetenv("HOME");
+    EXPECT_EQ(backups::Folder(), "");
+}
+
+TEST_F(BackupsTest, ASetIsNamedByItsLocalTimeAndKind) {
+    const auto when =
+        std::chrono::system_clock::from_time_t(1'800'000'000) + std::chrono::milliseconds{7};
+    const std::string stamp = backups::Stamp(when);
+    EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.007)")))
+        << stamp;
+
+    const auto written = backups::Keep(m_folder, when, "download",
+                                       {{"json", "{\"admin\": \"1\"}"}, {"bin", "#GPRS2#x"}});
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(Names(), (std::set<std::string>{stamp + "_download.json", stamp + "_download.bin"}));
+    EXPECT_EQ(Read(written[0]), "{\"admin\": \"1\"}");
+    EXPECT_EQ(Read(written[1]), "#GPRS2#x");
+
+    // The same millisecond again: the next one is taken instead.
+    const auto again = backups::Keep(m_folder, when, "download", {{"json", "second"}});
+    const std::string next = backups::Stamp(when + std::chrono::milliseconds{1});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], m_folder + "/" + next + "_download.json");
+    EXPECT_EQ(Read(written[0]), "{\"admin\": \"1\"}");
+}
+
+TEST_F(BackupsTest, OnlyTheNewestSetsAreKeptAndOtherFilesStay) {
+    const auto start = std::chrono::system_clock::from_time_t(1'800'000'000);
+    fs::create_directories(m_folder);
+    std::ofstream(m_folder + "/notes.txt") << "mine";
+    for (int i = 0; i < 5; ++i) {
+        const char* kind = i % 2 == 0 ? "download" : "upload";
+        backups::Keep(m_folder, start + std::chrono::seconds{i}, kind, {{"json", "{}"}});
+    }
+    backups::Prune(m_folder, 3);
+    std::set<std::string> expected{"notes.txt"};
+    for (int i = 2; i < 5; ++i) {
+        expected.insert(backups::Stamp(start + std::chrono::seconds{i}) +
+                        (i % 2 == 0 ? "_download.json" : "_upload.json"));
+    }
+    EXPECT_EQ(Names(), expected);
+}
+
+TEST_F(BackupsTest, KeepPrunesToTwoHundredSetsCountingBothFilesOfADownloadAsOne) {
+    const auto start = std::chrono::system_clock::from_time_t(1'800'000'000);
+    for (std::size_t i = 0; i < backups::kBackupsKept + 2; ++i) {
+        backups::Keep(m_folder, start + std::chrono::seconds{i}, "download",
+                      {{"json", "{}"}, {"bin", "x"}});
+    }
+    const std::set<std::string> names = Names();
+    EXPECT_EQ(names.size(), 2 * backups::kBackupsKept);
+    EXPECT_EQ(names.count(backups::Stamp(start) + "_download.json"), 0u);
+    EXPECT_EQ(names.count(backups::Stamp(start + std::chrono::seconds{1}) + "_download.bin"), 0u);
+    EXPECT_EQ(names.count(backups::Stamp(start + std::chrono::seconds{2}) + "_download.bin"), 1u);
+}
+
+TEST_F(BackupsTest, AFolderThatCannotBeMadeSaysWhy) {
+    std::ofstream(m_root + "/file") << "in the way";
+    try {
+        backups::Keep(m_root + "/file/backups", std::chrono::system_clock::now(), "upload",
+                      {{"json", "{}"}});
+        FAIL() << "no error";
+    } catch (const profile::Error& error) {
+        EXPECT_NE(std::string(error.what()).find("cannot create " + m_root + "/file/backups"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The window menu's file entries through the real menu: settings files,
+// guest number files, the shortcuts, what is grayed when, and the backup
+// folder. File dialogs are answered through their hook.
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "Profile.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const std::string kWorkedExample = R"({ "format": "torvane-profile", "version": 1,
+  "admin": "55501234", "password": "80726", "relayOnTime": "00005",
+  "ssm": true, "relayMsg": false,
+  "setHour": "12", "setMinute": "30", "setSecond": "45",
+  "group1Hour": "1", "group1Minute": "2", "group1Second": "3", "group1Value": "300",
+  "group2Hour": "23", "group2Minute": "59", "group2Second": "58", "group2Value": "999",
+  "guests": ["5550001", "5550002"] })";
+
+constexpr int kFieldIds[] = {
+    IDC_ADMIN_NUMBER, IDC_PASSWORD,      IDC_RELAY_TIME,    IDC_SSM,
+    IDC_RELAY_MSG,    IDC_SET_HOUR,      IDC_SET_MINUTE,    IDC_SET_SECOND,
+    IDC_GROUP1_HOUR,  IDC_GROUP1_MINUTE, IDC_GROUP1_SECOND, IDC_GROUP1_VALUE,
+    IDC_GROUP2_HOUR,  IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP2_VALUE,
+};
+
+class WindowMenuTest : public MainWindowTest {
+protected:
+    // Every field's text, the check boxes' states, and the guest rows.
+    Texts Screen() {
+        Texts texts;
+        for (int id : kFieldIds) texts.push_back(Text(m_dlg, id));
+        for (int id : {IDC_SSM, IDC_RELAY_MSG}) {
+            texts.push_back(m_dlg.GetDlgItemAs<CButton>(id)->GetCheck() == BST_CHECKED ? "x" : "-");
+        }
+        for (int row = 0; row < m_dlg.m_listGuest.GetItemCount(); ++row) {
+            texts.push_back(m_dlg.m_listGuest.GetItemText(row, 0).ToUtf8() + ":" +
+                            m_dlg.m_listGuest.GetItemText(row, 1).ToUtf8());
+        }
+        return texts;
+    }
+    Texts Guests() {
+        Texts numbers;
+        for (int row = 0; row < m_dlg.m_listGuest.GetItemCount(); ++row) {
+            numbers.push_back(m_dlg.m_listGuest.GetItemText(row, 1).ToUtf8());
+        }
+        return numbers;
+    }
+    void ShowGuests(const Texts& numbers) {
+        CPelionMode record;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            record.m_guests[i] = CString::FromUtf8(numbers[i]);
+        }
+        m_dlg.m_mode = record;
+        m_dlg.RecordToScreen();
+    }
+    std::string Path(const std::string& name) { return (m_dir.path() + "/").toStdString() + name; }
+    std::string WriteFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    static std::string ReadFile(const std::string& path) { return profile::ReadFile(path); }
+    // Through the menu, answering its file dialog with path.
+    void Choose(const std::string& entry, const std::string& path) {
+        m_files.Answer(path);
+        ASSERT_TRUE(ChooseFromWindowMenu(m_dlg, entry)) << entry;
+    }
+
+    QTemporaryDir m_dir;
+    FileDialogRecorder m_files;
+};
+
+TEST_F(WindowMenuTest, EntriesSitAboveAboutAndFollowUpLoad) {
+    using Entries = std::vector<std::pair<std::string, bool>>;
+    // Port closed: what changes the screen or the device follows UpLoad.
+    EXPECT_EQ(WindowMenuEntries(m_dlg), (Entries{{"Minimize", true},
+                                                 {"Close", true},
+                                                 {"Open Settings File...", false},
+                                                 {"Save Settings File As...", true},
+                                                 {"Import Guest Numbers...", false},
+                                                 {"Export Guest Numbers...", true},
+                                                 {"Upload Changes Only", false},
+                                                 {"Show Backups", true},
+                                                 {"About Pelion...", true}}));
+    EnableAll();
+    const Entries open = WindowMenuEntries(m_dlg);
+    ASSERT_EQ(open.size(), 9u);
+    EXPECT_TRUE(open[2].second);   // Open
+    EXPECT_TRUE(open[4].second);   // Import
+    EXPECT_FALSE(open[6].second);  // Changes only: no download yet
+    m_dlg.GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
+    const Entries noUpload = WindowMenuEntries(m_dlg);
+    ASSERT_EQ(noUpload.size(), 9u);
+    EXPECT_FALSE(noUpload[2].second);
+    EXPECT_FALSE(noUpload[4].second);
+    EXPECT_TRUE(noUpload[3].second);
+
+    // A grayed entry cannot be chosen.
+    EXPECT_FALSE(ChooseFromWindowMenu(m_dlg, "Open Settings File..."));
+    EXPECT_TRUE(m_files.Requests().empty());
+}
+
+TEST_F(WindowMenuTest, ShortcutsOpenTheFileDialogsOnlyWhenTheirEntryIsEnabled) {
+    QWidget* window = m_dlg.GetWidget();
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(m_files.Requests().empty()) << "Open with the port closed";
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(m_files.Requests().size(), 1u);
+    EXPECT_TRUE(m_files.Requests()[0].save);
+
+    // Also with the focus in a field.
+    EnableAll();
+    Control(m_dlg, IDC_ADMIN_NUMBER)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(m_files.Requests().size(), 2u);
+    EXPECT_FALSE(m_files.Requests()[1].save);
+    EXPECT_EQ(m_files.Requests()[1].title.ToUtf8(), "Open Settings File");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(WindowMenuTest, OpeningAGoodFileFillsTheScreen) {
+    EnableAll();
+    Choose("Open Settings File...", WriteFile("site.json", kWorkedExample));
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(Screen(), (Texts{"55501234", "80726", "00005", "ON", "OFF",       "12",       "30",
+                               "45",       "1",     "2",     "3",  "300",       "23",       "59",
+                               "58",       "999",   "x",     "-",  "1:5550001", "2:5550002"}));
+}
+
+TEST_F(WindowMenuTest, AFileThatIsRefusedChangesNothingAndOneBoxSaysWhy) {
+    struct Row {
+        const char* what;
+        std::string json;
+        Texts inBox;
+    };
+    std::string twoBad = kWorkedExample;
+    twoBad.replace(twoBad.find("\"12\""), 4, "\"24\"");
+    twoBad.replace(twoBad.find("\"5550002\""), 9, "\"555000\"");
+    const Row rows[] = {
+        {"two values the fields refuse", twoBad, {"setHour: ", "guests[1]: "}},
+        {"not JSON", "admin=55501234", {"invalid JSON"}},
+        {"not a profile", R"({"format": "other"})", {"not a profile"}},
+    };
+    EnableAll();
+    Choose("Open Settings File...", WriteFile("site.json", kWorkedExample));
+    const Texts before = Screen();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_boxes.Clear();
+        Choose("Open Settings File...", WriteFile("bad.json", row.json));
+        EXPECT_EQ(Screen(), before);
+        ASSERT_EQ(m_boxes.Texts().size(), 1u);
+        const std::string box = m_boxes.Texts()[0];
+        EXPECT_EQ(box.rfind("bad.json was not opened", 0), 0u) << box;
+        for (const std::string& piece : row.inBox) {
+            EXPECT_NE(box.find(piece), std::string::npos) << piece << " in " << box;
+        }
+    }
+    // Each problem with its rule, one a line.
+    const std::vector<profile::Problem> problems = profile::Check(profile::Parse(twoBad));
+    ASSERT_EQ(problems.size(), 2u);
+    m_boxes.Clear();
+    Choose("Open Settings File...", WriteFile("bad.json", twoBad));
+    EXPECT_EQ(m_boxes.Texts(),
+              Texts{"bad.json was not opened; the screen would refuse:\n" + problems[0].key + ": " +
+                    problems[0].rule + "\n" + problems[1].key + ": " + problems[1].rule});
+}
+
+TEST_F(WindowMenuTest, SaveThenReopenRoundTripsTheWorkedExample) {
+    EnableAll();
+    Choose("Open Settings File...", WriteFile("example.json", kWorkedExample));
+    const Texts shown = Screen();
+    Choose("Save Settings File As...", Path("saved.json"));
+    ASSERT_EQ(m_files.Requests().size(), 2u);
+    EXPECT_TRUE(m_files.Requests()[1].save);
+    // The dialog starts where the last file was.
+    EXPECT_EQ(m_files.Requests()[1].folder.ToUtf8(),
+              QDir(m_dir.path()).absolutePath().toStdString());
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << testing::PrintToString(m_boxes.Texts());
+
+    const CPelionMode example = profile::Parse(kWorkedExample);
+    const CPelionMode saved = profile::Parse(ReadFile(Path("saved.json")));
+    EXPECT_TRUE(profile::Compare(example, saved).empty());
+    EXPECT_EQ(ReadFile(Path("saved.json")), profile::Write(example));
+
+    ShowGuests({});
+    ASSERT_NE(Screen(), shown);
+    Choose("Open Settings File...", Path("saved.json"));
+    EXPECT_EQ(Screen(), shown);
+}
+
+TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {
+    Texts full;
+    for (int i = 0; i < 248; ++i) full.push_back(std::to_string(6000000 + i));
+    struct Row {
+        const char* what;
+        std::string file;
+        Texts listed;
+        Texts added;
+        std::string report;
+    };
+    const Row rows[] = {
+        {"header row, byte-order mark, comma and CR LF",
+         "\xEF\xBB\xBFnumber,name\r\n5550001,Ann\r\n5550002,Bob\r\n",
+         {},
+         {"5550001", "5550002"},
+         "2 guest numbers added from guests.csv."},
+        {"semicolon and tab",
+         "5550001;Ann\n5550002\tBob\n",
+         {},
+         {"5550001", "5550002"},
+         "2 guest numbers added from guests.csv."},
+        {"short number and letters",
+         "123\n55500a1\n5550003\n",
+         {},
+         {"5550003"},
+         "1 guest number added from guests.csv.\n\nNot added:\nLine 1: \"123\", not seven "
+         "digits\nLine 2: \"55500a1\", a non-digit"},
+        {"duplicates within the file and against the list",
+         "5550001\n5550002\n5550002\n",
+         {"5550001"},
+         {"5550002"},
+         "1 guest number added from guests.csv.\n\nNot added:\nLine 1: \"5550001\", already "
+         "listed\nLine 3: \"5550002\", repeated in the file"},
+        {"more than 250",
+         "5550001\n5550002\n5550003\n5550004\n",
+         full,
+         {"5550001", "5550002"},
+         "2 guest numbers added from guests.csv.\n\nNot added:\nLine 3: \"5550003\", no room "
+         "beyond 250\nLine 4: \"5550004\", no room beyond 250"},
+    };
+    EnableAll();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ShowGuests(row.listed);
+        m_boxes.Clear();
+        Choose("Import Guest Numbers...", WriteFile("guests.csv", row.file));
+        Texts expected = row.listed;
+        expected.insert(expected.end(), row.added.begin(), row.added.end());
+        EXPECT_EQ(Guests(), expected);
+        // Rows numbered as "Add" numbers them, and the record follows.
+        const int last = m_dlg.m_listGuest.GetItemCount() - 1;
+        EXPECT_EQ(m_dlg.m_listGuest.GetItemText(last, 0).ToUtf8(), std::to_string(last + 1));
+        EXPECT_EQ(m_dlg.m_mode.m_guests[static_cast<std::size_t>(last)].ToUtf8(), expected.back());
+        EXPECT_EQ(m_boxes.Texts(), Texts{row.report});
+    }
+
+    // A file that cannot be read adds nothing.
+    ShowGuests({"5550001"});
+    m_boxes.Clear();
+    Choose("Import Guest Numbers...", Path("missing.csv"));
+    EXPECT_EQ(Guests(), Texts{"5550001"});
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0].rfind("missing.csv was not read: ", 0), 0u) << m_boxes.Texts()[0];
+}
+
+TEST_F(WindowMenuTest, ExportThenImportIntoAnEmptyListGivesTheSameList) {
+    EnableAll();
+    Texts numbers;
+    for (int i = 0; i < 250; ++i) numbers.push_back(std::to_string(6100000 + i * 37));
+    ShowGuests(numbers);
+    const Texts shown = Screen();
+    Choose("Export Guest Numbers...", Path("list.csv"));
+    const std::string text = ReadFile(Path("list.csv"));
+    EXPECT_EQ(text.substr(0, 32), "slot,number\n1,6100000\n2,6100037\n");
+
+    ShowGuests({});
+    m_boxes.Clear();
+    Choose("Import Guest Numbers...", Path("list.csv"));
+    EXPECT_EQ(Screen(), shown);
+    EXPECT_EQ(m_boxes.Texts(), Texts{"250 guest numbers added from list.csv."});
+}
+
+TEST_F(WindowMenuTest, ShowBackupsShowsTheBackupFolderMadeIfNeeded) {
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Torvane/backups";
+    ASSERT_TRUE(ChooseFromWindowMenu(m_dlg, "Show Backups"));
+    EXPECT_EQ(m_files.Folders(), Texts{folder});
+    EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists());
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+}  // namespace
