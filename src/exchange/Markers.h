@@ -22,6 +22,3 @@ inline constexpr std::chrono::milliseconds kStartPause{100};
 inline constexpr std::chrono::milliseconds kCommandPause{50};
 inline constexpr std::chrono::milliseconds kFramePause{1000};
 
-inline bool Contains(const std::string& bytes, std::string_view marker) {
-    return bytes.find(marker) != std::string::npos;
-}

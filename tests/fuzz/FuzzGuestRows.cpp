@@ -1,0 +1,46 @@
+// The guest import on any file: what it adds obeys the rules of "Add", it
+// never overfills the list, and what it adds exports and imports back.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+
+#include "GuestRows.h"
+
+namespace {
+
+bool SevenDigits(const std::string& number) {
+    return number.size() == 7 &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    std::vector<std::string> listed(input.ConsumeIntegralInRange<std::size_t>(0, 3));
+    for (std::size_t i = 0; i < listed.size(); ++i) listed[i] = "555000" + std::to_string(i);
+    const std::size_t capacity = input.ConsumeIntegralInRange<std::size_t>(listed.size(), 250);
+    const std::string text = input.ConsumeRemainingBytesAsString();
+
+    const guest_rows::Import result = guest_rows::ReadRows(text, listed, capacity);
+    if (listed.size() + result.added.size() > capacity) std::abort();
+    std::set<std::string> seen(listed.begin(), listed.end());
+    for (const std::string& number : result.added) {
+        if (!SevenDigits(number) || !seen.insert(number).second) std::abort();
+    }
+    for (const guest_rows::RefusedRow& row : result.refused) {
+        if (row.line < 1 || row.reason.empty()) std::abort();
+    }
+
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const std::string& number : result.added)
+        rows.emplace_back(std::to_string(rows.size() + 1), number);
+    const guest_rows::Import back = guest_rows::ReadRows(guest_rows::WriteRows(rows), {}, 250);
+    if (back.added != result.added || !back.refused.empty()) std::abort();
+    return 0;
+}
