@@ -151,7 +151,10 @@ void CPelionDlg::OnAbout() {
 void CPelionDlg::OnOption() {
     m_dlgSerialSetting.m_pSerial = m_pSerial.get();
     m_dlgSerialSetting.m_bPortOpen = m_pSerial->IsOpen();
+    m_dlgSerialSetting.m_bPortChanged = false;
     m_dlgSerialSetting.DoModal();
+    // Another device may be on the port that was closed and opened again.
+    if (m_dlgSerialSetting.m_bPortChanged) m_deviceSettings.reset();
     const bool open = m_dlgSerialSetting.m_bPortOpen;
     if (open) {
         const CSerialOptionLists& options = m_dlgSerialSetting.m_options;

@@ -112,6 +112,7 @@ void CSerialSettingDlg::UpdatePortControls() {
 }
 
 void CSerialSettingDlg::OnClickedOpenClose() {
+    m_bPortChanged = true;
     if (m_bPortOpen) {
         if (m_pSerial->IsOpen()) m_pSerial->Close();
         m_bPortOpen = false;

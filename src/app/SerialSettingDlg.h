@@ -50,6 +50,9 @@ public:
 
     CSerialMFC* m_pSerial = nullptr;
     bool m_bPortOpen = false;
+    // Set when the button closed or opened the port during a run; the main
+    // window forgets what it knew of the device then.
+    bool m_bPortChanged = false;
     CSerialOptionLists m_options;
     CComboBox m_cmbPort;
     CComboBox m_cmbBaudRate;

@@ -191,6 +191,19 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     EXPECT_EQ(m_boxes.Texts()[0].rfind("Nothing to send", 0), 0u) << m_boxes.Texts()[0];
     EXPECT_EQ(m_device.Frames().size(), 1u);
     EXPECT_EQ(Backups("_upload.json").size(), 1u);
+
+    // Closed and opened again in one visit to Option: another device may be
+    // on the line, so there is nothing to compare with until a download.
+    CSerialSettingDlg& settings = m_dlg->m_dlgSerialSetting;
+    WhenModal(
+        [&](QWidget*) {
+            QTest::mouseClick(Control(settings, IDC_OPEN_CLOSE), Qt::LeftButton);
+            QTest::mouseClick(Control(settings, IDC_OPEN_CLOSE), Qt::LeftButton);
+        },
+        m_dlg->GetWidget());
+    Click(IDC_OPTION);
+    ASSERT_TRUE(m_dlg->m_pSerial->IsOpen());
+    EXPECT_FALSE(changesOnlyEnabled());
 }
 
 }  // namespace
