@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "LineOptions.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "PelionSimulator.h"
@@ -53,7 +54,8 @@ public:
         CSerialMFC& port = *m_dlg.m_pSerial;
         m_ok = m_ok && port.Open(m_device.PortPath(), &m_dlg) == 0 &&
                port.Setup(baudRate, 8, CSerial::EParNone, CSerial::EStop1) == 0 &&
-               port.SetMask(0x1F9) == 0 && port.SetupReadTimeouts(CSerial::EReadTimeoutNonblocking) == 0;
+               port.SetMask(line_options::kEventMask) == 0 &&
+               port.SetupReadTimeouts(CSerial::EReadTimeoutNonblocking) == 0;
         m_dlg.EnableControls(true);
     }
     ~Session() {
@@ -155,8 +157,14 @@ void BM_Upload(benchmark::State& state) {
     state.counters["ratio"] = total / static_cast<double>(state.iterations()) / minimum;
 }
 
-BENCHMARK(BM_Download)->Arg(9600)->Arg(115200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Upload)->Arg(9600)->Arg(115200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Download)
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Upload)->Arg(9600)->Arg(115200)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

@@ -123,23 +123,32 @@ bool CPelionDlg::OnInitDialog() {
 }
 
 void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
-    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
-        CAboutDlg about;
-        about.DoModal();
-    } else if ((command & 0xFFF0) == IDM_OPEN_SETTINGS) {
-        OnOpenSettingsFile();
-    } else if ((command & 0xFFF0) == IDM_SAVE_SETTINGS) {
-        OnSaveSettingsFile();
-    } else if ((command & 0xFFF0) == IDM_IMPORT_GUESTS) {
-        OnImportGuests();
-    } else if ((command & 0xFFF0) == IDM_EXPORT_GUESTS) {
-        OnExportGuests();
-    } else if ((command & 0xFFF0) == IDM_UPLOAD_CHANGES) {
-        OnUploadChangesOnly();
-    } else if ((command & 0xFFF0) == IDM_SHOW_BACKUPS) {
-        OnShowBackups();
-    } else {
-        CQelDialog::OnSysCommand(command, lParam);
+    switch (command & 0xFFF0) {
+        case IDM_ABOUTBOX: {
+            CAboutDlg about;
+            about.DoModal();
+            break;
+        }
+        case IDM_OPEN_SETTINGS:
+            OnOpenSettingsFile();
+            break;
+        case IDM_SAVE_SETTINGS:
+            OnSaveSettingsFile();
+            break;
+        case IDM_IMPORT_GUESTS:
+            OnImportGuests();
+            break;
+        case IDM_EXPORT_GUESTS:
+            OnExportGuests();
+            break;
+        case IDM_UPLOAD_CHANGES:
+            OnUploadChangesOnly();
+            break;
+        case IDM_SHOW_BACKUPS:
+            OnShowBackups();
+            break;
+        default:
+            CQelDialog::OnSysCommand(command, lParam);
     }
 }
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kEventMask = 0x1F9;
-
 CString Utf16(const std::string& utf8) { return CString::FromUtf8(utf8); }
 
 }  // namespace
@@ -179,7 +177,7 @@ bool CSerialSettingDlg::OpenPort() {
                                    at(m_options.m_dataBits, m_options.m_nDataBits),
                                    at(m_options.m_parities, m_options.m_nParity),
                                    at(m_options.m_stopBits, m_options.m_nStopBits));
-    if (result == 0) result = m_pSerial->SetMask(kEventMask);
+    if (result == 0) result = m_pSerial->SetMask(line_options::kEventMask);
     if (result == 0) result = m_pSerial->SetupReadTimeouts(CSerial::EReadTimeoutNonblocking);
     if (result != 0) {
         // A port that cannot take these settings is of no use open.

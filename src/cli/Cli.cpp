@@ -146,10 +146,11 @@ int DownloadFrom(CDeviceLink& link, Downloaded& got, std::string* reply = nullpt
 }
 
 // Names every field where the device does not hold what the frames write.
+// Called for complete dumps only, so the downloaded record is what the
+// settings bytes decode to.
 int Compare(const Downloaded& device, const std::vector<std::string>& frames, std::ostream& out) {
     const CPelionMode expected = Decoded(ApplyFramesToDump(device.settings, frames));
-    const CPelionMode held = Decoded(device.settings);
-    const std::vector<profile::Difference> differences = profile::Compare(held, expected);
+    const std::vector<profile::Difference> differences = profile::Compare(device.record, expected);
     if (differences.empty()) {
         out << "the device holds the profile\n";
         return kExitOk;

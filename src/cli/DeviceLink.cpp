@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Frame.h"
+#include "LineOptions.h"
 #include "PelionSimulator.h"
 #include "PortAccess.h"
 #include "Profile.h"
@@ -21,7 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kEventMask = 0x1F9;
 constexpr std::size_t kReplyLength = 7 + 1816 + 3;
 
 std::string Seconds(std::chrono::milliseconds time) {
@@ -181,7 +181,7 @@ int CDeviceLink::Open() {
         m_err << "torvane-cli: " << m_name << ": the port does not take these line settings\n";
         return kExitBadInput;
     }
-    result = m_port->SetMask(kEventMask);
+    result = m_port->SetMask(line_options::kEventMask);
     if (result == 0) result = m_port->SetupReadTimeouts(CSerial::EReadTimeoutNonblocking);
     if (result != 0) {
         m_err << "torvane-cli: " << m_name

@@ -6,11 +6,10 @@
 
 #include "Markers.h"
 #include "MemoryMap.h"
+#include "Serial.h"
 
 namespace {
 
-constexpr std::uint32_t kEventReceived = 0x0001;
-constexpr std::uint32_t kEventLineError = 0x0080;
 constexpr std::size_t kReadCapacity = 256;
 
 constexpr std::string_view kDownloadMarker = marker::kDownload;
@@ -52,7 +51,7 @@ CDeviceSession::CDeviceSession(IDevicePort& port, IDeviceSessionListener& listen
 
 void CDeviceSession::OnPortEvent(std::uint32_t events) {
     // A hang-up comes as a line error; the read then tells it apart.
-    if ((events & (kEventReceived | kEventLineError)) == 0) return;
+    if ((events & (CSerial::EEventRecv | CSerial::EEventError)) == 0) return;
     if (m_portLost || !m_port.IsOpen()) return;
     char buffer[kReadCapacity];
     std::size_t count = 0;

@@ -24,10 +24,6 @@ public:
     std::string Name() const override { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
 
-    // Held around each read and write; callers that use the port directly
-    // take it too.
-    std::mutex& Lock() { return m_lock; }
-
 private:
     CSerial& m_port;
     std::string m_name;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "FieldRules.h"
+
 namespace guest_rows {
 
 namespace {
@@ -48,7 +50,9 @@ std::string_view FormProblem(std::string_view cell) {
     if (std::any_of(cell.begin(), cell.end(), [](char c) { return c < '0' || c > '9'; })) {
         return kNonDigit;
     }
-    if (cell.size() != 7) return kNotSevenDigits;
+    const auto length = static_cast<int>(cell.size());
+    if (length < field_rules::kGuest.min || length > field_rules::kGuest.max)
+        return kNotSevenDigits;
     return {};
 }
 

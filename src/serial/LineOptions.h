@@ -4,6 +4,7 @@
 // same. Constants only: safe from any thread.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "Serial.h"
@@ -27,6 +28,13 @@ inline constexpr std::array<Choice<int>, 5> kParities{{{CSerial::EParNone, "No"}
                                                        {CSerial::EParSpace, "Space"}}};
 inline constexpr std::array<Choice<int>, 3> kStopBits{
     {{CSerial::EStop1, "1"}, {CSerial::EStop1_5, "1.5"}, {CSerial::EStop2, "2"}}};
+
+// The port events a device conversation listens to: received bytes, the
+// modem lines, break, line errors (a hang-up among them) and ring.
+inline constexpr std::uint32_t kEventMask =
+    CSerial::EEventRecv | CSerial::EEventCTS | CSerial::EEventDSR | CSerial::EEventRLSD |
+    CSerial::EEventBreak | CSerial::EEventError | CSerial::EEventRing;
+static_assert(kEventMask == 0x1F9);
 
 // 9600 baud, 8 data bits, no parity, 1 stop bit.
 inline constexpr int kDefaultBaudRate = 9600;
