@@ -10,3 +10,9 @@ QIcon LoadAppIcon();
 // One size of it. Needs no application object: the installed icon files
 // are drawn by this at build time.
 QImage DrawAppIcon(int size);
+
+// Whether two drawings of the icon show the same picture: the same size,
+// the same shape (alpha mask) and the same colours, allowing for the few
+// levels by which anti-aliasing differs from one machine to the next. On
+// false, why says where they differ.
+bool IconsLookAlike(const QImage& expected, const QImage& actual, QString* why = nullptr);
