@@ -2,17 +2,26 @@
 
 #include <deque>
 
+#include <sys/eventfd.h>
+
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QSocketNotifier>
 #include <QThread>
 
 namespace {
 
-// Calls travel to the user-interface thread through this queue, not inside
-// Qt's own event: its lock is one ThreadSanitizer can see, so what a call
-// carries is handed over visibly. Qt's event only says "look at the queue".
+// Calls travel to the user-interface thread through this queue and wake it
+// through an eventfd under a socket notifier. Both are things ThreadSanitizer
+// can see: no object of ours, nor one Qt allocates for us, crosses threads
+// inside Qt's own event queue, whose lock the sanitizer cannot see.
 std::mutex g_queueMutex;
 std::deque<std::function<void()>> g_queue;
+
+int WakeDescriptor() {
+    // Lives as long as the process: a call may be queued at any time.
+    static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
 
 void RunQueued() {
     for (;;) {
@@ -27,13 +36,32 @@ void RunQueued() {
     }
 }
 
-void Enqueue(QCoreApplication* app, std::function<void()> fn) {
+// Made on the thread that constructs the application, as its child, so each
+// application object (tests make one after another) gets its own.
+void InstallWakeNotifier() {
+    QCoreApplication* app = QCoreApplication::instance();
+    auto* notifier = new QSocketNotifier(WakeDescriptor(), QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        eventfd_t count = 0;
+        eventfd_read(WakeDescriptor(), &count);
+        RunQueued();
+    });
+    // Calls queued before this application existed are run once it does.
+    eventfd_write(WakeDescriptor(), 1);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallWakeNotifier)
+
+namespace {
+
+void Enqueue(std::function<void()> fn) {
     {
         std::lock_guard lock(g_queueMutex);
         g_queue.push_back(std::move(fn));
     }
-    // Captures nothing: Qt carries no data of ours across threads.
-    QMetaObject::invokeMethod(app, [] { RunQueued(); }, Qt::QueuedConnection);
+    eventfd_write(WakeDescriptor(), 1);
 }
 
 }  // namespace
@@ -74,7 +102,7 @@ void CCallGate::Close() {
 bool CCallGate::Post(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || !IsOpen()) return false;
-    Enqueue(app, [self = shared_from_this(), fn = std::move(fn)] {
+    Enqueue([self = shared_from_this(), fn = std::move(fn)] {
         if (self->IsOpen()) fn();
     });
     return true;
@@ -95,7 +123,7 @@ bool CCallGate::Send(std::function<void()> fn) {
         std::lock_guard lock(m_mutex);
         if (m_closed) return false;
     }
-    Enqueue(app, [self = shared_from_this(), call] {
+    Enqueue([self = shared_from_this(), call] {
         {
             std::lock_guard lock(self->m_mutex);
             if (self->m_closed) return;

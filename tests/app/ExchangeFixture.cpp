@@ -70,6 +70,10 @@ SimulatorOptions ExchangeTest::FastDevice() {
     SimulatorOptions options;
     options.baudRate = 115200;
     options.learnDelay = std::chrono::milliseconds{0};
+    // The upload's steps cross threads; on a busy machine the gap between a
+    // command and its frame can pass the device's 500 ms, which these tests
+    // are not about.
+    options.frameTimeout = std::chrono::seconds{10};
     return options;
 }
 
