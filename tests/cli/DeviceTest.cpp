@@ -190,6 +190,24 @@ TEST_F(CliDeviceTest, AProfileTheWindowWouldRefuseSendsNothing) {
     EXPECT_TRUE(m_device->Received().empty());
 }
 
+TEST_F(CliDeviceTest, RefusalsBeforeTheExchangePutNothingOnTheLine) {
+    CPelionMode twice = ReferenceRecord();
+    twice.m_guests[100] = u"5550250";
+    const std::string file = ProfileFile("example.json", ReferenceRecord());
+    const std::vector<std::string> refused[] = {
+        {"upload", ProfileFile("twice.json", twice)},
+        {"upload", file, "--trace", Path("missing/t.log")},
+        {"verify", file, "--trace", Path("missing/t.log")},
+        {"download", "--raw", Path("missing/reply.bin")},
+    };
+    for (const auto& args : refused) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, cli::kExitBadInput) << args.back() << ": " << r.err;
+        EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+    }
+    EXPECT_EQ(m_device->Received(), "");
+}
+
 TEST_F(CliDeviceTest, AnErrorAtFrameKStopsAfterIt) {
     const std::string file = ProfileFile("example.json", ReferenceRecord());
     for (int k : {0, 4}) {
