@@ -48,7 +48,8 @@ CPelionMode Parse(std::string_view json);
 // Every key; trailing free guest slots are left out.
 std::string Write(const CPelionMode& record);
 
-// One value the window's field checks would refuse: the key (e.g. "admin",
+// One value the window's field checks would refuse, or a guest number listed
+// in an earlier slot, which its "Add" refuses: the key (e.g. "admin",
 // "guests[3]") and the rule it breaks.
 struct Problem {
     std::string key;
