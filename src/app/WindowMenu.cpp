@@ -253,6 +253,10 @@ void CPelionDlg::KeepBackup(const char* kind, const std::string& profileText,
                             const std::string* reply) {
     std::vector<backups::File> files{{"json", profileText}};
     if (reply != nullptr) files.push_back({"bin", *reply});
+    // The port as the list showed it, so that a listing says where it was.
+    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
+    files.push_back(
+        {"port", options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8()});
     try {
         backups::Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
         m_backupFailing = false;

@@ -1,14 +1,21 @@
 #include "Cli.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
 
+#include "Backups.h"
+#include "Comparison.h"
 #include "DeviceLink.h"
 #include "Frame.h"
 #include "FrameChanges.h"
@@ -81,16 +88,24 @@ void WriteOutput(const std::string& path, std::string_view bytes, std::ostream& 
     }
 }
 
-// A record decoded from the settings bytes of a dump (without the marker).
-CPelionMode Decoded(std::string_view settings) {
-    CPelionMode record;
-    record.m_dump = std::string(kMarker) + std::string(settings);
-    record.DecodeDump();
-    return record;
+// "admin (8 to 16 digits); setMinute (...)".
+std::string ProblemsText(const std::vector<profile::Problem>& problems) {
+    std::string text;
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        if (i > 0) text += "; ";
+        text += problems[i].key + " (" + problems[i].rule + ")";
+    }
+    return text;
 }
 
-int Frames(const std::string& path, std::istream& in, std::ostream& out) {
+int Frames(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
     CPelionMode mode = ReadProfile(path, in);
+    // The frames are printed all the same: they are what was asked for.
+    if (const auto problems = profile::Check(mode); !problems.empty()) {
+        err << kProgram << ": " << OneLine(path)
+            << ": warning: upload would refuse these values: " << OneLine(ProblemsText(problems))
+            << "\n";
+    }
     mode.EncodeFrames();
     std::string text;
     for (const std::string& frame : mode.m_frames) text += HexText(frame) + "\n";
@@ -104,8 +119,9 @@ int ShortDumpWarning(std::ostream& err, const std::string& what, std::size_t mis
     return kExitShortDump;
 }
 
-int Decode(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
-    const std::string reply = ReadInput(path, in);
+// The reply from its marker to the end of its dump, as the session hands it
+// to the record.
+std::string ReplyDump(const std::string& path, const std::string& reply) {
     // Like the receive path: whatever came before the marker is not the reply.
     const std::size_t marker = reply.find(kMarker);
     if (marker == std::string::npos) {
@@ -116,13 +132,28 @@ int Decode(const std::string& path, std::istream& in, std::ostream& out, std::os
     // last one counts. Without a trailer every byte after the marker is dump.
     std::size_t dumpEnd = reply.rfind(kTrailer);
     if (dumpEnd == std::string::npos || dumpEnd < dumpStart) dumpEnd = reply.size();
+    return reply.substr(marker, dumpEnd - marker);
+}
 
+int Decode(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
     CPelionMode mode;
-    mode.m_dump = reply.substr(marker, dumpEnd - marker);
+    mode.m_dump = ReplyDump(path, ReadInput(path, in));
     mode.DecodeDump();
     out << profile::Write(mode);
     if (mode.m_dumpMissing > 0) return ShortDumpWarning(err, path, mode.m_dumpMissing);
     return kExitOk;
+}
+
+// One line a change, then how many frames carry them.
+void PrintChanges(const profile::Comparison& comparison, std::ostream& out) {
+    std::string text;
+    for (const profile::Change& change : comparison.changes)
+        text += profile::ChangeLine(change) + "\n";
+    text += std::to_string(comparison.changes.size()) +
+            (comparison.changes.size() == 1 ? " setting differs" : " settings differ") +
+            ", carried by " + std::to_string(comparison.frames.size()) + " of the " +
+            std::to_string(comparison.frameCount) + " frames\n";
+    out << text;
 }
 
 // The settings a device holds, as the session decoded them, and their bytes.
@@ -145,19 +176,15 @@ int DownloadFrom(CDeviceLink& link, Downloaded& got, std::string* reply = nullpt
     return kExitOk;
 }
 
-// Names every field where the device does not hold what the frames write.
-// Called for complete dumps only, so the downloaded record is what the
-// settings bytes decode to.
-int Compare(const Downloaded& device, const std::vector<std::string>& frames, std::ostream& out) {
-    const CPelionMode expected = Decoded(ApplyFramesToDump(device.settings, frames));
-    const std::vector<profile::Difference> differences = profile::Compare(device.record, expected);
-    if (differences.empty()) {
+// The list of what an upload of the profile changes on the device: nothing
+// when the device holds it.
+int Compare(const Downloaded& device, const CPelionMode& record, std::ostream& out) {
+    const profile::Comparison comparison = profile::CompareUpload(device.settings, record);
+    if (comparison.Same()) {
         out << "the device holds the profile\n";
         return kExitOk;
     }
-    for (const profile::Difference& d : differences) {
-        out << d.key << ": device " << d.first << ", profile " << d.second << "\n";
-    }
+    PrintChanges(comparison, out);
     return kExitDifferent;
 }
 
@@ -245,12 +272,8 @@ int Download(CDeviceLink& link, const std::string& output, const std::string& ra
 void CheckForUpload(const std::string& path, const CPelionMode& record) {
     const std::vector<profile::Problem> problems = profile::Check(record);
     if (problems.empty()) return;
-    std::string text = "the window would refuse these values, nothing was sent: ";
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        if (i > 0) text += "; ";
-        text += problems[i].key + " (" + problems[i].rule + ")";
-    }
-    throw InputError{path, text};
+    throw InputError{
+        path, "the window would refuse these values, nothing was sent: " + ProblemsText(problems)};
 }
 
 int Upload(CDeviceLink& link, const std::string& path, bool changesOnly, bool verify,
@@ -258,7 +281,7 @@ int Upload(CDeviceLink& link, const std::string& path, bool changesOnly, bool ve
     CPelionMode record = ReadProfile(path, in);
     CheckForUpload(path, record);
     record.EncodeFrames();
-    std::vector<std::string> frames = record.m_frames;
+    const std::vector<std::string>& frames = record.m_frames;
     if (const int code = link.Open(); code != kExitOk) return code;
 
     std::vector<std::string> sending = frames;
@@ -280,18 +303,17 @@ int Upload(CDeviceLink& link, const std::string& path, bool changesOnly, bool ve
     Downloaded after;
     if (const int code = DownloadFrom(link, after); code != kExitOk) return code;
     if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
-    return Compare(after, frames, out);
+    return Compare(after, record, out);
 }
 
 int Verify(CDeviceLink& link, const std::string& path, std::istream& in, std::ostream& out,
            std::ostream& err) {
-    CPelionMode record = ReadProfile(path, in);
-    record.EncodeFrames();
+    const CPelionMode record = ReadProfile(path, in);
     if (const int code = link.Open(); code != kExitOk) return code;
     Downloaded device;
     if (const int code = DownloadFrom(link, device); code != kExitOk) return code;
     if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
-    return Compare(device, record.m_frames, out);
+    return Compare(device, record, out);
 }
 
 int Learn(CDeviceLink& link, std::ostream& out) {
@@ -301,6 +323,143 @@ int Learn(CDeviceLink& link, std::ostream& out) {
     out << result << "\n";
     if (result == "learned") return kExitOk;
     return result == "failed" ? kExitRefused : kExitNoAnswer;
+}
+
+// A file given to diff: a profile, or a settings reply as it came off the
+// line (a download's --raw file, a backup's .bin).
+struct Side {
+    CPelionMode record;
+    std::string settings;  // DumpLayout::kSize bytes
+    std::size_t missing = 0;
+};
+
+Side ReadSide(const std::string& path, std::istream& in) {
+    const std::string bytes = ReadInput(path, in);
+    Side side;
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && bytes[start] == '{') {
+        try {
+            side.record = profile::Parse(bytes);
+        } catch (const profile::Error& e) {
+            throw InputError{path, e.what()};
+        }
+        side.settings = profile::SettingsOf(side.record);
+        return side;
+    }
+    if (bytes.find(kMarker) == std::string::npos) {
+        throw InputError{path, "neither a profile (a JSON object) nor a settings reply (no \"" +
+                                   std::string(kMarker) + "\" marker)"};
+    }
+    side.record.m_dump = ReplyDump(path, bytes);
+    side.record.DecodeDump();
+    side.missing = side.record.m_dumpMissing;
+    side.settings = side.record.m_dump.substr(0, DumpLayout::kSize);
+    side.settings.resize(DumpLayout::kSize, '\0');
+    return side;
+}
+
+std::string ComparisonJson(const profile::Comparison& comparison) {
+    using Json = nlohmann::ordered_json;
+    Json changes = Json::array();
+    for (const profile::Change& change : comparison.changes) {
+        changes.push_back({{"setting", change.setting},
+                           {"key", change.key},
+                           {"from", change.from},
+                           {"to", change.to}});
+    }
+    // Frames are numbered from 1, as the line numbers of `frames` count them.
+    Json frames = Json::array();
+    for (std::size_t index : comparison.frames) frames.push_back(index + 1);
+    const Json json = {{"same", comparison.Same()},
+                       {"changes", std::move(changes)},
+                       {"frames", std::move(frames)},
+                       {"frameCount", comparison.frameCount}};
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// What an upload of `second` changes on a device holding `first`.
+int Diff(const std::string& first, const std::string& second, bool json, std::istream& in,
+         std::ostream& out, std::ostream& err) {
+    if (first == "-" && second == "-") {
+        throw InputError{"-", "the standard input can be only one of the two files"};
+    }
+    const Side device = ReadSide(first, in);
+    const Side wanted = ReadSide(second, in);
+    const profile::Comparison comparison = profile::CompareUpload(device.settings, wanted.record);
+    if (json) {
+        out << ComparisonJson(comparison);
+    } else if (comparison.Same()) {
+        out << "no differences\n";
+    } else {
+        PrintChanges(comparison, out);
+    }
+    // A short reply was compared as the rest were zero bytes: say so.
+    int code = comparison.Same() ? kExitOk : kExitDifferent;
+    if (device.missing > 0) code = ShortDumpWarning(err, first, device.missing);
+    if (wanted.missing > 0) code = ShortDumpWarning(err, second, wanted.missing);
+    return code;
+}
+
+int ListBackups(std::ostream& out, std::ostream& err) {
+    const std::string folder = backups::Folder();
+    if (folder.empty()) throw InputError{"backups", "no home folder to keep backups in"};
+    const std::vector<backups::Set> sets = backups::List(folder);
+    if (sets.empty()) {
+        err << kProgram << ": no backups in " << folder << "\n";
+        return kExitOk;
+    }
+    std::string text;
+    for (const backups::Set& set : sets) {
+        // "2026-12-16_06-15-30.123" reads "2026-12-16 06:15:30.123".
+        std::string time = set.stamp;
+        std::replace(time.begin(), time.end(), '_', ' ');
+        std::replace(time.begin() + 11, time.end(), '-', ':');
+        text += time + "\t" + set.kind + "\t" + (set.port.empty() ? "-" : OneLine(set.port));
+        for (const std::string& path : set.paths) {
+            if (!path.ends_with(".port")) text += "\t" + path;
+        }
+        text += "\n";
+    }
+    out << text;
+    return kExitOk;
+}
+
+// An output that could not be written after the exchange is refused before
+// it: the exchange would be lost, or the device written without a record.
+void CheckWritable(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty() || path == "-") return;
+    const auto refuse = [&](int error) {
+        throw InputError{path, std::string("cannot write the file: ") + std::strerror(error) +
+                                   "; nothing was sent"};
+    };
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            throw InputError{path, "a folder, not a file; nothing was sent"};
+        // A device or a pipe is written into; a file is replaced in its folder.
+        if (!S_ISREG(existing.st_mode)) {
+            if (::access(path.c_str(), W_OK) != 0) refuse(errno);
+            return;
+        }
+    }
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
+}
+
+// A first word that names no subcommand is named back; the parser would
+// only say that a subcommand is required.
+int UnknownSubcommand(CLI::App& app, const std::vector<std::string>& args, std::ostream& err) {
+    if (args.empty() || args[0].starts_with("-")) return kExitOk;
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->get_name() == args[0]) return kExitOk;
+        names += (names.empty() ? "" : ", ") + command->get_name();
+    }
+    err << kProgram << ": unknown subcommand \"" << OneLine(args[0]) << "\"; it is one of " << names
+        << " (see --help)\n";
+    return kExitBadInput;
 }
 
 }  // namespace
@@ -325,10 +484,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "The reply to a download must begin within --timeout and may not pause for more\n"
         "than 2 s. Progress goes to stderr while it is a terminal; results to stdout.\n"
         "\n"
+        "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
+        "\"--raw -\" write to standard output.\n"
+        "\n"
+        "diff, verify and upload --verify list each setting an upload changes, by the\n"
+        "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\").\n"
+        "\n"
         "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
-        "missing bytes read as zero bytes); 4 verify found differences; 5 no answer or a\n"
-        "time-out (learn: no result); 6 the device refused a frame (learn: failed);\n"
-        "7 port error (in use, no permission, missing, hung up).");
+        "missing bytes read as zero bytes); 4 diff or verify found differences; 5 no\n"
+        "answer or a time-out (learn: no result); 6 the device refused a frame (learn:\n"
+        "failed); 7 port error (in use, no permission, missing, hung up).");
 
     std::string profilePath;
     CLI::App* frames = app.add_subcommand(
@@ -342,6 +507,20 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                                           "holds the device's answer as it arrived: "
                                           "\"#GPRS2#\", the dump, \"END\"");
     decode->add_option("REPLY", replyPath, "Reply file (raw bytes)")->required();
+
+    std::string firstPath;
+    std::string secondPath;
+    bool diffJson = false;
+    CLI::App* diff = app.add_subcommand(
+        "diff",
+        "List what an upload of B changes on a device holding A; A and B are profiles or "
+        "replies (a download's --raw file, a backup)");
+    diff->add_option("A", firstPath, "Profile or reply: what the device holds")->required();
+    diff->add_option("B", secondPath, "Profile or reply: what is written")->required();
+    diff->add_flag("--json", diffJson, "Print the comparison as a JSON object");
+
+    CLI::App* backupList = app.add_subcommand(
+        "backups", "List the backups the window keeps, newest first: time, kind, port, files");
 
     CLI::App* ports =
         app.add_subcommand("ports", "List the serial ports of this machine, then sim");
@@ -373,6 +552,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         app.add_subcommand("learn", "Teach the device an RF remote: learned, failed or no result");
     AddLineOptions(learn, options, true);
 
+    if (const int code = UnknownSubcommand(app, args, err); code != kExitOk) return code;
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
@@ -387,11 +567,20 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitBadInput;
     }
 
+    if (!options.line.simulatorMemory.empty() && options.line.port != "sim") {
+        err << kProgram << ": --sim-memory is for --port sim only (see --help)\n";
+        return kExitBadInput;
+    }
+
     std::istream& in = environment.input ? *environment.input : std::cin;
     const auto command = [&]() -> int {
-        if (frames->parsed()) return Frames(profilePath, in, out);
+        if (frames->parsed()) return Frames(profilePath, in, out, err);
         if (decode->parsed()) return Decode(replyPath, in, out, err);
+        if (diff->parsed()) return Diff(firstPath, secondPath, diffJson, in, out, err);
+        if (backupList->parsed()) return ListBackups(out, err);
         if (ports->parsed()) return Ports(out);
+        for (const std::string& path : {options.line.traceFile, output, rawPath})
+            CheckWritable(path);
         CDeviceLink link(Settings(options), environment, err);
         if (download->parsed()) {
             if (const int opened = link.Open(); opened != kExitOk) return opened;

@@ -20,9 +20,12 @@ namespace {
 // Stamp, kind, extension.
 const std::regex& NamePattern() {
     static const std::regex pattern(
-        R"((\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.\d{3})_(download|upload)\.(json|bin))");
+        R"((\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.\d{3})_(download|upload)\.(json|bin|port))");
     return pattern;
 }
+
+// A port's name fits in far less; a larger file is not ours.
+constexpr std::size_t kMaxPortNameSize = 4096;
 
 std::string Absolute(const char* variable) {
     const char* value = std::getenv(variable);
@@ -83,21 +86,40 @@ std::vector<std::string> Keep(const std::string& folder, std::chrono::system_clo
     return written;
 }
 
-void Prune(const std::string& folder, std::size_t keep) {
-    // Set (stamp and kind) to its files; a map sorts the oldest first.
-    std::map<std::string, std::vector<fs::path>> sets;
+std::vector<Set> List(const std::string& folder) {
+    // Stamp and kind to the set; a map sorts the oldest first.
+    std::map<std::pair<std::string, std::string>, Set> sets;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         std::smatch match;
         if (!std::regex_match(name, match, NamePattern())) continue;
-        sets[match[1].str() + "_" + match[2].str()].push_back(entry.path());
+        Set& set = sets[{match[1].str(), match[2].str()}];
+        set.stamp = match[1].str();
+        set.kind = match[2].str();
+        set.paths.push_back(entry.path().string());
+        if (match[3].str() == "port") {
+            try {
+                set.port = profile::ReadFile(entry.path().string(), kMaxPortNameSize);
+            } catch (const profile::Error&) {
+                continue;  // a set is listed without the name it cannot give
+            }
+            set.port = set.port.substr(0, set.port.find('\n'));
+        }
     }
-    if (sets.size() <= keep) return;
-    std::size_t surplus = sets.size() - keep;
-    for (const auto& [set, paths] : sets) {
-        if (surplus-- == 0) break;
-        for (const fs::path& path : paths) fs::remove(path, error);
+    std::vector<Set> newestFirst;
+    for (auto it = sets.rbegin(); it != sets.rend(); ++it) {
+        std::sort(it->second.paths.begin(), it->second.paths.end());
+        newestFirst.push_back(std::move(it->second));
+    }
+    return newestFirst;
+}
+
+void Prune(const std::string& folder, std::size_t keep) {
+    const std::vector<Set> sets = List(folder);
+    std::error_code error;
+    for (std::size_t i = keep; i < sets.size(); ++i) {
+        for (const std::string& path : sets[i].paths) fs::remove(path, error);
     }
 }
 

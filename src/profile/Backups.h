@@ -7,6 +7,7 @@
 //   2026-12-16_06-15-30.123_download.json   the downloaded settings
 //   2026-12-16_06-15-30.123_download.bin    the reply as it came off the line
 //   2026-12-16_06-15-31.456_upload.json     the settings an upload sent
+//   2026-12-16_06-15-31.456_upload.port     the port's name, when known
 // Names sort by time, so the newest kBackupsKept sets are kept and older
 // ones removed; other files in the folder are left alone.
 //
@@ -30,7 +31,7 @@ std::string Folder();
 std::string Stamp(std::chrono::system_clock::time_point when);
 
 struct File {
-    std::string extension;  // "json", "bin"
+    std::string extension;  // "json", "bin", "port"
     std::string bytes;
 };
 
@@ -40,6 +41,17 @@ struct File {
 // profile::Error with the reason.
 std::vector<std::string> Keep(const std::string& folder, std::chrono::system_clock::time_point when,
                               std::string_view kind, const std::vector<File>& files);
+
+// One set of files in the folder.
+struct Set {
+    std::string stamp;               // as Stamp writes it
+    std::string kind;                // "download", "upload"
+    std::string port;                // from the set's "port" file; empty when it has none
+    std::vector<std::string> paths;  // its files, sorted
+};
+
+// The sets in the folder, newest first; none when it cannot be read.
+std::vector<Set> List(const std::string& folder);
 
 // Removes the files of all but the newest `keep` sets.
 void Prune(const std::string& folder, std::size_t keep = kBackupsKept);

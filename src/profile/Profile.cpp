@@ -12,6 +12,7 @@
 
 #include "Decimal.h"
 #include "FieldRules.h"
+#include "MemoryMap.h"
 
 namespace profile {
 namespace {
@@ -60,23 +61,28 @@ std::string Value(const CPelionMode& record, const Key& key) {
 }  // namespace
 
 const std::vector<Key>& Keys() {
+    using namespace MemoryMap;
+    // The admin number's length byte comes right before its characters.
+    static_assert(kAdminLength + 1 == kAdmin);
     static const std::vector<Key> keys = {
-        {"admin", &CPelionMode::m_admin, nullptr},
-        {"password", &CPelionMode::m_password, nullptr},
-        {"relayOnTime", &CPelionMode::m_relayOnTime, nullptr},
-        {"ssm", nullptr, &CPelionMode::m_ssm},
-        {"relayMsg", nullptr, &CPelionMode::m_relayMsg},
-        {"setHour", &CPelionMode::m_setHour, nullptr},
-        {"setMinute", &CPelionMode::m_setMinute, nullptr},
-        {"setSecond", &CPelionMode::m_setSecond, nullptr},
-        {"group1Hour", &CPelionMode::m_group1Hour, nullptr},
-        {"group1Minute", &CPelionMode::m_group1Minute, nullptr},
-        {"group1Second", &CPelionMode::m_group1Second, nullptr},
-        {"group1Value", &CPelionMode::m_group1Value, nullptr},
-        {"group2Hour", &CPelionMode::m_group2Hour, nullptr},
-        {"group2Minute", &CPelionMode::m_group2Minute, nullptr},
-        {"group2Second", &CPelionMode::m_group2Second, nullptr},
-        {"group2Value", &CPelionMode::m_group2Value, nullptr},
+        {"admin", "Phone Number 1", &CPelionMode::m_admin, nullptr, kAdminLength,
+         1 + kAdminCapacity},
+        {"password", "Password", &CPelionMode::m_password, nullptr, kPassword, kPasswordLength},
+        {"relayOnTime", "Relay On Time", &CPelionMode::m_relayOnTime, nullptr, kRelayOnTime,
+         kRelayOnTimeLength},
+        {"ssm", "SSM", nullptr, &CPelionMode::m_ssm, kSsm, 1},
+        {"relayMsg", "Relay Msg", nullptr, &CPelionMode::m_relayMsg, kRelayMsg, 1},
+        {"setHour", "Set Hour", &CPelionMode::m_setHour, nullptr, kSetHour, 1},
+        {"setMinute", "Set Minute", &CPelionMode::m_setMinute, nullptr, kSetMinute, 1},
+        {"setSecond", "Set Second", &CPelionMode::m_setSecond, nullptr, kSetSecond, 1},
+        {"group1Hour", "group1 Hour", &CPelionMode::m_group1Hour, nullptr, kGroup1Hour, 1},
+        {"group1Minute", "group1 Minute", &CPelionMode::m_group1Minute, nullptr, kGroup1Minute, 1},
+        {"group1Second", "group1 Second", &CPelionMode::m_group1Second, nullptr, kGroup1Second, 1},
+        {"group1Value", "group1 Value", &CPelionMode::m_group1Value, nullptr, kGroup1Value, 2},
+        {"group2Hour", "group2 Hour", &CPelionMode::m_group2Hour, nullptr, kGroup2Hour, 1},
+        {"group2Minute", "group2 Minute", &CPelionMode::m_group2Minute, nullptr, kGroup2Minute, 1},
+        {"group2Second", "group2 Second", &CPelionMode::m_group2Second, nullptr, kGroup2Second, 1},
+        {"group2Value", "group2 Value", &CPelionMode::m_group2Value, nullptr, kGroup2Value, 2},
     };
     return keys;
 }
@@ -107,6 +113,10 @@ CPelionMode Parse(std::string_view text) {
             continue;
         }
         if (key == "version") {
+            if (!value.is_number()) {
+                throw Error("wrong type: \"version\" must be a number, such as " +
+                            std::to_string(kVersion) + ", not " + value.dump());
+            }
             if (!value.is_number_integer() || value.get<long long>() < 1 ||
                 value.get<long long>() > kVersion) {
                 throw Error("unsupported \"version\" " + value.dump() + " (this program reads " +
@@ -166,6 +176,10 @@ std::string Write(const CPelionMode& record) {
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::string GuestKey(int slot) {
+    return std::string(kGuestsKey) + "[" + std::to_string(slot) + "]";
+}
+
 std::vector<Problem> Check(const CPelionMode& record) {
     using namespace field_rules;
     std::vector<Problem> problems;
@@ -196,8 +210,17 @@ std::vector<Problem> Check(const CPelionMode& record) {
     for (const auto& [key, field] : sixties) CheckBelow(problems, key, record.*field, kMinuteBound);
     for (const auto& [key, field] : values) CheckBelow(problems, key, record.*field, kValueBound);
     for (int slot = 0; slot < kMaxGuests; ++slot) {
-        CheckDigits(problems, "guests[" + std::to_string(slot) + "]", record.m_guests[slot],
-                    kGuest);
+        const CString& guest = record.m_guests[slot];
+        CheckDigits(problems, GuestKey(slot), guest, kGuest);
+        // "Add" refuses a number already listed; the first one stays.
+        if (guest.IsEmpty()) continue;
+        const auto first =
+            std::find(record.m_guests.begin(), record.m_guests.begin() + slot, guest);
+        if (first != record.m_guests.begin() + slot) {
+            problems.push_back(
+                {GuestKey(slot), "already listed as " +
+                                     GuestKey(static_cast<int>(first - record.m_guests.begin()))});
+        }
     }
     // In the order the keys are written, guests last.
     std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
@@ -221,8 +244,7 @@ std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& sec
     }
     for (int slot = 0; slot < kMaxGuests; ++slot) {
         if (first.m_guests[slot] != second.m_guests[slot]) {
-            differences.push_back({"guests[" + std::to_string(slot) + "]",
-                                   Quoted(first.m_guests[slot].ToUtf8()),
+            differences.push_back({GuestKey(slot), Quoted(first.m_guests[slot].ToUtf8()),
                                    Quoted(second.m_guests[slot].ToUtf8())});
         }
     }

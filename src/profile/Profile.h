@@ -28,21 +28,28 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The key names in the order they are written; a text or a switch each.
+// The key names in the order they are written; a text or a switch each,
+// with the name the window shows it by and the memory it is kept in.
 struct Key {
     const char* name;
+    const char* label;
     CString CPelionMode::*text;
     bool CPelionMode::*flag;
+    int address;  // the first of `size` addresses, none shared with another key
+    int size;
 };
 extern const std::vector<Key>& Keys();
 inline constexpr const char* kGuestsKey = "guests";
+// "guests[3]" for slot 3.
+std::string GuestKey(int slot);
 
 // Throws Error. A missing key keeps the record's empty default.
 CPelionMode Parse(std::string_view json);
 // Every key; trailing free guest slots are left out.
 std::string Write(const CPelionMode& record);
 
-// One value the window's field checks would refuse: the key (e.g. "admin",
+// One value the window's field checks would refuse, or a guest number listed
+// in an earlier slot, which its "Add" refuses: the key (e.g. "admin",
 // "guests[3]") and the rule it breaks.
 struct Problem {
     std::string key;

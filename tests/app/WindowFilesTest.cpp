@@ -75,6 +75,10 @@ TEST_F(WindowFilesTest, ADownloadKeepsItsProfileAndReplyAndTheProfileIsTheScreen
     const std::string reply = profile::ReadFile(replies[0]);
     const std::string settings = m_device.Memory().Dump().substr(0, DumpLayout::kSize);
     EXPECT_EQ(reply.substr(0, 7 + DumpLayout::kSize), "#GPRS2#" + settings);
+    // With the port's name as the list shows it.
+    const Texts ports = Backups("_download.port");
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(profile::ReadFile(ports[0]), "Test device");
 
     // Shown on a changed screen, the backup's profile shows what the download
     // showed (its short guest numbers keep the window's "Open" from taking it).

@@ -9,9 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Backups.h"
 #include "Cli.h"
 #include "DeviceMemory.h"
+#include "Profile.h"
 #include "ReferenceFrames.h"
+#include "ReferenceRecord.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -35,6 +38,10 @@ class CliTest : public ::testing::Test {
 protected:
     std::string File(const std::string& name, const std::string& bytes) {
         return m_scratch.File(name, bytes);
+    }
+    static std::string ReadBack(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
     }
 
     static Result Run(const std::vector<std::string>& args, const std::string& input = {}) {
@@ -140,6 +147,8 @@ TEST_F(CliTest, BadProfilesFailWithOneLineNamingTheFile) {
         {"a number beyond every type", "444999e9999999999999", "invalid JSON: number overflow"},
         {"a later version", R"({"format": "torvane-profile", "version": 2})",
          "unsupported \"version\" 2"},
+        {"the version as a text", R"({"format": "torvane-profile", "version": "1"})",
+         "wrong type: \"version\" must be a number, such as 1, not \"1\""},
         {"a folder", "", "a folder"},
         {"larger than a profile can be", "", "larger than 4 MiB"},
     };
@@ -308,6 +317,232 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithOneLine) {
     const int code = cli::Run({"frames", File("example.json", kWorkedExample)}, full, err);
     EXPECT_EQ(code, 2);
     EXPECT_EQ(err.str(), "torvane-cli: cannot write the output: No space left on device\n");
+}
+
+// The settings bytes of a device holding the record, from the simulator's memory.
+std::string DeviceSettings(const CPelionMode& record) {
+    CPelionMode encoded = record;
+    encoded.EncodeFrames();
+    CDeviceMemory memory;
+    for (const std::string& frame : encoded.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
+    return memory.Dump();
+}
+
+class DiffTest : public CliTest {
+protected:
+    void SetUp() override {
+        m_reference = File("reference.json", profile::Write(ReferenceRecord()));
+        CPelionMode edited = ReferenceRecord();
+        edited.m_setHour = u"7";
+        edited.m_guests[2] = u"5550003";
+        m_edited = File("edited.json", profile::Write(edited));
+        // As it came off the line: noise, marker, dump, trailer.
+        m_reply = File("reply.bin", "\r\n#GPRS2#" + DeviceSettings(ReferenceRecord()) + "END\r\n");
+    }
+    std::string m_reference, m_edited, m_reply;
+};
+
+constexpr const char* kEditedList =
+    "Set Hour: 12 -> 7\n"
+    "Guest 3: free -> 5550003\n"
+    "2 settings differ, carried by 2 of the 69 frames\n";
+
+TEST_F(DiffTest, ProfilesAndRepliesToldApartByContent) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        int code;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"profile against itself", {m_reference, m_reference}, 0, "no differences\n"},
+        {"profile against profile", {m_reference, m_edited}, 4, kEditedList},
+        {"reply against the profile it holds", {m_reply, m_reference}, 0, "no differences\n"},
+        {"reply against a changed profile", {m_reply, m_edited}, 4, kEditedList},
+        {"profile against a reply",
+         {m_edited, m_reply},
+         4,
+         "Set Hour: 7 -> 12\nGuest 3: 5550003 -> free\n"
+         "2 settings differ, carried by 2 of the 69 frames\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = Run({"diff", c.files[0], c.files[1]});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(DiffTest, JsonNamesEachChangeAndTheFramesFromOne) {
+    const Result r = Run({"diff", "--json", m_reply, m_edited});
+    ASSERT_EQ(r.code, 4) << r.err;
+    const nlohmann::json expected = {
+        {"same", false},
+        {"changes",
+         {{{"setting", "Set Hour"}, {"key", "setHour"}, {"from", "12"}, {"to", "7"}},
+          {{"setting", "Guest 3"}, {"key", "guests[2]"}, {"from", "free"}, {"to", "5550003"}}}},
+        {"frames", {5, 69}},
+        {"frameCount", 69}};
+    EXPECT_EQ(nlohmann::json::parse(r.out), expected);
+
+    const Result same =
+        Run({"diff", "--json", m_reference, "-"}, profile::Write(ReferenceRecord()));
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(nlohmann::json::parse(same.out).at("same"), true);
+    EXPECT_TRUE(nlohmann::json::parse(same.out).at("changes").empty());
+}
+
+// Sets an environment variable for the scope and restores it after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { m_had ? ::setenv(m_name, m_old.c_str(), 1) : ::unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST_F(DiffTest, BackupsAreListedNewestFirstAndCompareWithAProfile) {
+    const ScopedEnv data("XDG_DATA_HOME", m_dir.string());
+    const Result none = Run({"backups"});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "torvane-cli: no backups in " + backups::Folder() + "\n");
+
+    const auto when = std::chrono::system_clock::from_time_t(1'800'000'000);
+    const auto download =
+        backups::Keep(backups::Folder(), when, "download",
+                      {{"json", profile::Write(ReferenceRecord())},
+                       {"bin", "#GPRS2#" + DeviceSettings(ReferenceRecord()) + "END"},
+                       {"port", "COM3"}});
+    const auto upload = backups::Keep(backups::Folder(), when + std::chrono::seconds{90}, "upload",
+                                      {{"json", ReadBack(m_edited)}});
+    const Result list = Run({"backups"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    // "2027-01-15_08-00-00.000" in local time reads "2027-01-15 08:00:00.000".
+    std::string time = backups::Stamp(when);
+    time[10] = ' ';
+    time[13] = time[16] = ':';
+    const auto lines = Lines(list.out);
+    ASSERT_EQ(lines.size(), 2u) << list.out;
+    EXPECT_EQ(lines[0].substr(lines[0].find('\t')), "\tupload\t-\t" + upload[0]);
+    // The files sorted, the port's own file left out.
+    EXPECT_EQ(lines[1], time + "\tdownload\tCOM3\t" + download[1] + "\t" + download[0]);
+
+    // What the device held before, against what was written after it.
+    for (const std::string& before : {download[0], download[1]}) {
+        const Result r = Run({"diff", before, upload[0]});
+        EXPECT_EQ(r.code, 4) << before << ": " << r.err;
+        EXPECT_EQ(r.out, kEditedList) << before;
+    }
+}
+
+TEST_F(DiffTest, ShortRepliesAndOtherFiles) {
+    const std::string settings = DeviceSettings(ReferenceRecord());
+    const std::string shortReply = File("short.bin", "#GPRS2#" + settings.substr(0, 1000) + "END");
+    const Result r = Run({"diff", shortReply, m_reference});
+    // The missing times read as zero: those are what an upload would change.
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.out.find("Set Hour: 0 -> 12\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "torvane-cli: " + shortReply +
+                         ": warning: short dump, 816 of 1816 bytes missing, read as zero bytes\n");
+
+    const std::string text = File("notes.txt", "hello");
+    const Result neither = Run({"diff", text, m_reference});
+    EXPECT_EQ(neither.code, 2);
+    EXPECT_EQ(neither.err, "torvane-cli: " + text +
+                               ": neither a profile (a JSON object) nor a settings reply (no "
+                               "\"#GPRS2#\" marker)\n");
+    const Result twice = Run({"diff", "-", "-"}, "{}");
+    EXPECT_EQ(twice.code, 2);
+    EXPECT_EQ(twice.err, "torvane-cli: -: the standard input can be only one of the two files\n");
+}
+
+// What a new user tries, and what the tool says: the same checks as the
+// window, a message naming what was wrong, nothing sent after a refusal.
+TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
+    CPelionMode twice = ReferenceRecord();
+    twice.m_guests[2] = u"5550001";
+    const std::string duplicate = File("duplicate.json", profile::Write(twice));
+    CPelionMode refused = ReferenceRecord();
+    refused.m_admin = u"123";
+    const std::string bad = File("refused.json", profile::Write(refused));
+    const std::string missingFolder = (m_dir / "no-such-folder" / "t.log").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+        bool out;  // something on stdout
+    };
+    const Case cases[] = {
+        {"upload refuses a guest listed twice",
+         {"upload", "--port", "sim", duplicate},
+         2,
+         "torvane-cli: " + duplicate +
+             ": the window would refuse these values, nothing was sent: guests[2] (already "
+             "listed as guests[0])\n",
+         false},
+        {"frames warns of what upload refuses and prints the frames",
+         {"frames", bad},
+         0,
+         "torvane-cli: " + bad +
+             ": warning: upload would refuse these values: admin (8 to 16 digits)\n",
+         true},
+        {"an unknown subcommand is named",
+         {"bogus"},
+         2,
+         "torvane-cli: unknown subcommand \"bogus\"; it is one of frames, decode, diff, backups, "
+         "ports, download, upload, verify, learn (see --help)\n",
+         false},
+        {"a trace into a missing folder, before the port is opened",
+         {"download", "--port", "sim", "--trace", missingFolder},
+         2,
+         "torvane-cli: " + missingFolder +
+             ": cannot write the file: No such file or directory; nothing was sent\n",
+         false},
+        {"a download's output into a missing folder",
+         {"download", "--port", "sim", "-o", missingFolder},
+         2,
+         "torvane-cli: " + missingFolder +
+             ": cannot write the file: No such file or directory; nothing was sent\n",
+         false},
+        {"a trace that is a folder",
+         {"learn", "--port", "sim", "--trace", m_dir.string()},
+         2,
+         "torvane-cli: " + m_dir.string() + ": a folder, not a file; nothing was sent\n",
+         false},
+        {"the simulator's memory without the simulator",
+         {"verify", "--port", "/dev/ttyS0", "--sim-memory", "m.bin", duplicate},
+         2,
+         "torvane-cli: --sim-memory is for --port sim only (see --help)\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(!r.out.empty(), c.out) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "no-such-folder"));
+}
+
+TEST_F(CliTest, HelpSaysWhatADashMeans) {
+    const Result help = Run({"--help"});
+    EXPECT_NE(help.out.find("A PROFILE, REPLY, A or B of \"-\" is read from standard input"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("\"-o -\" and\n\"--raw -\" write to standard output"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -170,8 +170,9 @@ TEST_F(CliDeviceTest, VerifyNamesTheFieldsTheDeviceChanged) {
     const Result r = Run({"verify", file});
     EXPECT_EQ(r.code, cli::kExitDifferent) << r.err;
     EXPECT_EQ(r.out,
-              "setHour: device \"7\", profile \"12\"\n"
-              "guests[1]: device \"9550002\", profile \"5550002\"\n");
+              "Set Hour: 7 -> 12\n"
+              "Guest 2: 9550002 -> 5550002\n"
+              "2 settings differ, carried by 2 of the 69 frames\n");
     EXPECT_EQ(Count(m_device->Received(), "#GPRS1#"), 0u);
 }
 
@@ -187,6 +188,24 @@ TEST_F(CliDeviceTest, AProfileTheWindowWouldRefuseSendsNothing) {
             ": the window would refuse these values, nothing was sent: admin (8 to 16 digits); "
             "setMinute (digits only, a number below 60)\n");
     EXPECT_TRUE(m_device->Received().empty());
+}
+
+TEST_F(CliDeviceTest, RefusalsBeforeTheExchangePutNothingOnTheLine) {
+    CPelionMode twice = ReferenceRecord();
+    twice.m_guests[100] = u"5550250";
+    const std::string file = ProfileFile("example.json", ReferenceRecord());
+    const std::vector<std::string> refused[] = {
+        {"upload", ProfileFile("twice.json", twice)},
+        {"upload", file, "--trace", Path("missing/t.log")},
+        {"verify", file, "--trace", Path("missing/t.log")},
+        {"download", "--raw", Path("missing/reply.bin")},
+    };
+    for (const auto& args : refused) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, cli::kExitBadInput) << args.back() << ": " << r.err;
+        EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+    }
+    EXPECT_EQ(m_device->Received(), "");
 }
 
 TEST_F(CliDeviceTest, AnErrorAtFrameKStopsAfterIt) {
@@ -306,7 +325,8 @@ TEST_F(CliDeviceTest, TheBuiltInSimulatorKeepsItsMemoryFile) {
                        m_environment),
               cli::kExitDifferent)
         << err2.str();
-    EXPECT_EQ(verified.str(), "guests[0]: device \"5559999\", profile \"5550001\"\n");
+    EXPECT_EQ(verified.str(),
+              "Guest 1: 5559999 -> 5550001\n1 setting differs, carried by 1 of the 69 frames\n");
 }
 
 // The window's pacing, for real: one changed frame takes its 50 ms and 1 s.

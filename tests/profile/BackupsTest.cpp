@@ -131,6 +131,39 @@ TEST_F(BackupsTest, KeepPrunesToTwoHundredSetsCountingBothFilesOfADownloadAsOne)
     EXPECT_EQ(names.count(backups::Stamp(start + std::chrono::seconds{2}) + "_download.bin"), 1u);
 }
 
+TEST_F(BackupsTest, ListGivesTheSetsNewestFirstWithTheirPorts) {
+    const auto start = std::chrono::system_clock::from_time_t(1'800'000'000);
+    EXPECT_TRUE(backups::List(m_folder).empty());  // no folder yet
+    backups::Keep(m_folder, start, "download",
+                  {{"json", "{}"}, {"bin", "#GPRS2#"}, {"port", "/dev/ttyUSB0\n"}});
+    backups::Keep(m_folder, start + std::chrono::seconds{1}, "upload", {{"json", "{}"}});
+    // Taken at the same moment: a download and an upload are two sets.
+    backups::Keep(m_folder, start + std::chrono::seconds{1}, "download",
+                  {{"json", "{}"}, {"port", "sim"}});
+    std::ofstream(m_folder + "/notes.txt") << "mine";
+
+    const std::vector<backups::Set> sets = backups::List(m_folder);
+    ASSERT_EQ(sets.size(), 3u);
+    const std::string first = backups::Stamp(start);
+    const std::string second = backups::Stamp(start + std::chrono::seconds{1});
+    EXPECT_EQ(sets[0].stamp, second);
+    EXPECT_EQ(sets[0].kind, "upload");
+    EXPECT_EQ(sets[0].port, "");
+    EXPECT_EQ(sets[1].kind, "download");
+    EXPECT_EQ(sets[1].port, "sim");
+    EXPECT_EQ(sets[2].stamp, first);
+    EXPECT_EQ(sets[2].port, "/dev/ttyUSB0");
+    const std::vector<std::string> paths = {m_folder + "/" + first + "_download.bin",
+                                            m_folder + "/" + first + "_download.json",
+                                            m_folder + "/" + first + "_download.port"};
+    EXPECT_EQ(sets[2].paths, paths);
+
+    // Pruning removes a set's port file with its other files.
+    backups::Prune(m_folder, 2);
+    EXPECT_EQ(Names().count(first + "_download.port"), 0u);
+    EXPECT_EQ(backups::List(m_folder).size(), 2u);
+}
+
 TEST_F(BackupsTest, AFolderThatCannotBeMadeSaysWhy) {
     std::ofstream(m_root + "/file") << "in the way";
     try {

@@ -72,6 +72,15 @@ TEST(Profile, ChecksRefuseWhatTheWindowsFieldsRefuse) {
              r.m_guests[200] = u"12345678";
          },
          {{"guests[3]", "exactly 7 digits"}, {"guests[200]", "exactly 7 digits"}}},
+        {"a number listed twice and three times, as Add would refuse it",
+         [](CPelionMode& r) {
+             r.m_guests[5] = u"5550002";
+             r.m_guests[7] = u"5550001";
+             r.m_guests[9] = u"5550001";
+         },
+         {{"guests[5]", "already listed as guests[1]"},
+          {"guests[7]", "already listed as guests[0]"},
+          {"guests[9]", "already listed as guests[0]"}}},
     };
     for (const Row& row : rows) {
         CPelionMode record = ReferenceRecord();

@@ -1,0 +1,111 @@
+#include "Comparison.h"
+
+#include <array>
+#include <set>
+
+#include "Frame.h"
+#include "FrameChanges.h"
+#include "MemoryMap.h"
+#include "Profile.h"
+
+namespace profile {
+namespace {
+
+constexpr std::string_view kDumpMarker = "#GPRS2#";
+constexpr std::string_view kFree = "free";
+constexpr std::string_view kEmpty = "(empty)";
+
+// The first of the slot's MemoryMap::kGuestSlotSize addresses.
+int GuestSlotAddress(int slot) {
+    for (const MemoryMap::GuestBlock& block : MemoryMap::kGuestBlocks) {
+        if (slot < block.slots) return block.start + slot * MemoryMap::kGuestSlotSize;
+        slot -= block.slots;
+    }
+    return -1;
+}
+
+std::string Shown(const CString& text, std::string_view whenEmpty) {
+    return text.IsEmpty() ? std::string(whenEmpty) : text.ToUtf8();
+}
+
+std::string Shown(const CPelionMode& record, const Key& key) {
+    if (key.text) return Shown(record.*(key.text), kEmpty);
+    return record.*(key.flag) ? "ON" : "OFF";
+}
+
+// Which frame writes each address; -1 where none does.
+class FrameOfAddress {
+public:
+    explicit FrameOfAddress(const std::vector<std::string>& frames) {
+        m_frame.fill(-1);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const auto entries = ParseFrame(frames[i]);
+            if (!entries) continue;
+            for (const WriteEntry& entry : *entries) {
+                if (entry.address < m_frame.size()) m_frame[entry.address] = static_cast<int>(i);
+            }
+        }
+    }
+    void Collect(int address, int size, std::set<std::size_t>& frames) const {
+        for (int a = address; a < address + size; ++a) {
+            const auto at = static_cast<std::size_t>(a);
+            if (at < m_frame.size() && m_frame[at] >= 0)
+                frames.insert(static_cast<std::size_t>(m_frame[at]));
+        }
+    }
+
+private:
+    std::array<int, MemoryMap::kSize> m_frame{};
+};
+
+}  // namespace
+
+std::string SettingsOf(const CPelionMode& record) {
+    CPelionMode copy = record;
+    copy.EncodeFrames();
+    return ApplyFramesToDump(std::string(DumpLayout::kSize, '\0'), copy.m_frames);
+}
+
+CPelionMode DecodeSettings(std::string_view settings) {
+    CPelionMode record;
+    record.m_dump = std::string(kDumpMarker) + std::string(settings);
+    record.DecodeDump();
+    return record;
+}
+
+Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wanted) {
+    std::string before(deviceSettings.substr(0, DumpLayout::kSize));
+    before.resize(DumpLayout::kSize, '\0');
+    CPelionMode encoded = wanted;
+    encoded.EncodeFrames();
+    const CPelionMode device = DecodeSettings(before);
+    const CPelionMode after = DecodeSettings(ApplyFramesToDump(before, encoded.m_frames));
+    const FrameOfAddress frameOf(encoded.m_frames);
+
+    Comparison comparison;
+    comparison.frameCount = encoded.m_frames.size();
+    std::set<std::size_t> frames;
+    for (const Key& key : Keys()) {
+        std::string from = Shown(device, key);
+        std::string to = Shown(after, key);
+        if (from == to) continue;
+        comparison.changes.push_back({key.label, key.name, std::move(from), std::move(to)});
+        frameOf.Collect(key.address, key.size, frames);
+    }
+    for (int slot = 0; slot < kMaxGuests; ++slot) {
+        const CString& from = device.m_guests[slot];
+        const CString& to = after.m_guests[slot];
+        if (from == to) continue;
+        comparison.changes.push_back({"Guest " + std::to_string(slot + 1), GuestKey(slot),
+                                      Shown(from, kFree), Shown(to, kFree)});
+        frameOf.Collect(GuestSlotAddress(slot), MemoryMap::kGuestSlotSize, frames);
+    }
+    comparison.frames.assign(frames.begin(), frames.end());
+    return comparison;
+}
+
+std::string ChangeLine(const Change& change) {
+    return change.setting + ": " + change.from + " -> " + change.to;
+}
+
+}  // namespace profile
