@@ -1,6 +1,7 @@
 #include "DeviceMemory.h"
 
 #include "AtomicFile.h"
+#include "FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,26 +12,8 @@
 
 namespace {
 
-int Errno() { return errno != 0 ? errno : EIO; }
-
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd() { Close(); }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    // 0, or the error of the close, which may be the first sign of a failed write.
-    int Close() {
-        if (m_fd < 0) return 0;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : Errno();
-    }
-
-private:
-    int m_fd;
-};
+using files::CFileDescriptor;
+using files::Errno;
 
 // Reads until count bytes are in or the file ends; -1 with errno on an error.
 ssize_t ReadFully(int fd, char* data, std::size_t count) {
@@ -133,7 +116,7 @@ std::string MemoryFileProblem::Describe() const {
 
 MemoryFileProblem CDeviceMemory::LoadFile(const std::filesystem::path& path) {
     using EKind = MemoryFileProblem::EKind;
-    CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         const int error = Errno();
         if (error == ENOENT) return {EKind::Missing, 0, error};

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,27 +19,6 @@ namespace {
 
 // Linux gives up on longer chains with ELOOP too.
 constexpr int kMaxLinkDepth = 40;
-
-int Errno() { return errno != 0 ? errno : EIO; }
-
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd() { Close(); }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    // 0, or the error of the close, which may be the first sign of a failed write.
-    int Close() {
-        if (m_fd < 0) return 0;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : Errno();
-    }
-
-private:
-    int m_fd;
-};
 
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -72,12 +53,12 @@ fs::path FolderOf(const fs::path& file) {
 // Makes a rename in the folder survive a crash; a folder that cannot be
 // synced still holds the renamed file, so this is best effort.
 void SyncFolder(const fs::path& file) {
-    CFd fd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    CFileDescriptor fd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Get() >= 0) ::fsync(fd.Get());
 }
 
 int WriteInPlace(const fs::path& path, std::string_view bytes, int flags) {
-    CFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags));
+    CFileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags));
     if (fd.Get() < 0) return Errno();
     int error = WriteAll(fd.Get(), bytes);
     if (error == 0 && (flags & O_TRUNC) != 0 && ::fsync(fd.Get()) != 0) error = Errno();
@@ -99,7 +80,7 @@ int WriteAtomically(const fs::path& path, std::string_view bytes,
 
     std::string temporary =
         (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
-    CFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    CFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.Get() < 0) return Errno();
     const auto fail = [&](int error) {
         fd.Close();
@@ -143,7 +124,7 @@ int MakePrivateFolder(const fs::path& folder) {
         return made;
     }
     // The umask may have taken bits from mkdir's mode.
-    CFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    CFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.Get() < 0 || ::fchmod(fd.Get(), kPrivateFolderMode) != 0) return Errno();
     return 0;
 }
