@@ -1,14 +1,15 @@
 #include "Doctor.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -168,8 +169,8 @@ std::string PermissionRemedy(const Machine& machine, const std::vector<Account>&
     const bool listed = group != nullptr && std::find(group->members.begin(), group->members.end(),
                                                       machine.userName) != group->members.end();
     if (listed) {
-        return "You are a member of the group \"" + port.group +
-               "\" since this login began: log out and in again (or start a shell with: newgrp " +
+        return "You were added to the group \"" + port.group +
+               "\" after this login began: log out and in again (or start a shell with: newgrp " +
                port.group + ").";
     }
     return AccessRemedy(port.node, port.group);
@@ -338,8 +339,15 @@ Machine ThisMachine() {
         machine.groups.resize(
             static_cast<std::size_t>(std::max(::getgroups(count, machine.groups.data()), 0)));
     machine.groups.push_back(machine.gid);
-    const std::vector<Account> users = ReadAccounts("/etc/passwd", false);
-    machine.userName = NameOf(users, machine.uid);
+    // Through the name service: the user may come from a directory server.
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(machine.uid, &entry, buffer, sizeof buffer, &found) == 0 && found) {
+        machine.userName = found->pw_name;
+    } else {
+        machine.userName = std::to_string(machine.uid);
+    }
     machine.tryPort = [](const std::string& node) {
         CSerial port;
         Trial trial;
