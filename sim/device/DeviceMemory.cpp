@@ -1,35 +1,19 @@
 #include "DeviceMemory.h"
 
+#include "AtomicFile.h"
+#include "FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-int Errno() { return errno != 0 ? errno : EIO; }
-
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd() { Close(); }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    // 0, or the error of the close, which may be the first sign of a failed write.
-    int Close() {
-        if (m_fd < 0) return 0;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : Errno();
-    }
-
-private:
-    int m_fd;
-};
+using files::CFileDescriptor;
+using files::Errno;
 
 // Reads until count bytes are in or the file ends; -1 with errno on an error.
 ssize_t ReadFully(int fd, char* data, std::size_t count) {
@@ -44,27 +28,6 @@ ssize_t ReadFully(int fd, char* data, std::size_t count) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<ssize_t>(done);
-}
-
-int WriteFully(int fd, const char* data, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, data, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Errno();
-        }
-        data += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// Makes a rename in the folder survive a crash; a folder that cannot be
-// synced still holds the renamed file, so this is best effort.
-void SyncFolder(const std::filesystem::path& file) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    CFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0) ::fsync(fd.Get());
 }
 
 void PutText(std::array<std::uint8_t, CDeviceMemory::kSize>& bytes, int address,
@@ -153,7 +116,7 @@ std::string MemoryFileProblem::Describe() const {
 
 MemoryFileProblem CDeviceMemory::LoadFile(const std::filesystem::path& path) {
     using EKind = MemoryFileProblem::EKind;
-    CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         const int error = Errno();
         if (error == ENOENT) return {EKind::Missing, 0, error};
@@ -176,35 +139,8 @@ MemoryFileProblem CDeviceMemory::LoadFile(const std::filesystem::path& path) {
 
 int CDeviceMemory::SaveFile(
     const std::filesystem::path& path,
-    const std::function<void(const std::filesystem::path& temporary)>& beforeRename) const {
-    static std::atomic<unsigned> serial{0};
-    std::filesystem::path temporary;
-    int created = -1;
-    // The name is unique to this process and call; a leftover of a crashed
-    // run with the same process id is skipped, never overwritten.
-    for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
-        temporary = path;
-        temporary += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
-        created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (created < 0 && errno != EEXIST) return Errno();
-    }
-    if (created < 0) return EEXIST;
-    CFd fd(created);
-
-    // The new file keeps the old one's permissions.
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(fd.Get(), existing.st_mode & 07777);
-    }
-    int error = WriteFully(fd.Get(), reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size());
-    if (error == 0 && ::fsync(fd.Get()) != 0) error = Errno();
-    if (const int closed = fd.Close(); error == 0) error = closed;
-    if (error == 0 && beforeRename) beforeRename(temporary);
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = Errno();
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    SyncFolder(path);
-    return 0;
+    const std::function<void(const std::filesystem::path&)>& beforeRename) const {
+    return files::WriteAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size()),
+        beforeRename);
 }

@@ -66,9 +66,10 @@ public:
 
     // Atomic: the image goes to a new file next to path, reaches the disk and
     // is renamed over path, so a crash leaves the old file or the new one and
-    // at most a stray temporary, never a cut image. 0, or the system error
-    // code; on an error the temporary is removed. beforeRename is a test
-    // hook: it runs with the temporary's path once that holds the image.
+    // at most a stray temporary, never a cut image. A new file is private
+    // (0600); one that exists keeps its mode and owner. 0, or the system
+    // error code; on an error the temporary is removed. beforeRename is a
+    // test hook: it runs with the temporary's path once that holds the image.
     int SaveFile(
         const std::filesystem::path& path,
         const std::function<void(const std::filesystem::path& temporary)>& beforeRename = {}) const;

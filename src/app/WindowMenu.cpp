@@ -273,12 +273,11 @@ void CPelionDlg::KeepBackup(const char* kind, const std::string& profileText,
 
 void CPelionDlg::OnShowBackups() {
     const std::string folder = backups::Folder();
-    std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (folder.empty() || error) {
-        AfxMessageBox(Utf8("The backup folder " + folder + " cannot be made: " +
-                           (folder.empty() ? std::string("no home folder") : error.message()) +
-                           "."));
+    try {
+        backups::MakeFolder(folder);
+    } catch (const profile::Error& error) {
+        AfxMessageBox(
+            Utf8(std::string("The backup folder cannot be shown: ") + error.what() + "."));
         return;
     }
     if (!OpenFolder(Utf8(folder))) {

@@ -17,6 +17,7 @@
 #include "Backups.h"
 #include "Comparison.h"
 #include "DeviceLink.h"
+#include "Doctor.h"
 #include "Frame.h"
 #include "FrameChanges.h"
 #include "LineOptions.h"
@@ -252,6 +253,48 @@ int Ports(std::ostream& out) {
     }
     out << "sim\t-\tthe built-in simulated device\n";
     return kExitOk;
+}
+
+// One line per finding with what to do, or one JSON object; exit 0 when a
+// port can be used.
+int Doctor(const std::string& port, bool json, const Environment& environment, std::ostream& out) {
+    const doctor::Report report =
+        doctor::Examine(environment.machine ? environment.machine() : doctor::ThisMachine(), port);
+    if (json) {
+        nlohmann::ordered_json ports = nlohmann::ordered_json::array();
+        for (const doctor::PortFacts& facts : report.ports) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(facts.mode));
+            ports.push_back({{"node", facts.node},
+                             {"byId", facts.byId},
+                             {"driver", facts.driver},
+                             {"usbId", facts.usbId},
+                             {"owner", facts.owner},
+                             {"group", facts.group},
+                             {"mode", mode},
+                             {"usable", facts.usable}});
+        }
+        nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+        for (const doctor::Finding& finding : report.findings) {
+            findings.push_back({{"severity", doctor::SeverityName(finding.severity)},
+                                {"kind", finding.kind},
+                                {"port", finding.port},
+                                {"text", finding.text},
+                                {"remedy", finding.remedy}});
+        }
+        const nlohmann::ordered_json whole{
+            {"usable", report.usable}, {"ports", ports}, {"findings", findings}};
+        out << whole.dump(2) << "\n";
+    } else {
+        for (const doctor::Finding& finding : report.findings) {
+            out << doctor::SeverityName(finding.severity) << ": ";
+            if (!finding.port.empty()) out << finding.port << ": ";
+            out << OneLine(finding.text);
+            if (!finding.remedy.empty()) out << ". Fix: " << OneLine(finding.remedy);
+            out << "\n";
+        }
+    }
+    return report.usable ? kExitOk : kExitNoUsablePort;
 }
 
 int Download(CDeviceLink& link, const std::string& output, const std::string& rawPath,
@@ -493,7 +536,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
         "missing bytes read as zero bytes); 4 diff or verify found differences; 5 no\n"
         "answer or a time-out (learn: no result); 6 the device refused a frame (learn:\n"
-        "failed); 7 port error (in use, no permission, missing, hung up).");
+        "failed); 7 port error (in use, no permission, missing, hung up). doctor: 0 a\n"
+        "port can be used (with --port: that one), 1 not.");
 
     std::string profilePath;
     CLI::App* frames = app.add_subcommand(
@@ -524,6 +568,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     CLI::App* ports =
         app.add_subcommand("ports", "List the serial ports of this machine, then sim");
+
+    std::string doctorPort;
+    bool doctorJson = false;
+    CLI::App* doctor = app.add_subcommand(
+        "doctor",
+        "Find what keeps this user from a serial port (permissions, other programs, "
+        "ModemManager, brltty), one line per finding with what to do; exit 0 when a port can "
+        "be used, else 1");
+    doctor->add_option("--port", doctorPort,
+                       "Examine this port only (COMn, a device path, a /dev/serial/by-id name)");
+    doctor->add_flag("--json", doctorJson, "One JSON object with the ports and the findings");
 
     DeviceOptions options;
     std::string output;
@@ -579,6 +634,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (diff->parsed()) return Diff(firstPath, secondPath, diffJson, in, out, err);
         if (backupList->parsed()) return ListBackups(out, err);
         if (ports->parsed()) return Ports(out);
+        if (doctor->parsed()) return Doctor(doctorPort, doctorJson, environment, out);
         for (const std::string& path : {options.line.traceFile, output, rawPath})
             CheckWritable(path);
         CDeviceLink link(Settings(options), environment, err);

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Doctor.h"
+
 namespace cli {
 
 inline constexpr int kExitOk = 0;
+// doctor: no port (or not the one named) can be used.
+inline constexpr int kExitNoUsablePort = 1;
 inline constexpr int kExitBadInput = 2;
 inline constexpr int kExitShortDump = 3;
 inline constexpr int kExitDifferent = 4;
@@ -33,6 +37,8 @@ struct Environment {
     std::chrono::milliseconds simulatorLearnDelay{1500};
     // What "-" reads; null: the process's standard input.
     std::istream* input = nullptr;
+    // The machine `doctor` examines; empty: this one.
+    std::function<doctor::Machine()> machine;
 };
 
 // `args` are the arguments after the program name. On failure one line goes

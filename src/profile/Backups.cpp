@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <system_error>
 
+#include "AtomicFile.h"
 #include "Profile.h"
 
 namespace fs = std::filesystem;
@@ -58,12 +60,17 @@ std::string Stamp(std::chrono::system_clock::time_point when) {
     return withMillis;
 }
 
+void MakeFolder(const std::string& folder) {
+    if (folder.empty()) throw profile::Error("no home folder to keep backups in");
+    if (const int error = files::MakePrivateFolder(folder)) {
+        throw profile::Error("cannot create " + folder + ": " + std::strerror(error));
+    }
+}
+
 std::vector<std::string> Keep(const std::string& folder, std::chrono::system_clock::time_point when,
                               std::string_view kind, const std::vector<File>& files) {
-    if (folder.empty()) throw profile::Error("no home folder to keep backups in");
+    MakeFolder(folder);
     std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw profile::Error("cannot create " + folder + ": " + error.message());
 
     const auto name = [&](const std::string& stamp, const File& file) {
         return folder + "/" + stamp + "_" + std::string(kind) + "." + file.extension;

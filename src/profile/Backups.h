@@ -2,6 +2,9 @@
 // Automatic backups of what a device held and what was sent to it, in
 // $XDG_DATA_HOME/Torvane/backups (normally ~/.local/share/Torvane/backups).
 //
+// They hold the device's password: the folder is made 0700 and every file
+// 0600.
+//
 // A backup set is the files of one exchange, named by its local date and
 // time to the millisecond and its kind:
 //   2026-12-16_06-15-30.123_download.json   the downloaded settings
@@ -34,6 +37,10 @@ struct File {
     std::string extension;  // "json", "bin", "port"
     std::string bytes;
 };
+
+// Makes the folder, readable by its owner only, when it is not there; one
+// that exists keeps its mode. Throws profile::Error with the reason.
+void MakeFolder(const std::string& folder);
 
 // Creates the folder when needed and writes one set of the kind ("download",
 // "upload"), each file atomically, then prunes. A name already taken moves

@@ -1,5 +1,7 @@
 #include "Profile.h"
 
+#include "AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,69 +288,10 @@ std::string ReadFile(const std::string& path, std::size_t maxSize) {
     return bytes;
 }
 
-namespace {
-
-void WriteAll(int fd, std::string_view bytes) {
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Error(SystemError("cannot write the file", errno));
-        written += static_cast<std::size_t>(n);
-    }
-}
-
-}  // namespace
-
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    namespace fs = std::filesystem;
-    // A device or a pipe is written as it is: renaming over it would replace
-    // the node itself.
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        if (S_ISDIR(existing.st_mode)) throw Error("a folder, not a file");
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) throw Error(SystemError("cannot write the file", errno));
-        try {
-            WriteAll(fd, bytes);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        if (::close(fd) != 0) throw Error(SystemError("cannot write the file", errno));
-        return;
-    }
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw Error(SystemError("cannot write the file", errno));
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw Error(SystemError("cannot write the file", error));
-    };
-    try {
-        WriteAll(fd, bytes);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    // Readable as a new file would be: mkstemp makes it private.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) fail(errno);
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw Error(SystemError("cannot write the file", error));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw Error(SystemError("cannot write the file", error));
-    }
+    const int error = files::WriteAtomically(path, bytes);
+    if (error == EISDIR) throw Error("a folder, not a file");
+    if (error != 0) throw Error(SystemError("cannot write the file", error));
 }
 
 }  // namespace profile

@@ -70,9 +70,10 @@ std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& sec
 // Reads a whole regular file of at most maxSize bytes; throws Error saying
 // why not ("-" is not special here).
 std::string ReadFile(const std::string& path, std::size_t maxSize = kMaxFileSize);
-// Writes through a temporary file in the same folder and a rename, so that
-// the file is either the old one or the whole new one; a device or a pipe is
-// written directly. Throws Error.
+// Writes through a temporary file and a rename, so that the file is either
+// the old one or the whole new one: new files are private (0600), a file that
+// exists keeps its mode and owner, a symbolic link keeps its place and its
+// target gets the bytes; a device or a pipe is written directly. Throws Error.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace profile

@@ -47,7 +47,12 @@ std::map<std::string, std::string> ByIdNames(const fs::path& devRoot) {
     return names;
 }
 
-std::string UsbDescription(const fs::path& deviceLink) {
+struct UsbDevice {
+    std::string description;
+    std::string id;
+};
+
+UsbDevice FindUsbDevice(const fs::path& deviceLink) {
     std::error_code error;
     fs::path dir = fs::canonical(deviceLink, error);
     if (error) return {};
@@ -55,17 +60,21 @@ std::string UsbDescription(const fs::path& deviceLink) {
         if (Exists(dir / "idVendor")) {
             const std::string maker = ReadAttribute(dir / "manufacturer");
             const std::string product = ReadAttribute(dir / "product");
-            if (product.empty()) {
-                const std::string ids =
-                    ReadAttribute(dir / "idVendor") + ":" + ReadAttribute(dir / "idProduct");
-                return maker.empty() ? ids : maker + " " + ids;
-            }
-            if (maker.empty() || product.starts_with(maker)) return product;
-            return maker + " " + product;
+            const std::string id =
+                ReadAttribute(dir / "idVendor") + ":" + ReadAttribute(dir / "idProduct");
+            if (product.empty()) return {maker.empty() ? id : maker + " " + id, id};
+            if (maker.empty() || product.starts_with(maker)) return {product, id};
+            return {maker + " " + product, id};
         }
         dir = dir.parent_path();
     }
     return {};
+}
+
+std::string DriverName(const fs::path& deviceLink) {
+    std::error_code error;
+    const fs::path driver = fs::read_symlink(deviceLink / "driver", error);
+    return error ? std::string() : driver.filename().string();
 }
 
 // Digit runs compare by value, so ttyS2 comes before ttyS10.
@@ -118,7 +127,10 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysRoot,
         info.path = node.string();
         const auto link = byId.find(name);
         info.displayName = link != byId.end() ? link->second : name;
-        info.description = UsbDescription(ttyDir / "device");
+        UsbDevice usb = FindUsbDevice(ttyDir / "device");
+        info.description = std::move(usb.description);
+        info.usbId = std::move(usb.id);
+        info.driver = DriverName(ttyDir / "device");
         found.emplace_back(name, std::move(info));
     }
 

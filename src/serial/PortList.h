@@ -9,6 +9,8 @@ struct SerialPortInfo {
     std::string path;         // the device node, e.g. "/dev/ttyUSB0"
     std::string displayName;  // the /dev/serial/by-id name where there is one, else "ttyUSB0"
     std::string description;  // the USB maker and product; empty for other ports
+    std::string driver;       // the kernel driver, e.g. "ftdi_sio"; empty when unknown
+    std::string usbId;        // the USB vendor:product, e.g. "0403:6001"; empty for other ports
 };
 
 // Real ports only: virtual ttys (no device behind them), ttyS entries whose

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "ExchangeFixture.h"
+#include "FileMode.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
 
@@ -71,6 +72,10 @@ TEST_F(WindowFilesTest, ADownloadKeepsItsProfileAndReplyAndTheProfileIsTheScreen
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(profiles[0].substr(0, profiles[0].size() - 5),
               replies[0].substr(0, replies[0].size() - 4));
+    // They hold the device's password.
+    EXPECT_EQ(ModeOf(BackupFolder()), 0700);
+    EXPECT_EQ(ModeOf(profiles[0]), 0600);
+    EXPECT_EQ(ModeOf(replies[0]), 0600);
     // The reply as it came: the marker, the device's settings, the trailer.
     const std::string reply = profile::ReadFile(replies[0]);
     const std::string settings = m_device.Memory().Dump().substr(0, DumpLayout::kSize);

@@ -19,6 +19,7 @@
 
 #include "Cli.h"
 #include "DeviceMemory.h"
+#include "FileMode.h"
 #include "PelionSimulator.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
@@ -117,6 +118,35 @@ TEST_F(CliDeviceTest, DownloadEqualsDecodeOfTheRawReply) {
     const Result toStdout = Run({"download"});
     ASSERT_EQ(toStdout.code, 0) << toStdout.err;
     EXPECT_EQ(toStdout.out, decoded.str());
+}
+
+TEST_F(CliDeviceTest, EveryFileItWritesIsPrivateAndAnOutputLinkStays) {
+    m_device->SetMemory(ReferenceDevice());
+    const ScopedUmask scoped(0);
+    const Result r = Run({"download", "-o", Path("device.json"), "--raw", Path("reply.bin"),
+                          "--trace", Path("trace.log")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* name : {"device.json", "reply.bin", "trace.log"}) {
+        EXPECT_EQ(ModeOf(Path(name)), 0600) << name;
+    }
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run({"download", "--port", "sim", "--sim-memory", Path("memory.bin"), "-o",
+                        Path("sim.json")},
+                       out, err, m_environment),
+              0)
+        << err.str();
+    EXPECT_EQ(ModeOf(Path("memory.bin")), 0600);
+    EXPECT_EQ(ModeOf(Path("sim.json")), 0600);
+
+    // A file the user shared keeps its mode; a link keeps pointing at it.
+    ASSERT_EQ(::chmod(Path("device.json").c_str(), 0644), 0);
+    fs::create_symlink("device.json", Path("site.json"));
+    m_device->SetMemory(CDeviceMemory());
+    const Result again = Run({"download", "-o", Path("site.json")});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(fs::is_symlink(Path("site.json")));
+    EXPECT_EQ(ModeOf(Path("device.json")), 0644);
+    EXPECT_EQ(profile::Parse(ReadBack("device.json")).m_admin.ToUtf8(), "");
 }
 
 TEST_F(CliDeviceTest, UploadThenDownloadRoundTripsTheWorkedExample) {

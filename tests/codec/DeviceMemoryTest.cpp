@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DeviceMemory.h"
+#include "FileMode.h"
 #include "HexBytes.h"
 #include "MemoryMap.h"
 
@@ -215,14 +216,18 @@ protected:
 
 TEST_F(DeviceMemorySave, SaveReplacesTheFileOnlyOnceTheNewImageIsComplete) {
     const auto file = m_path / "pelion.bin";
-    ASSERT_EQ(Filled(0x01).SaveFile(file), 0);
+    {
+        const ScopedUmask scoped(0);
+        ASSERT_EQ(Filled(0x01).SaveFile(file), 0);
+    }
+    EXPECT_EQ(ModeOf(file.string()), 0600);
     ::chmod(file.c_str(), 0640);
 
     bool hookRan = false;
     const int saved = Filled(0x02).SaveFile(file, [&](const std::filesystem::path& temporary) {
         hookRan = true;
         EXPECT_EQ(temporary.parent_path(), m_path);
-        EXPECT_TRUE(temporary.filename().string().starts_with("pelion.bin."));
+        EXPECT_TRUE(temporary.filename().string().starts_with(".pelion.bin."));
         CDeviceMemory seen;
         ASSERT_FALSE(seen.LoadFile(file));
         EXPECT_EQ(seen.Byte(0), 0x01);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Backups.h"
+#include "FileMode.h"
 #include "Profile.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,20 @@ TEST_F(BackupsTest, ASetIsNamedByItsLocalTimeAndKind) {
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0], m_folder + "/" + next + "_download.json");
     EXPECT_EQ(Read(written[0]), "{\"admin\": \"1\"}");
+}
+
+TEST_F(BackupsTest, TheFolderAndEveryBackupArePrivateWhateverTheUmask) {
+    const ScopedUmask scoped(0);
+    const auto written = backups::Keep(m_folder, std::chrono::system_clock::now(), "download",
+                                       {{"json", "{}"}, {"bin", "#GPRS2#"}});
+    EXPECT_EQ(ModeOf(m_folder), 0700);
+    for (const std::string& path : written) EXPECT_EQ(ModeOf(path), 0600) << path;
+
+    // A folder the user opened up on purpose stays so.
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0750), 0);
+    backups::MakeFolder(m_folder);
+    EXPECT_EQ(ModeOf(m_folder), 0750);
+    EXPECT_THROW(backups::MakeFolder(""), profile::Error);
 }
 
 TEST_F(BackupsTest, OnlyTheNewestSetsAreKeptAndOtherFilesStay) {

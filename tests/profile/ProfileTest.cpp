@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileMode.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
 #include "ScratchFolder.h"
@@ -125,9 +126,7 @@ TEST_F(ProfileFiles, AnAtomicWriteReplacesTheFileWholeAndLeavesNoTemporary) {
     profile::WriteFileAtomically(path, "new");
     EXPECT_EQ(profile::ReadFile(path), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_NE(info.st_mode & S_IROTH, 0u) << "readable as any new file";
+    EXPECT_EQ(ModeOf(path), 0600) << "it holds the device's password";
 
     // A folder that cannot be written keeps the old file.
     if (::geteuid() != 0) {

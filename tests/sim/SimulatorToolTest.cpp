@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "DeviceMemory.h"
+#include "FileMode.h"
 #include "HexBytes.h"
 #include "SimulatorTool.h"
 #include "TestPort.h"
@@ -141,6 +142,8 @@ TEST_F(SimulatorToolTest, ServesThroughTheLinkAndKeepsTheMemoryInItsFile) {
     const fs::path link = m_dir / "pelion-port";
     const std::vector<std::string> args{"--baud",        "0",      "--memory",
                                         memory.string(), "--link", link.string()};
+    // Private whatever the umask: it holds the password.
+    const ScopedUmask scoped(0);
     std::string served;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "second run");
@@ -172,6 +175,7 @@ TEST_F(SimulatorToolTest, ServesThroughTheLinkAndKeepsTheMemoryInItsFile) {
         EXPECT_EQ(m_out.str(), served + "\n");
         EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
         ASSERT_EQ(fs::file_size(memory), CDeviceMemory::kSize);
+        EXPECT_EQ(ModeOf(memory.string()), 0600);
     }
 }
 

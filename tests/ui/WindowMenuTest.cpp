@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 
+#include "FileMode.h"
 #include "Profile.h"
 #include "UiTestSupport.h"
 
@@ -193,6 +195,22 @@ TEST_F(WindowMenuTest, SaveThenReopenRoundTripsTheWorkedExample) {
     ASSERT_NE(Screen(), shown);
     Choose("Open Settings File...", Path("saved.json"));
     EXPECT_EQ(Screen(), shown);
+}
+
+TEST_F(WindowMenuTest, ASavedFileIsPrivateUnlessItWasNotAndALinkStays) {
+    EnableAll();
+    const ScopedUmask scoped(0);
+    Choose("Save Settings File As...", Path("new.json"));
+    EXPECT_EQ(ModeOf(Path("new.json")), 0600);
+
+    ASSERT_EQ(::chmod(Path("new.json").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("new.json", Path("link.json").c_str()), 0);
+    ShowGuests({"5550001"});
+    Choose("Save Settings File As...", Path("link.json"));
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.json")));
+    EXPECT_EQ(ModeOf(Path("new.json")), 0640);
+    EXPECT_EQ(profile::Parse(ReadFile(Path("new.json"))).m_guests[0].ToUtf8(), "5550001");
 }
 
 TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {

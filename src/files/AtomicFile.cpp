@@ -1,0 +1,132 @@
+#include "AtomicFile.h"
+
+#include "FileDescriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+namespace {
+
+// Linux gives up on longer chains with ELOOP too.
+constexpr int kMaxLinkDepth = 40;
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Errno();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// The file a chain of symbolic links ends at, as an editor writes it; a
+// dangling link names the file to create.
+fs::path FinalTarget(fs::path path) {
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        std::error_code error;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) return path;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return path;
+}
+
+fs::path FolderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Makes a rename in the folder survive a crash; a folder that cannot be
+// synced still holds the renamed file, so this is best effort.
+void SyncFolder(const fs::path& file) {
+    CFileDescriptor fd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0) ::fsync(fd.Get());
+}
+
+int WriteInPlace(const fs::path& path, std::string_view bytes, int flags) {
+    CFileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags));
+    if (fd.Get() < 0) return Errno();
+    int error = WriteAll(fd.Get(), bytes);
+    if (error == 0 && (flags & O_TRUNC) != 0 && ::fsync(fd.Get()) != 0) error = Errno();
+    const int closed = fd.Close();
+    return error != 0 ? error : closed;
+}
+
+}  // namespace
+
+int WriteAtomically(const fs::path& path, std::string_view bytes,
+                    const BeforeRename& beforeRename) {
+    const fs::path target = FinalTarget(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // A loop of links or a folder that cannot be searched is no new file.
+    if (!exists && errno != ENOENT) return Errno();
+    if (exists && S_ISDIR(existing.st_mode)) return EISDIR;
+    if (exists && !S_ISREG(existing.st_mode)) return WriteInPlace(target, bytes, 0);
+
+    std::string temporary =
+        (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+    CFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.Get() < 0) return Errno();
+    const auto fail = [&](int error) {
+        fd.Close();
+        ::unlink(temporary.c_str());
+        return error;
+    };
+
+    if (exists) {
+        struct stat made {};
+        if (::fstat(fd.Get(), &made) != 0) return fail(Errno());
+        if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+            ::fchown(fd.Get(), existing.st_uid, existing.st_gid) != 0) {
+            fail(0);
+            return WriteInPlace(target, bytes, O_TRUNC);
+        }
+        // After the chown, which clears the set-id bits.
+        if (::fchmod(fd.Get(), existing.st_mode & 07777) != 0) return fail(Errno());
+    } else if (::fchmod(fd.Get(), kPrivateFileMode) != 0) {
+        return fail(Errno());
+    }
+
+    if (const int error = WriteAll(fd.Get(), bytes)) return fail(error);
+    if (::fsync(fd.Get()) != 0) return fail(Errno());
+    if (const int error = fd.Close()) return fail(error);
+    if (beforeRename) beforeRename(temporary);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(Errno());
+    SyncFolder(target);
+    return 0;
+}
+
+int MakePrivateFolder(const fs::path& folder) {
+    std::error_code error;
+    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), error);
+    if (error) return error.value();
+    if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
+        const int made = Errno();
+        struct stat status {};
+        if (made == EEXIST && ::stat(folder.c_str(), &status) == 0) {
+            return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+        }
+        return made;
+    }
+    // The umask may have taken bits from mkdir's mode.
+    CFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0 || ::fchmod(fd.Get(), kPrivateFolderMode) != 0) return Errno();
+    return 0;
+}
+
+}  // namespace files

@@ -1,0 +1,223 @@
+// doctor's findings, each on a made-up sysfs, /dev, /proc and /etc: a usable
+// port, no permission, a port in use, a port that refuses the line
+// settings, ModemManager, brltty, no ports, and ports named by the user.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Doctor.h"
+#include "MadeUpMachine.h"
+
+namespace {
+
+using doctor::ESeverity;
+using doctor::Finding;
+
+constexpr const char* kUsb = "/dev/ttyUSB0";
+constexpr const char* kAcm = "/dev/ttyACM0";
+
+// The findings of one kind, about one port ("" for the machine).
+std::vector<Finding> Of(const doctor::Report& report, const std::string& kind,
+                        const std::string& port) {
+    std::vector<Finding> found;
+    for (const Finding& finding : report.findings) {
+        if (finding.kind == kind && finding.port == port) found.push_back(finding);
+    }
+    return found;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class DoctorTest : public ::testing::Test {
+protected:
+    CMadeUpMachine m_machine;
+};
+
+TEST_F(DoctorTest, AMemberOfThePortsGroupMayUseEveryPortAndSeesWhatTheyAre) {
+    const doctor::Report report = doctor::Examine(m_machine.Machine(true));
+    EXPECT_TRUE(report.usable);
+    ASSERT_EQ(report.ports.size(), 2u);
+    // Sorted by name: ttyACM0 before ttyUSB0.
+    const doctor::PortFacts& acm = report.ports[0];
+    const doctor::PortFacts& usb = report.ports[1];
+    EXPECT_EQ(usb.node, kUsb);
+    EXPECT_EQ(usb.byId, "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+    EXPECT_EQ(usb.driver, "ftdi_sio");
+    EXPECT_EQ(usb.usbId, "0403:6001");
+    EXPECT_EQ(usb.group, "dialout");
+    EXPECT_EQ(usb.mode, 0660u);
+    EXPECT_TRUE(usb.usable);
+    EXPECT_EQ(acm.node, kAcm);
+    EXPECT_EQ(acm.byId, "");
+    EXPECT_EQ(acm.driver, "cdc_acm");
+    EXPECT_EQ(acm.usbId, "2341:0043");
+
+    // One finding per port, ok, naming what the port is; both were tried.
+    ASSERT_EQ(report.findings.size(), 2u);
+    for (const Finding& finding : report.findings) {
+        EXPECT_EQ(finding.severity, ESeverity::Ok) << finding.text;
+        EXPECT_EQ(finding.kind, "port");
+        EXPECT_TRUE(Has(finding.text, "can be used")) << finding.text;
+        EXPECT_EQ(finding.remedy, "");
+    }
+    EXPECT_TRUE(Has(Of(report, "port", kUsb).at(0).text, "USB 0403:6001"))
+        << report.findings[1].text;
+    EXPECT_EQ(m_machine.tried[kUsb], 1);
+    EXPECT_EQ(m_machine.tried[kAcm], 1);
+}
+
+TEST_F(DoctorTest, NoPermissionGivesTheGroupRemedyOnlyWhereTheGroupMayReadAndWrite) {
+    struct Row {
+        const char* what;
+        mode_t mode;
+        const char* members;  // of dialout in /etc/group
+        const char* remedyHas;
+        const char* remedyLacks;
+    };
+    const Row rows[] = {
+        {"group may read and write", 0660, "", "sudo usermod -aG dialout $USER", "chmod"},
+        {"listed, but this login is older", 0660, "bob,alice", "log out and in again", "usermod"},
+        {"owner only, like root:root 0600", 0600, "", "chmod 0660 /dev/ttyUSB0", "usermod"},
+        {"group may only read", 0640, "", "chgrp dialout", "usermod"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_machine.SetMode("ttyUSB0", row.mode);
+        m_machine.SetMode("ttyACM0", row.mode);
+        m_machine.SetGroupMembers(row.members);
+        m_machine.tried.clear();
+        const doctor::Report report = doctor::Examine(m_machine.Machine(false));
+        EXPECT_FALSE(report.usable);
+        const std::vector<Finding> denied = Of(report, "no-permission", kUsb);
+        ASSERT_EQ(denied.size(), 1u);
+        EXPECT_EQ(denied[0].severity, ESeverity::Problem);
+        EXPECT_TRUE(Has(denied[0].text, "alice")) << denied[0].text;
+        EXPECT_TRUE(Has(denied[0].remedy, row.remedyHas)) << denied[0].remedy;
+        EXPECT_FALSE(Has(denied[0].remedy, row.remedyLacks)) << denied[0].remedy;
+        EXPECT_EQ(Of(report, "port", kUsb).at(0).severity, ESeverity::Problem);
+        // A port this user may not open is not opened.
+        EXPECT_EQ(m_machine.tried[kUsb], 0);
+    }
+}
+
+TEST_F(DoctorTest, APortInUseNamesTheProgramAndItsProcess) {
+    m_machine.AddProcess(4242, "minicom", kUsb);
+    m_machine.AddProcess(17, "bash");
+    const doctor::Report report = doctor::Examine(m_machine.Machine(true));
+    const std::vector<Finding> held = Of(report, "in-use", kUsb);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].text, "in use by minicom (process 4242)");
+    EXPECT_TRUE(Has(held[0].remedy, "kill 4242")) << held[0].remedy;
+    EXPECT_EQ(m_machine.tried[kUsb], 0) << "a held port is not opened";
+    // The other port is free.
+    EXPECT_TRUE(Of(report, "in-use", kAcm).empty());
+    EXPECT_TRUE(report.usable);
+
+    // A holder this user cannot see: the exclusive open says so.
+    m_machine.trials[kAcm] = {EBUSY, 0};
+    const doctor::Report hidden = doctor::Examine(m_machine.Machine(true));
+    const std::vector<Finding> busy = Of(hidden, "in-use", kAcm);
+    ASSERT_EQ(busy.size(), 1u);
+    EXPECT_TRUE(Has(busy[0].remedy, "fuser -v /dev/ttyACM0")) << busy[0].remedy;
+    EXPECT_FALSE(hidden.usable);
+}
+
+TEST_F(DoctorTest, APortThatOpensButRefusesTheLineSettingsCannotBeUsed) {
+    m_machine.trials[kUsb] = {0, EINVAL};
+    m_machine.trials[kAcm] = {EIO, 0};
+    const doctor::Report report = doctor::Examine(m_machine.Machine(true));
+    const std::vector<Finding> refused = Of(report, "line-settings", kUsb);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(Has(refused[0].text, "9600 8N1")) << refused[0].text;
+    EXPECT_FALSE(refused[0].remedy.empty());
+    ASSERT_EQ(Of(report, "cannot-open", kAcm).size(), 1u);
+    EXPECT_FALSE(report.usable);
+}
+
+TEST_F(DoctorTest, ModemManagerGetsAnIgnoreRuleForEachAdapter) {
+    m_machine.AddProcess(77, "ModemManager");
+    const doctor::Report report = doctor::Examine(m_machine.Machine(true));
+    EXPECT_TRUE(report.usable) << "a warning, not a reason to refuse";
+    const std::vector<Finding> usb = Of(report, "modemmanager", kUsb);
+    ASSERT_EQ(usb.size(), 1u);
+    EXPECT_EQ(usb[0].severity, ESeverity::Warning);
+    EXPECT_TRUE(Has(usb[0].text, "several seconds")) << usb[0].text;
+    EXPECT_TRUE(Has(usb[0].remedy,
+                    "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", "
+                    "ENV{ID_MM_DEVICE_IGNORE}=\"1\""))
+        << usb[0].remedy;
+    const std::vector<Finding> acm = Of(report, "modemmanager", kAcm);
+    ASSERT_EQ(acm.size(), 1u);
+    EXPECT_TRUE(Has(acm[0].remedy, "ATTRS{idVendor}==\"2341\", ATTRS{idProduct}==\"0043\""));
+
+    // Not running: not mentioned.
+    std::filesystem::remove_all(m_machine.Path("proc/77"));
+    const doctor::Report quiet = doctor::Examine(m_machine.Machine(true));
+    EXPECT_TRUE(Of(quiet, "modemmanager", kUsb).empty());
+}
+
+TEST_F(DoctorTest, BrlttyInstalledOrRunningIsNamedWithHowToStopIt) {
+    EXPECT_TRUE(Of(doctor::Examine(m_machine.Machine(true)), "brltty", "").empty());
+
+    std::filesystem::create_directories(m_machine.Path("usr/bin"));
+    std::ofstream(m_machine.Path("usr/bin/brltty")) << "";
+    const std::vector<Finding> installed =
+        Of(doctor::Examine(m_machine.Machine(true)), "brltty", "");
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0].severity, ESeverity::Warning);
+    EXPECT_TRUE(Has(installed[0].text, "installed")) << installed[0].text;
+    EXPECT_TRUE(Has(installed[0].remedy, "sudo apt remove brltty"));
+    EXPECT_TRUE(Has(installed[0].remedy, "systemctl mask brltty-udev.service"));
+
+    m_machine.AddProcess(300, "brltty");
+    const std::vector<Finding> running = Of(doctor::Examine(m_machine.Machine(true)), "brltty", "");
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_TRUE(Has(running[0].text, "running")) << running[0].text;
+}
+
+TEST_F(DoctorTest, NoPortsAtAllIsAProblem) {
+    m_machine.RemovePorts();
+    const doctor::Report report = doctor::Examine(m_machine.Machine(true));
+    EXPECT_FALSE(report.usable);
+    EXPECT_TRUE(report.ports.empty());
+    const std::vector<Finding> none = Of(report, "no-ports", "");
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].severity, ESeverity::Problem);
+    EXPECT_TRUE(Has(none[0].remedy, "dmesg")) << none[0].remedy;
+}
+
+TEST_F(DoctorTest, ANamedPortAloneDecides) {
+    m_machine.trials[kAcm] = {0, EINVAL};
+    struct Row {
+        const char* name;
+        bool usable;
+        const char* node;  // the one port examined; "" for none
+    };
+    const Row rows[] = {
+        {"usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", true, kUsb},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", true, kUsb},
+        {"ttyUSB0", true, kUsb},
+        {"ttyACM0", false, kAcm},
+        {"sim", true, ""},
+        {"usb-Gone_Adapter-if00-port0", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const doctor::Report report = doctor::Examine(m_machine.Machine(true), row.name);
+        EXPECT_EQ(report.usable, row.usable);
+        ASSERT_EQ(report.ports.size(), std::string(row.node).empty() ? 0u : 1u);
+        if (!report.ports.empty()) {
+            EXPECT_EQ(report.ports[0].node, row.node);
+        }
+    }
+    const doctor::Report gone =
+        doctor::Examine(m_machine.Machine(true), "usb-Gone_Adapter-if00-port0");
+    ASSERT_EQ(Of(gone, "no-such-port", "/dev/serial/by-id/usb-Gone_Adapter-if00-port0").size(), 1u);
+}
+
+}  // namespace
