@@ -213,11 +213,7 @@ void CDeviceSession::ReplyOverdue(std::chrono::milliseconds waited) {
     if (m_state != EState::EWaiting) return;
     m_state = EState::EIdle;
     ClearReceive();
-    SNotice notice;
-    notice.kind = SNotice::ENoReply;
-    notice.port = m_port.Name();
-    notice.waited = waited;
-    m_listener.OnNotice(notice);
+    NotifyNoAnswer(SNotice::ENoReply, waited);
     m_listener.OnProgress(0);
     // A download the box let start holds the controls itself.
     if (m_state == EState::EIdle && !m_portLost) m_listener.OnBusy(false);
@@ -227,12 +223,16 @@ void CDeviceSession::LearningOverdue(std::chrono::milliseconds waited) {
     if (!m_learning) return;
     m_learning = false;
     ClearReceive();
+    NotifyNoAnswer(SNotice::ENoLearnAnswer, waited);
+    m_listener.OnLearning(false, TransferRunning());
+}
+
+void CDeviceSession::NotifyNoAnswer(SNotice::EKind kind, std::chrono::milliseconds waited) {
     SNotice notice;
-    notice.kind = SNotice::ENoLearnAnswer;
+    notice.kind = kind;
     notice.port = m_port.Name();
     notice.waited = waited;
     m_listener.OnNotice(notice);
-    m_listener.OnLearning(false, TransferRunning());
 }
 
 void CDeviceSession::RecordShown() {

@@ -178,6 +178,7 @@ private:
     void FinishUpload();
     void PortLost();
     void Notify(SNotice::EKind kind);
+    void NotifyNoAnswer(SNotice::EKind kind, std::chrono::milliseconds waited);
     bool WriteOrLose(std::string_view bytes);
     std::size_t Process(std::string_view bytes);
     void Hold(std::string_view bytes, bool inFront);

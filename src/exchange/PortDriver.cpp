@@ -18,37 +18,20 @@
 #include "Serial.h"
 
 namespace port_names {
-namespace {
-
-constexpr std::string_view kPlainPrefix = "COM";
-constexpr std::string_view kNamespacePrefix = R"(\\.\COM)";
-constexpr int kComPorts = 32;
-
-// "1".."32" without a leading zero.
-std::optional<int> ComNumber(std::string_view digits) {
-    if (digits.empty() || digits.size() > 2 || digits.front() == '0') return std::nullopt;
-    int number = 0;
-    for (char digit : digits) {
-        if (digit < '0' || digit > '9') return std::nullopt;
-        number = number * 10 + (digit - '0');
-    }
-    if (number < 1 || number > kComPorts) return std::nullopt;
-    return number;
-}
-
-}  // namespace
 
 bool IsSimulator(std::string_view name) { return name == "sim" || name == "Simulator"; }
 
 std::string DevicePath(const std::string& name) {
-    const std::string_view text = name;
-    std::optional<int> number;
-    if (text.starts_with(kNamespacePrefix)) {
-        number = ComNumber(text.substr(kNamespacePrefix.size()));
-    } else if (text.starts_with(kPlainPrefix)) {
-        number = ComNumber(text.substr(kPlainPrefix.size()));
+    // The kit knows COM1..COM9 and \\.\COM10..\\.\COM32; the other spellings
+    // of the same 32 ports are put in its terms.
+    constexpr std::string_view kNamespace = R"(\\.\)";
+    const std::string forms[] = {
+        name, std::string(kNamespace) + name,
+        name.starts_with(kNamespace) ? name.substr(kNamespace.size()) : std::string()};
+    for (const std::string& form : forms) {
+        if (form.empty()) continue;
+        if (std::string node = CSerial::DevicePath(form); node != form) return node;
     }
-    if (number) return "/dev/ttyS" + std::to_string(*number - 1);
     if (name.empty() || name.find('/') != std::string::npos) return name;
     for (const char* folder : {"/dev/serial/by-id/", "/dev/"}) {
         const std::string path = folder + name;

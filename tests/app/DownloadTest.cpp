@@ -263,12 +263,21 @@ TEST_F(ExchangeTest, HandlersWithThePortClosed) {
 
 // The driver's time-outs in the window, on a clock of the test's own: a
 // device that never answers, or stops in the middle of its reply.
-TEST_F(ExchangeTest, ASilentDeviceEndsDownLoadAndLearnWithABoxAndGivesTheControlsBack) {
-    ASSERT_FALSE(Silent().path.empty());
-    auto now = CReplyTimer::Clock::now();
-    m_dlg->SetClock([&now] { return now; });
-    OpenPort("Silent line", "9600");
-    const std::set<int> enabled = EnabledControls();
+// The window on the silent line, its time-outs on the test's clock.
+class SilentLineTest : public ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        ASSERT_FALSE(Silent().path.empty());
+        m_dlg->SetClock([this] { return now; });
+        OpenPort("Silent line", "9600");
+        enabled = EnabledControls();
+    }
+    CReplyTimer::Clock::time_point now = CReplyTimer::Clock::now();
+    std::set<int> enabled;
+};
+
+TEST_F(SilentLineTest, ASilentDeviceEndsDownLoadAndLearnWithABoxAndGivesTheControlsBack) {
     const struct {
         const char* what;
         int button;
@@ -296,12 +305,7 @@ TEST_F(ExchangeTest, ASilentDeviceEndsDownLoadAndLearnWithABoxAndGivesTheControl
     }
 }
 
-TEST_F(ExchangeTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
-    ASSERT_FALSE(Silent().path.empty());
-    auto now = CReplyTimer::Clock::now();
-    m_dlg->SetClock([&now] { return now; });
-    OpenPort("Silent line", "9600");
-    const std::set<int> enabled = EnabledControls();
+TEST_F(SilentLineTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
     Click(IDC_DOWNLOAD);
     const std::string image = KnownImage().Dump();
     ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, 0xD1)));
