@@ -91,22 +91,44 @@ TEST(PortNames, OneMappingForEveryFace) {
     }
 }
 
-TEST(PortDriver, OpensAPortByPathWithTheLineItWasGiven) {
+TEST(PortDriver, OpensAPortByPathAndNamesWhatTheLineRunsOtherwise) {
     Pty pty;
     ASSERT_FALSE(pty.Path().empty());
-    Opened o;
-    SLineSettings line;
-    line.baudRate = 19200;
-    line.stopBits = CSerial::EStop2;
-    const SPortOpen result = o.Open(pty.Path(), line);
-    ASSERT_TRUE(result.Opened()) << result.reason;
-    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
-    int baud = 0, bits = 0, parity = -1, stop = -1;
-    ASSERT_EQ(o.port.GetSetup(baud, bits, parity, stop), 0);
-    EXPECT_EQ(baud, 19200);
-    EXPECT_EQ(bits, 8);
-    EXPECT_EQ(stop, CSerial::EStop2);
-    EXPECT_EQ(o.port.GetMask(), line_options::kEventMask);
+    const struct {
+        const char* what;
+        SLineSettings line;
+        SLineSettings runs;
+        std::vector<std::string> warnings;
+    } rows[] = {
+        {"as given",
+         {19200, 8, CSerial::EParNone, CSerial::EStop2},
+         {19200, 8, CSerial::EParNone, CSerial::EStop2},
+         {}},
+        // A pseudo-terminal always runs 8 data bits without parity; the port
+        // stays open.
+        {"7E1 on a pseudo-terminal",
+         {9600, 7, CSerial::EParEven, CSerial::EStop1},
+         {9600, 8, CSerial::EParNone, CSerial::EStop1},
+         {"The port " + pty.Path() +
+          " runs 8 data bits instead of 7, No parity instead of Even "
+          "parity."}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Opened o;
+        const SPortOpen result = o.Open(pty.Path(), row.line);
+        ASSERT_TRUE(result.Opened()) << result.reason;
+        EXPECT_TRUE(o.port.IsOpen());
+        EXPECT_EQ(result.warnings, row.warnings);
+        EXPECT_TRUE(result.sharedWarning.empty());
+        int baud = 0, bits = 0, parity = -1, stop = -1;
+        ASSERT_EQ(o.port.GetSetup(baud, bits, parity, stop), 0);
+        EXPECT_EQ(baud, row.runs.baudRate);
+        EXPECT_EQ(bits, row.runs.dataBits);
+        EXPECT_EQ(parity, row.runs.parity);
+        EXPECT_EQ(stop, row.runs.stopBits);
+        EXPECT_EQ(o.port.GetMask(), line_options::kEventMask);
+    }
 }
 
 TEST(PortDriver, EveryFailedOpenSaysWhyInOneSentence) {
@@ -170,28 +192,27 @@ TEST(PortDriver, EveryFailedOpenSaysWhyInOneSentence) {
     }
 }
 
+// "... is in use by <this program> (process <pid>)."
+void ExpectInUseBy(const std::string& path, int pid) {
+    Opened o;
+    const SPortOpen result = o.Open(path);
+    EXPECT_EQ(result.kind, SPortOpen::EInUse);
+    EXPECT_EQ(result.error, EBUSY);
+    EXPECT_EQ(result.reason, "The port " + path + " is in use by " + PortHolder::ProgramName() +
+                                 " (process " + std::to_string(pid) + ").");
+}
+
 TEST(PortDriver, APortInUseNamesTheProgramThatHoldsIt) {
     Pty pty;
     {
         PortHolder holder(pty.Path(), PortHolder::ELock::EExclusive);
         ASSERT_TRUE(holder.Holding());
-        Opened o;
-        const SPortOpen result = o.Open(pty.Path());
-        EXPECT_EQ(result.kind, SPortOpen::EInUse);
-        EXPECT_EQ(result.error, EBUSY);
-        EXPECT_EQ(result.reason, "The port " + pty.Path() + " is in use by " +
-                                     PortHolder::ProgramName() + " (process " +
-                                     std::to_string(holder.Pid()) + ").");
+        ExpectInUseBy(pty.Path(), holder.Pid());
     }
     // Held by this very program through the kit: named too.
     CSerial first;
     ASSERT_EQ(first.Open(pty.Path()), 0);
-    Opened o;
-    const SPortOpen result = o.Open(pty.Path());
-    EXPECT_EQ(result.kind, SPortOpen::EInUse);
-    EXPECT_EQ(result.reason, "The port " + pty.Path() + " is in use by " +
-                                 PortHolder::ProgramName() + " (process " +
-                                 std::to_string(::getpid()) + ").");
+    ExpectInUseBy(pty.Path(), static_cast<int>(::getpid()));
 }
 
 TEST(PortDriver, APortHeldOpenWithoutALockOpensWithAWarningNamingTheHolder) {
@@ -219,23 +240,6 @@ TEST(PortDriver, NoPermissionGivesTheGroupRemedy) {
     EXPECT_EQ(result.reason.rfind("You have no permission to open " + pty.Path() + ". ", 0), 0u)
         << result.reason;
     EXPECT_NE(result.reason.find("then log out and in again."), std::string::npos);
-}
-
-TEST(PortDriver, SettingsTheLineDoesNotRunAreNamedAndThePortStaysOpen) {
-    // A pseudo-terminal always runs 8 data bits without parity.
-    Pty pty;
-    Opened o;
-    SLineSettings line;
-    line.dataBits = 7;
-    line.parity = CSerial::EParEven;
-    const SPortOpen result = o.Open(pty.Path(), line);
-    ASSERT_TRUE(result.Opened()) << result.reason;
-    EXPECT_TRUE(o.port.IsOpen());
-    EXPECT_EQ(result.warnings,
-              std::vector<std::string>{"The port " + pty.Path() +
-                                       " runs 8 data bits instead of 7, No parity instead of "
-                                       "Even parity."});
-    EXPECT_TRUE(result.sharedWarning.empty());
 }
 
 TEST(PortDriver, TheSimulatorStartsOnceAndRestartsAtANewRateWithItsMemory) {
