@@ -9,6 +9,7 @@
 #include "MemoryMap.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
+#include "PortDriver.h"
 #include "Serial.h"
 
 namespace {
@@ -34,10 +35,18 @@ CString DisconnectedText(const SNotice& notice) {
     return CString::FromUtf8(text);
 }
 
+CString NoAnswerText(const SNotice& notice) {
+    const char* what = notice.kind == SNotice::ENoLearnAnswer ? "No learning answer" : "No answer";
+    return CString::FromUtf8(std::string(what) + " from the device on " + notice.port + " within " +
+                             SecondsText(notice.waited) +
+                             ". Check the port and the line settings under Option.");
+}
+
 }  // namespace
 
 std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
     m_session.OnPortEvent(static_cast<std::uint32_t>(wParam & 0xFFFF));
+    WatchReply();
     return 0;
 }
 
@@ -45,9 +54,43 @@ void CPelionDlg::OnDownLoad() {
     m_mode.m_frames.clear();
     m_mode.m_dump.clear();
     m_session.Download();
+    WatchReply();
 }
 
-void CPelionDlg::OnLearn() { m_session.Learn(); }
+void CPelionDlg::OnLearn() {
+    m_session.Learn();
+    WatchReply();
+}
+
+void CPelionDlg::SetClock(std::function<CReplyTimer::Clock::time_point()> clock) {
+    m_clock = std::move(clock);
+}
+
+void CPelionDlg::SetReplyTimes(const SReplyTimes& times) { m_replyTimes = times; }
+
+void CPelionDlg::WatchReply() {
+    m_replyTimer.Update(m_session, m_clock());
+    const CReplyTimer::Clock::time_point deadline = m_replyTimer.Deadline();
+    if (deadline == CReplyTimer::Clock::time_point::max()) {
+        m_replyClock.stop();
+        return;
+    }
+    // Looked at again at least this often, so that a clock of the tests'
+    // own that jumps ahead is noticed soon.
+    constexpr std::chrono::milliseconds kLookAgain{250};
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(std::max(deadline - m_clock(), {}));
+    m_replyClock.start(static_cast<int>(std::min(left, kLookAgain).count()));
+}
+
+void CPelionDlg::OnReplyClock() {
+    // A box of the ending wait may run the event loop: no second look inside.
+    if (m_replyClockBusy) return;
+    m_replyClockBusy = true;
+    m_replyTimer.Expire(m_session, m_clock());
+    m_replyClockBusy = false;
+    WatchReply();
+}
 
 void CPelionDlg::OnUpLoad() {
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) return;
@@ -69,22 +112,19 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     d.SendCall([&] { sending = d.m_session.UploadFrames(d.PlanUpload(std::move(frames))); });
     if (!sending) return 0;
 
-    long result = 0;
-    for (;;) {
-        SUploadStep step;
+    SUploadStepHooks hooks;
+    hooks.next = [&d](long result, SUploadStep& step) {
         const bool asked = d.SendCall([&] {
             step = d.m_session.NextUploadStep(result);
             // Its last call: a new upload may join this thread from here on.
             if (step.kind == SUploadStep::EDone) d.m_workers.Release(CExchangeWorkers::EUpload);
         });
-        if (!asked || step.kind == SUploadStep::EDone || d.m_workers.Stopped()) return 0;
-        if (step.kind == SUploadStep::EWrite) {
-            result = d.m_line.Write(step.bytes);
-        } else {
-            result = 0;
-            if (!d.m_workers.Pause(step.pause)) return 0;
-        }
-    }
+        return asked && !d.m_workers.Stopped();
+    };
+    hooks.write = [&d](std::string_view bytes) { return d.m_line.Write(bytes); };
+    hooks.pause = [&d](std::chrono::milliseconds pause) { return d.m_workers.Pause(pause); };
+    RunUploadSteps(hooks);
+    return 0;
 }
 
 void CPelionDlg::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
@@ -120,6 +160,8 @@ int CPelionDlg::ParseThread(CPelionDlg* dlg) {
 void CPelionDlg::FinishParse() {
     m_workers.Join(CExchangeWorkers::EParse);
     m_session.RecordShown();
+    // Bytes held meanwhile may have begun another reply.
+    WatchReply();
 }
 
 void CPelionDlg::OnBusy(bool busy) { EnableControls(!busy); }
@@ -157,6 +199,10 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             break;
         case SNotice::EDisconnected:
             AfxMessageBox(DisconnectedText(notice));
+            break;
+        case SNotice::ENoReply:
+        case SNotice::ENoLearnAnswer:
+            AfxMessageBox(NoAnswerText(notice));
             break;
     }
 }

@@ -77,7 +77,10 @@ CPelionDlg::CPelionDlg(CWnd* parent, std::vector<std::pair<CString, CString>> ex
       m_pSerial(std::make_unique<CSerialMFC>()),
       m_dlgSerialSetting(std::move(extraPorts)),
       m_line(*m_pSerial),
-      m_session(m_line, *this) {}
+      m_session(m_line, *this) {
+    m_replyClock.setSingleShot(true);
+    QObject::connect(&m_replyClock, &QTimer::timeout, [this] { OnReplyClock(); });
+}
 
 CPelionDlg::~CPelionDlg() {
     // The workers first: the stop flag must be up before their calls fail.
@@ -169,6 +172,9 @@ void CPelionDlg::OnOption() {
         const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
         m_line.SetName(
             options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8());
+        m_replyTimer.SetTimes(
+            m_replyTimes,
+            options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first);
         m_session.PortOpened();
         GetDlgItem(IDC_DOWNLOAD)->EnableWindow(true);
         GetDlgItem(IDC_UPLOAD)->EnableWindow(true);

@@ -15,7 +15,10 @@
 // reads of the receive path.
 
 #include <QIcon>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@
 #include "DlgEditGuest.h"
 #include "ExchangeWorkers.h"
 #include "PelionMode.h"
+#include "PortDriver.h"
 #include "QelDialog.h"
 #include "SerialDevicePort.h"
 #include "SerialSettingDlg.h"
@@ -122,6 +126,11 @@ public:
     // Whether the entry with this command may run now.
     bool WindowMenuAllows(unsigned command) const;
 
+    // The clock the reply time-outs are measured on (tests bring their
+    // own), and the time-outs themselves; before the port opens.
+    void SetClock(std::function<CReplyTimer::Clock::time_point()> clock);
+    void SetReplyTimes(const SReplyTimes& times);
+
     // The exchanges' worker procedures; each takes the dialog.
     static int ParseThread(CPelionDlg* dlg);
     static int UploadThread(CPelionDlg* dlg);
@@ -141,11 +150,23 @@ private:
     void OnPortLost() override;
 
     void FinishParse();
+    // Arms the reply clock for what the session now awaits; on its tick,
+    // ends the waits that ran out.
+    void WatchReply();
+    void OnReplyClock();
     // As after start-up: of the numbered controls only Option and About.
     void ShowPortClosed();
 
     // The settings bytes the dump being shown brought.
     std::size_t m_settingsArrived = 0;
+
+    std::function<CReplyTimer::Clock::time_point()> m_clock = [] {
+        return CReplyTimer::Clock::now();
+    };
+    SReplyTimes m_replyTimes;
+    CReplyTimer m_replyTimer;
+    QTimer m_replyClock;
+    bool m_replyClockBusy = false;
 
     // The window menu (WindowMenu.cpp), user-interface thread.
     void AppendWindowMenuEntries(CMenu* menu);

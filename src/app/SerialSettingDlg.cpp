@@ -1,11 +1,9 @@
 #include "SerialSettingDlg.h"
 
-#include <cerrno>
-#include <optional>
+#include <array>
 
 #include "LineOptions.h"
 #include "MessageBox.h"
-#include "PelionSimulator.h"
 #include "PortAccess.h"
 #include "PortList.h"
 #include "Resource.h"
@@ -14,6 +12,21 @@
 namespace {
 
 CString Utf16(const std::string& utf8) { return CString::FromUtf8(utf8); }
+
+template <std::size_t N>
+constexpr int IndexOf(const std::array<int, N>& list, int value) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (list[i] == value) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The lists open at 9600 baud and 8 data bits.
+constexpr int kDefaultBaudRateIndex =
+    IndexOf(line_options::kBaudRates, line_options::kDefaultBaudRate);
+constexpr int kDefaultDataBitsIndex =
+    IndexOf(line_options::kDataBits, line_options::kDefaultDataBits);
+static_assert(kDefaultBaudRateIndex == 6 && kDefaultDataBitsIndex == 3);
 
 }  // namespace
 
@@ -83,11 +96,11 @@ void CSerialSettingDlg::FillOptionLists() {
     for (const auto& rate : m_options.m_baudRates) {
         AddComboString(IDC_BAUD_RATE, rate.second)->SetCurSel(0);
     }
-    GetDlgItemAs<CComboBox>(IDC_BAUD_RATE)->SetCurSel(6);
+    GetDlgItemAs<CComboBox>(IDC_BAUD_RATE)->SetCurSel(kDefaultBaudRateIndex);
     for (const auto& bits : m_options.m_dataBits) {
         AddComboString(IDC_DATA_BITS, bits.second)->SetCurSel(0);
     }
-    GetDlgItemAs<CComboBox>(IDC_DATA_BITS)->SetCurSel(3);
+    GetDlgItemAs<CComboBox>(IDC_DATA_BITS)->SetCurSel(kDefaultDataBitsIndex);
     for (const auto& stop : m_options.m_stopBits) {
         AddComboString(IDC_STOP_BITS, stop.second)->SetCurSel(0);
     }
@@ -126,30 +139,6 @@ void CSerialSettingDlg::OnClickedOpenClose() {
     }
 }
 
-std::string CSerialSettingDlg::ResolvePortPath() {
-    const CString path = m_options.GetPortPath();
-    if (path != CString(CSerialOptionLists::kSimulatorPath)) return path.ToUtf8();
-
-    // The simulated device sends at the chosen rate; a new rate needs a new
-    // line, with the memory carried over.
-    const int baudRate =
-        m_options.m_baudRates.at(static_cast<std::size_t>(m_options.m_nBaudRate)).first;
-    std::optional<CDeviceMemory> memory;
-    if (m_simulator && (m_simulator->Finished() || m_simulatorBaudRate != baudRate)) {
-        memory = m_simulator->Memory();
-        m_simulator.reset();
-    }
-    if (!m_simulator) {
-        SimulatorOptions options;
-        options.baudRate = baudRate;
-        m_simulator = std::make_unique<CPelionSimulator>(options);
-        if (memory) m_simulator->SetMemory(*memory);
-        if (m_simulator->Start() != 0) m_simulator.reset();
-    }
-    m_simulatorBaudRate = baudRate;
-    return m_simulator ? m_simulator->PortPath() : std::string();
-}
-
 bool CSerialSettingDlg::OpenPort() {
     m_options.m_nPort = m_cmbPort.GetCurSel();
     m_options.m_nBaudRate = m_cmbBaudRate.GetCurSel();
@@ -157,32 +146,20 @@ bool CSerialSettingDlg::OpenPort() {
     m_options.m_nParity = m_cmbParity.GetCurSel();
     m_options.m_nStopBits = m_cmbStopBits.GetCurSel();
 
-    if (m_pSerial->IsOpen()) m_pSerial->Close();
-
-    const std::string device = ResolvePortPath();
-    if (device.empty()) return false;
-    const long opened = m_pSerial->Open(device, GetParent(), 0, 0, 0, 0);
-    if (opened != 0) {
-        if (opened == EACCES) {
-            const std::string node = CSerial::DevicePath(device);
-            AfxMessageBox(AccessDeniedMessage(node, OwnerGroup(node)));
-        }
-        return false;
-    }
-
     auto at = [](const auto& list, int index) {
         return list.at(static_cast<std::size_t>(index)).first;
     };
-    long result = m_pSerial->Setup(at(m_options.m_baudRates, m_options.m_nBaudRate),
-                                   at(m_options.m_dataBits, m_options.m_nDataBits),
-                                   at(m_options.m_parities, m_options.m_nParity),
-                                   at(m_options.m_stopBits, m_options.m_nStopBits));
-    if (result == 0) result = m_pSerial->SetMask(line_options::kEventMask);
-    if (result == 0) result = m_pSerial->SetupReadTimeouts(CSerial::EReadTimeoutNonblocking);
-    if (result != 0) {
-        // A port that cannot take these settings is of no use open.
-        m_pSerial->Close();
+    SLineSettings line;
+    line.baudRate = at(m_options.m_baudRates, m_options.m_nBaudRate);
+    line.dataBits = at(m_options.m_dataBits, m_options.m_nDataBits);
+    line.parity = at(m_options.m_parities, m_options.m_nParity);
+    line.stopBits = at(m_options.m_stopBits, m_options.m_nStopBits);
+    const SPortOpen opened =
+        m_driver.Open(*m_pSerial, m_options.GetPortPath().ToUtf8(), line, GetParent());
+    if (!opened.Opened()) {
+        AfxMessageBox(Utf16(opened.reason));
         return false;
     }
+    if (!opened.sharedWarning.empty()) AfxMessageBox(Utf16(opened.sharedWarning));
     return true;
 }

@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "CString.h"
+#include "PortDriver.h"
 #include "QelDialog.h"
 
 class CSerialMFC;
-class CPelionSimulator;
 
 // The five option lists, built once, and the selections of the last open
 // attempt (written by OpenPort before anything reads them).
 class CSerialOptionLists {
 public:
-    // The device path of the entry that starts the built-in simulator.
-    static constexpr std::u16string_view kSimulatorPath = u"<simulator>";
+    // The name of the entry that starts the built-in simulator, as the port
+    // driver knows it.
+    static constexpr std::u16string_view kSimulatorPath = u"Simulator";
 
     // extraPorts go after the ports found on this machine and before the
     // simulator entry: (device path, display name).
@@ -62,7 +63,7 @@ public:
 
     // The built-in simulator, once the "Simulator" entry has been opened;
     // it lives as long as this dialog object so its memory is kept.
-    CPelionSimulator* Simulator() const { return m_simulator.get(); }
+    CPelionSimulator* Simulator() const { return m_driver.Simulator(); }
 
     static const MessageMap s_messageMap;
     const MessageMap* GetMessageMap() const override { return &s_messageMap; }
@@ -77,12 +78,7 @@ protected:
     bool OpenPort();
 
 private:
-    // The path to open for the chosen entry: the simulator's line for the
-    // simulator entry (started or restarted as needed), "" when it fails.
-    std::string ResolvePortPath();
-
-    std::unique_ptr<CPelionSimulator> m_simulator;
-    int m_simulatorBaudRate = 0;
+    CPortDriver m_driver;
 
     static const MessageMapEntry s_messageEntries[];
 };

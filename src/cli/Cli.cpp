@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -189,9 +190,13 @@ int Compare(const Downloaded& device, const CPelionMode& record, std::ostream& o
     return kExitDifferent;
 }
 
+// --timeout's range: long enough for a slow line, short enough to be a time-out.
+constexpr double kMinTimeoutSeconds = 0.1;
+constexpr double kMaxTimeoutSeconds = 3600;
+
 struct DeviceOptions {
     LineSettings line;
-    double timeoutSeconds = 10;
+    double timeoutSeconds = 0;  // 0: not given, the driver's waits
     std::string baud = "9600";
     std::string dataBits = "8";
     std::string parity = "No";
@@ -226,25 +231,38 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
                         "Write a time-stamped hex log of both directions");
     command->add_flag("--quiet", options.line.quiet, "No progress on stderr");
     if (withTimeout) {
+        const CLI::Validator seconds(
+            [](std::string& text) -> std::string {
+                double value = 0;
+                if (CLI::detail::lexical_cast(text, value) && value >= kMinTimeoutSeconds &&
+                    value <= kMaxTimeoutSeconds) {
+                    return {};
+                }
+                return "--timeout takes seconds from 0.1 to 3600, not " + text;
+            },
+            "SECONDS");
         command
             ->add_option("--timeout", options.timeoutSeconds,
-                         "Seconds the answer may take to begin (default 10)")
-            ->check(CLI::PositiveNumber);
+                         "Seconds the answer may take to begin (default 10; learn: 60)")
+            ->check(seconds);
     }
 }
 
 LineSettings Settings(const DeviceOptions& options) {
-    LineSettings line = options.line;
-    line.baudRate = std::stoi(options.baud);
-    line.dataBits = std::stoi(options.dataBits);
+    LineSettings settings = options.line;
+    settings.line.baudRate = std::stoi(options.baud);
+    settings.line.dataBits = std::stoi(options.dataBits);
     for (const auto& choice : line_options::kParities) {
-        if (choice.text == options.parity) line.parity = choice.value;
+        if (choice.text == options.parity) settings.line.parity = choice.value;
     }
     for (const auto& choice : line_options::kStopBits) {
-        if (choice.text == options.stopBits) line.stopBits = choice.value;
+        if (choice.text == options.stopBits) settings.line.stopBits = choice.value;
     }
-    line.timeout = std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
-    return line;
+    if (options.timeoutSeconds > 0) {
+        settings.timeout = std::chrono::milliseconds(std::llround(options.timeoutSeconds * 1000));
+        settings.learnTimeout = settings.timeout;
+    }
+    return settings;
 }
 
 int Ports(std::ostream& out) {
@@ -524,8 +542,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A missing key keeps\n"
         "the empty default.\n"
         "\n"
-        "The reply to a download must begin within --timeout and may not pause for more\n"
-        "than 2 s. Progress goes to stderr while it is a terminal; results to stdout.\n"
+        "The reply to a download must begin within --timeout (10 s) and may not pause\n"
+        "for more than 2 s, or three of the device's 32-byte chunks at a slow rate; a\n"
+        "reply that pauses longer ends there, short. Learning waits --timeout (60 s) for\n"
+        "its answer. Progress goes to stderr while it is a terminal; results to stdout.\n"
         "\n"
         "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
         "\"--raw -\" write to standard output.\n"

@@ -2,17 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <ostream>
 #include <sstream>
 
 #include "Frame.h"
-#include "LineOptions.h"
-#include "PelionSimulator.h"
-#include "PortAccess.h"
 #include "Profile.h"
 #include "Serial.h"
 #include "SerialDevicePort.h"
@@ -23,27 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReplyLength = 7 + 1816 + 3;
-
-std::string Seconds(std::chrono::milliseconds time) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000.0);
-    return text;
-}
-
-// The device node for a name the user gave: a path as it stands, "COMn" as
-// the kit maps it, anything else a /dev/serial/by-id or /dev name.
-std::string DevicePathOf(const std::string& name) {
-    if (name.find('/') != std::string::npos || name.starts_with("COM") ||
-        name.starts_with("\\\\.\\")) {
-        return name;
-    }
-    for (const char* folder : {"/dev/serial/by-id/", "/dev/"}) {
-        const std::string path = folder + name;
-        std::error_code error;
-        if (std::filesystem::exists(path, error)) return path;
-    }
-    return "/dev/serial/by-id/" + name;
-}
 
 }  // namespace
 
@@ -56,6 +31,8 @@ void CEventQueue::PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) {
 }
 
 bool CEventQueue::Wait(Clock::time_point deadline, std::uint32_t& events) {
+    // A far deadline would overflow the wait's own arithmetic.
+    deadline = std::min(deadline, Clock::now() + std::chrono::hours(24));
     std::unique_lock lock(m_mutex);
     if (!m_changed.wait_until(lock, deadline, [this] { return !m_events.empty(); })) return false;
     events = m_events.front();
@@ -121,73 +98,29 @@ CDeviceLink::~CDeviceLink() {
     EndProgress();
     if (m_port && m_port->IsOpen()) m_port->Close();
     WriteTrace();
-    if (m_simulator && m_simulator->Stop() != 0) {
+    if (m_driver.StopSimulator() != 0) {
         m_err << "torvane-cli: sim: cannot save the memory file " << m_settings.simulatorMemory
               << "\n";
     }
 }
 
 int CDeviceLink::Open() {
-    std::string path;
-    if (m_settings.port == "sim") {
-        SimulatorOptions options;
-        options.baudRate = m_settings.baudRate;
-        options.learnDelay = m_environment.simulatorLearnDelay;
-        options.memoryFile = m_settings.simulatorMemory;
-        m_simulator = std::make_unique<CPelionSimulator>(options);
-        if (const long error = m_simulator->Start(); error != 0) {
-            m_err << "torvane-cli: sim: cannot start the simulator";
-            if (!m_settings.simulatorMemory.empty()) {
-                m_err << " with the memory file " << m_settings.simulatorMemory;
-            }
-            m_err << ": "
-                  << (error == EINVAL ? "not a memory image"
-                                      : std::strerror(static_cast<int>(error)))
-                  << "\n";
-            m_simulator.reset();
-            return kExitBadInput;
-        }
-        path = m_simulator->PortPath();
-    } else {
-        path = DevicePathOf(m_settings.port);
-    }
-
+    SimulatorOptions simulator;
+    simulator.learnDelay = m_environment.simulatorLearnDelay;
+    simulator.memoryFile = m_settings.simulatorMemory;
+    m_driver.SetSimulatorOptions(simulator);
     m_port = std::make_unique<CSerialWnd>();
-    const long opened = m_port->Open(path, &m_events);
-    if (opened != 0) {
-        const std::string node = CSerial::DevicePath(path);
-        m_err << "torvane-cli: " << m_name << ": ";
-        switch (opened) {
-            case EBUSY:
-                m_err << "the port is in use by another program";
-                break;
-            case EACCES:
-                m_err << AccessDeniedText(node, OwnerGroup(node));
-                break;
-            case ENOENT:
-            case ENODEV:
-            case ENXIO:
-                m_err << "no such port (" << node << ")";
-                break;
-            default:
-                m_err << "cannot open " << node << ": " << std::strerror(static_cast<int>(opened));
-        }
-        m_err << "\n";
-        return kExitPort;
+    const SPortOpen opened = m_driver.Open(*m_port, m_settings.port, m_settings.line, &m_events);
+    if (!opened.Opened()) {
+        m_err << "torvane-cli: " << m_name << ": " << opened.reason << "\n";
+        // A memory file that is no memory image is the user's input.
+        return opened.kind == SPortOpen::ESimulatorFailed ? kExitBadInput : kExitPort;
     }
-    long result = m_port->Setup(m_settings.baudRate, m_settings.dataBits, m_settings.parity,
-                                m_settings.stopBits);
-    if (result != 0) {
-        m_err << "torvane-cli: " << m_name << ": the port does not take these line settings\n";
-        return kExitBadInput;
+    for (const std::string& warning : opened.warnings) {
+        m_err << "torvane-cli: " << m_name << ": warning: " << warning << "\n";
     }
-    result = m_port->SetMask(line_options::kEventMask);
-    if (result == 0) result = m_port->SetupReadTimeouts(CSerial::EReadTimeoutNonblocking);
-    if (result != 0) {
-        m_err << "torvane-cli: " << m_name
-              << ": cannot set the port up: " << std::strerror(static_cast<int>(result)) << "\n";
-        return kExitPort;
-    }
+    m_timer.SetTimes({m_settings.timeout, m_environment.replyGap, m_settings.learnTimeout},
+                     m_settings.line.baudRate);
     m_line = std::make_unique<CLine>(*m_port, m_name, !m_settings.traceFile.empty());
     IDeviceSessionListener& listener = *this;
     m_session = std::make_unique<CDeviceSession>(*m_line, listener);
@@ -204,71 +137,68 @@ bool CDeviceLink::Pump(Clock::time_point deadline, Done done) {
     return true;
 }
 
-int CDeviceLink::AwaitReply(const char* what, const std::function<bool()>& done) {
-    const Clock::time_point start = Clock::now();
-    Clock::time_point lastByte = start;
-    std::uint64_t seen = m_session->BytesReceived();
-    const std::uint64_t before = seen;
-    for (;;) {
-        const bool begun = seen > before;
-        const Clock::time_point deadline =
-            begun ? lastByte + m_environment.replyGap : start + m_settings.timeout;
-        const bool finished =
-            Pump(deadline, [&] { return done() || m_lost || m_session->BytesReceived() != seen; });
-        if (m_lost) return Lost();
-        if (done()) return kExitOk;
-        if (!finished) {
-            EndProgress();
-            m_err << "torvane-cli: " << m_name << ": ";
-            if (!begun) {
-                m_err << "no answer within " << Seconds(m_settings.timeout) << " (awaited " << what
-                      << "; 0 bytes arrived)\n";
-            } else {
-                m_err << "the reply stopped for more than " << Seconds(m_environment.replyGap)
-                      << " (awaited " << what << "; " << (seen - before) << " bytes arrived)\n";
-            }
-            return kExitNoAnswer;
+template <class Done>
+void CDeviceLink::Await(Done done) {
+    m_timer.Update(*m_session, Clock::now());
+    while (!done() && !m_lost && !m_timedOut) {
+        std::uint32_t events = 0;
+        if (m_events.Wait(m_timer.Deadline(), events)) {
+            m_session->OnPortEvent(events);
+            m_timer.Update(*m_session, Clock::now());
+            continue;
         }
-        seen = m_session->BytesReceived();
-        lastByte = Clock::now();
+        const bool receiving = m_session->State() == CDeviceSession::EState::EReceiving;
+        if (m_timer.Expire(*m_session, Clock::now()) && receiving) m_replyStopped = true;
     }
 }
 
 int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& settingsArrived) {
     m_gotRecord = false;
+    m_timedOut = false;
+    m_replyStopped = false;
     m_frameCount = 0;
+    const std::uint64_t before = m_session->BytesReceived();
     m_line->Capture(true);
     m_session->Download();
-    int code = m_lost ? Lost() : AwaitReply("the settings reply", [&] { return m_gotRecord; });
+    Await([&] { return m_gotRecord; });
     m_line->Capture(false);
     EndProgress();
     reply = m_line->Captured();
-    if (code != kExitOk) return code;
+    const std::uint64_t arrived = m_session->BytesReceived() - before;
+    if (m_lost) return Lost();
+    if (m_timedOut) {
+        m_err << "torvane-cli: " << m_name << ": no answer within "
+              << SecondsText(m_timer.Times().answer) << " (awaited the settings reply; " << arrived
+              << " bytes arrived)\n";
+        return kExitNoAnswer;
+    }
+    if (m_replyStopped) {
+        m_err << "torvane-cli: " << m_name << ": the reply stopped for more than "
+              << SecondsText(m_timer.Gap()) << " (" << arrived
+              << " bytes arrived); it ends there as a short reply\n";
+    }
     record = m_record;
     settingsArrived = m_settingsArrived;
     return kExitOk;
 }
 
 int CDeviceLink::Upload(const std::vector<std::string>& frames) {
-    m_refused = false;
     m_frameCount = static_cast<int>(frames.size());
     m_session->UploadStarting();
     if (!m_session->UploadFrames(frames)) return Lost();
     const auto start = Clock::now();
-    long result = 0;
-    for (;;) {
-        const SUploadStep step = m_session->NextUploadStep(result);
-        if (step.kind == SUploadStep::EDone) break;
-        if (step.kind == SUploadStep::EWrite) {
-            result = m_line->Write(step.bytes);
-            continue;
-        }
-        result = 0;
+    SUploadStepHooks hooks;
+    hooks.next = [&](long result, SUploadStep& step) {
+        step = m_session->NextUploadStep(result);
+        return true;
+    };
+    hooks.write = [&](std::string_view bytes) { return m_line->Write(bytes); };
+    hooks.pause = [&](std::chrono::milliseconds pause) {
         const std::chrono::milliseconds length =
-            m_environment.pauseLength ? m_environment.pauseLength(step.pause) : step.pause;
+            m_environment.pauseLength ? m_environment.pauseLength(pause) : pause;
         // The replies of the pause go to the session as they come.
         Pump(Clock::now() + length, [&] { return m_lost; });
-        if (m_showProgress && step.pause > std::chrono::milliseconds(100)) {
+        if (m_showProgress && pause > std::chrono::milliseconds(100)) {
             const int sent = m_session->FramesSent();
             const auto spent = std::chrono::duration<double>(Clock::now() - start).count();
             const double left = sent > 0 ? spent / sent * (m_frameCount - sent) : 0.0;
@@ -277,29 +207,42 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
                           m_frameCount, left);
             Progress(text);
         }
-    }
+        return true;
+    };
+    RunUploadSteps(hooks);
     EndProgress();
-    if (m_lost) return Lost();
-    if (m_refused) {
-        m_err << "torvane-cli: " << m_name << ": the device refused frame " << m_refusedAt << " of "
-              << m_frameCount << " (ERROR); no later frame was sent\n";
-        return kExitRefused;
+    const SUploadOutcome& outcome = m_session->UploadOutcome();
+    switch (outcome.kind) {
+        case SUploadOutcome::ELost:
+        case SUploadOutcome::ENotOpen:
+            return Lost();
+        case SUploadOutcome::ERefused:
+            m_err << "torvane-cli: " << m_name << ": the device refused frame "
+                  << outcome.refusedFrame << " of " << outcome.frameCount
+                  << " (ERROR); no later frame was sent\n";
+            return kExitRefused;
+        case SUploadOutcome::ERunning:
+        case SUploadOutcome::EComplete:
+            break;
     }
-    return kExitOk;
+    return m_lost ? Lost() : kExitOk;
 }
 
 int CDeviceLink::Learn(std::string& result) {
     m_learnDone = false;
+    m_timedOut = false;
     m_learnResult = "no result";
+    const std::uint64_t before = m_session->BytesReceived();
     m_session->Learn();
     if (m_lost) return Lost();
-    if (!Pump(Clock::now() + m_settings.timeout, [&] { return m_learnDone || m_lost; })) {
+    Await([&] { return m_learnDone; });
+    if (m_lost) return Lost();
+    if (m_timedOut) {
         m_err << "torvane-cli: " << m_name << ": no learning answer within "
-              << Seconds(m_settings.timeout) << " (" << m_session->BytesReceived()
-              << " bytes arrived)\n";
+              << SecondsText(m_timer.Times().learning) << " ("
+              << m_session->BytesReceived() - before << " bytes arrived)\n";
         return kExitNoAnswer;
     }
-    if (m_lost) return Lost();
     result = m_learnResult;
     return kExitOk;
 }
@@ -307,8 +250,9 @@ int CDeviceLink::Learn(std::string& result) {
 int CDeviceLink::Lost() {
     EndProgress();
     m_err << "torvane-cli: " << m_name << ": the device hung up";
-    if (m_frameCount > 0 && m_session->FramesSent() < m_frameCount) {
-        m_err << " after " << m_session->FramesSent() << " of " << m_frameCount << " frames";
+    const SUploadOutcome& outcome = m_session->UploadOutcome();
+    if (m_frameCount > 0 && outcome.framesSent < outcome.frameCount) {
+        m_err << " after " << outcome.framesSent << " of " << outcome.frameCount << " frames";
     }
     m_err << "\n";
     return kExitPort;
@@ -322,9 +266,9 @@ void CDeviceLink::OnProgress(int position) {
 
 void CDeviceLink::OnNotice(const SNotice& notice) {
     switch (notice.kind) {
-        case SNotice::EDownLoadError:
-            if (!m_refused) m_refusedAt = m_session->FramesSent();
-            m_refused = true;
+        case SNotice::ENoReply:
+        case SNotice::ENoLearnAnswer:
+            m_timedOut = true;
             break;
         case SNotice::ELearnedOk:
             m_learnResult = "learned";
@@ -336,6 +280,7 @@ void CDeviceLink::OnNotice(const SNotice& notice) {
         case SNotice::EDisconnected:
             m_lost = true;
             break;
+        case SNotice::EDownLoadError:
         case SNotice::ECompleteReceiver:
         case SNotice::ECompleteSet:
             break;

@@ -1,8 +1,7 @@
 #pragma once
-// The command line's side of a device conversation: opens the port the user
-// named (or the built-in simulator), feeds the session the kit's events on
-// the calling thread, carries out the upload's steps, and watches the
-// time-outs the window does without.
+// The command line's side of a device conversation: opens the port through
+// the port driver, feeds the session the kit's events on the calling thread,
+// runs the upload's steps and the driver's time-outs, and words the results.
 //
 // Thread contract: one thread uses the object; the serial kit's listener
 // only queues events for it.
@@ -20,21 +19,20 @@
 #include "Cli.h"
 #include "DeviceSession.h"
 #include "MessageTarget.h"
+#include "PortDriver.h"
 
 class CSerialWnd;
-class CPelionSimulator;
 
 namespace cli {
 
 struct LineSettings {
     std::string port;
-    int baudRate = 9600;
-    int dataBits = 8;
-    int parity = 0;    // the kit's parity code
-    int stopBits = 0;  // the kit's stop-bits code
+    SLineSettings line;
     std::string simulatorMemory;
     std::string traceFile;
-    std::chrono::milliseconds timeout{10000};
+    // How long a reply may take to begin, and learning its answer.
+    std::chrono::milliseconds timeout{SReplyTimes{}.answer};
+    std::chrono::milliseconds learnTimeout{SReplyTimes{}.learning};
     bool quiet = false;
 };
 
@@ -83,8 +81,10 @@ private:
     // Feeds events until done() holds; false at the deadline.
     template <class Done>
     bool Pump(std::chrono::steady_clock::time_point deadline, Done done);
-    // Waits for a reply with the time-outs; what names what was awaited.
-    int AwaitReply(const char* what, const std::function<bool()>& done);
+    // Feeds events, with the driver's time-outs, until done() holds or the
+    // session ends the wait.
+    template <class Done>
+    void Await(Done done);
     int Lost();
     void Progress(const std::string& text);
     void EndProgress();
@@ -95,7 +95,8 @@ private:
     std::ostream& m_err;
     std::string m_name;
     CEventQueue m_events;
-    std::unique_ptr<CPelionSimulator> m_simulator;
+    CPortDriver m_driver;
+    CReplyTimer m_timer;
     std::unique_ptr<CSerialWnd> m_port;
     std::unique_ptr<CLine> m_line;
     std::unique_ptr<CDeviceSession> m_session;
@@ -104,9 +105,11 @@ private:
 
     // What the session said during the exchange under way.
     bool m_lost = false;
-    bool m_refused = false;
-    int m_refusedAt = 0;
     bool m_gotRecord = false;
+    bool m_timedOut = false;
+    // A reply that fell silent and ended short: the bytes of it that came.
+    bool m_replyStopped = false;
+    std::uint64_t m_replyBytes = 0;
     CPelionMode m_record;
     std::size_t m_settingsArrived = 0;
     bool m_learnDone = false;

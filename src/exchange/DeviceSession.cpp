@@ -203,6 +203,38 @@ void CDeviceSession::CompleteDump(std::string_view rest) {
     m_listener.OnRecord(record, arrived);
 }
 
+void CDeviceSession::ReplySilent() {
+    // The short-reply end: what arrived is the dump.
+    if (m_state != EState::EReceiving) return;
+    CompleteDump({});
+}
+
+void CDeviceSession::ReplyOverdue(std::chrono::milliseconds waited) {
+    if (m_state != EState::EWaiting) return;
+    m_state = EState::EIdle;
+    ClearReceive();
+    NotifyNoAnswer(SNotice::ENoReply, waited);
+    m_listener.OnProgress(0);
+    // A download the box let start holds the controls itself.
+    if (m_state == EState::EIdle && !m_portLost) m_listener.OnBusy(false);
+}
+
+void CDeviceSession::LearningOverdue(std::chrono::milliseconds waited) {
+    if (!m_learning) return;
+    m_learning = false;
+    ClearReceive();
+    NotifyNoAnswer(SNotice::ENoLearnAnswer, waited);
+    m_listener.OnLearning(false, TransferRunning());
+}
+
+void CDeviceSession::NotifyNoAnswer(SNotice::EKind kind, std::chrono::milliseconds waited) {
+    SNotice notice;
+    notice.kind = kind;
+    notice.port = m_port.Name();
+    notice.waited = waited;
+    m_listener.OnNotice(notice);
+}
+
 void CDeviceSession::RecordShown() {
     if (m_state != EState::EShowing) return;
     m_state = EState::EIdle;
@@ -245,15 +277,18 @@ void CDeviceSession::UploadStarting() {
     m_framesSent = 0;
     m_stopRequested = false;
     m_uploadFinishing = false;
+    m_outcome = {};
     m_listener.OnBusy(true);
 }
 
 bool CDeviceSession::UploadFrames(std::vector<std::string> frames) {
     if (m_state != EState::EUploading) return false;
     m_frames = std::move(frames);
+    m_outcome.frameCount = static_cast<int>(m_frames.size());
     m_listener.OnProgressRange(static_cast<int>(m_frames.size()));
     m_listener.OnProgress(0);
     if (!m_port.IsOpen()) {
+        m_outcome.kind = SUploadOutcome::ENotOpen;
         Notify(SNotice::EPortNotOpen);
         return false;
     }
@@ -281,6 +316,7 @@ SUploadStep CDeviceSession::NextUploadStep(long lastResult) {
         case EUploadPhase::EFramePause:
             if (lastResult != 0) break;
             ++m_framesSent;
+            m_outcome.framesSent = m_framesSent;
             m_phase = EUploadPhase::EFrameDone;
             return {SUploadStep::EPause, {}, kFramePause};
         case EUploadPhase::EFrameDone:
@@ -295,6 +331,11 @@ SUploadStep CDeviceSession::NextUploadStep(long lastResult) {
 
 void CDeviceSession::StopUpload() {
     // The frame under way keeps its pauses; the next one is not sent.
+    if (!m_stopRequested) {
+        // The answer belongs to the frame sent last.
+        m_outcome.kind = SUploadOutcome::ERefused;
+        m_outcome.refusedFrame = m_framesSent;
+    }
     m_stopRequested = true;
     ClearReceive();
     Notify(SNotice::EDownLoadError);
@@ -302,6 +343,7 @@ void CDeviceSession::StopUpload() {
 
 void CDeviceSession::FinishUpload() {
     m_uploadFinishing = true;
+    if (m_outcome.kind == SUploadOutcome::ERunning) m_outcome.kind = SUploadOutcome::EComplete;
     Notify(SNotice::ECompleteSet);
     m_listener.OnProgress(0);
     m_frames.clear();
@@ -332,6 +374,7 @@ void CDeviceSession::PortLost() {
         notice.duringUpload = true;
         notice.framesSent = m_framesSent;
         notice.frameCount = static_cast<int>(m_frames.size());
+        m_outcome.kind = SUploadOutcome::ELost;
     }
     // A dump that is complete is still shown, and an upload that has said
     // "Complete set" still ends; whatever else ran is over.

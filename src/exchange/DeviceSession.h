@@ -44,13 +44,33 @@ struct SNotice {
         EPortNotOpen,
         ELearnedOk,
         ELearnedFail,
-        EDisconnected,  // the device went away; an upload says how far it got
+        EDisconnected,   // the device went away; an upload says how far it got
+        ENoReply,        // a download's reply did not begin in time
+        ENoLearnAnswer,  // learning got no answer in time
     };
     EKind kind = ECompleteReceiver;
     std::string port;
     bool duringUpload = false;
     int framesSent = 0;
     int frameCount = 0;
+    // ENoReply, ENoLearnAnswer: how long the device was given.
+    std::chrono::milliseconds waited{0};
+};
+
+// How the last upload ended, as far as the session saw it.
+struct SUploadOutcome {
+    enum EKind {
+        ERunning,   // or none yet
+        EComplete,  // every frame sent
+        ERefused,   // the device answered "ERROR"; no later frame was sent
+        ELost,      // the device went away
+        ENotOpen,   // the port was not open
+    };
+    EKind kind = ERunning;
+    int framesSent = 0;
+    int frameCount = 0;
+    // ERefused: the frame the device refused, counted from 1.
+    int refusedFrame = 0;
 };
 
 class IDeviceSessionListener {
@@ -118,6 +138,14 @@ public:
     bool UploadFrames(std::vector<std::string> frames);
     SUploadStep NextUploadStep(long lastResult);
 
+    // The owner's clock ran out. A reply that began and fell silent for the
+    // gap time ends as a short reply with what arrived; a download whose
+    // reply never began, or learning without an answer, ends with a notice.
+    // Bytes that come later are unasked.
+    void ReplySilent();
+    void ReplyOverdue(std::chrono::milliseconds waited);
+    void LearningOverdue(std::chrono::milliseconds waited);
+
     // The owner has shown the record of OnRecord.
     void RecordShown();
     // The owner has (re)opened the port: forget a lost one.
@@ -134,6 +162,7 @@ public:
     std::size_t HeldBytes() const { return m_held.size(); }
     std::uint64_t BytesReceived() const { return m_bytesReceived; }
     int FramesSent() const { return m_framesSent; }
+    const SUploadOutcome& UploadOutcome() const { return m_outcome; }
 
 private:
     // Each returns how many of the bytes it used: it stops behind a byte
@@ -149,6 +178,7 @@ private:
     void FinishUpload();
     void PortLost();
     void Notify(SNotice::EKind kind);
+    void NotifyNoAnswer(SNotice::EKind kind, std::chrono::milliseconds waited);
     bool WriteOrLose(std::string_view bytes);
     std::size_t Process(std::string_view bytes);
     void Hold(std::string_view bytes, bool inFront);
@@ -182,4 +212,5 @@ private:
     int m_framesSent = 0;
     bool m_stopRequested = false;
     bool m_uploadFinishing = false;
+    SUploadOutcome m_outcome;
 };

@@ -88,6 +88,21 @@ void ComposeFormat(termios2& line, unsigned baudRate, int dataBits, int parity, 
     if (stopBits != 0) line.c_cflag |= CSTOPB;
 }
 
+RunningFormat DecomposeFormat(const termios2& line) {
+    RunningFormat format;
+    format.baudRate = line.c_ospeed;
+    for (int bits = 5; bits <= 8; ++bits) {
+        if ((line.c_cflag & CSIZE) == kSizes[bits - 5]) format.dataBits = bits;
+    }
+    format.parity = 0;
+    const tcflag_t parity = line.c_cflag & (PARENB | PARODD | CMSPAR);
+    for (int code = 1; code <= 4; ++code) {
+        if (parity == kParities[code]) format.parity = code;
+    }
+    if (line.c_cflag & CSTOPB) format.stopBits = format.dataBits == 5 ? 1 : 2;
+    return format;
+}
+
 int Save(int fd, SavedPtr& saved) {
     SavedPtr copy(new Saved{});
     if (int error = Get(fd, copy->line)) return error;
@@ -109,6 +124,17 @@ int SetFormat(int fd, unsigned baudRate, int dataBits, int parity, int stopBits)
     if (int error = Get(fd, line)) return error;
     ComposeFormat(line, baudRate, dataBits, parity, stopBits);
     return Set(fd, line);
+}
+
+int GetFormat(int fd, int& baudRate, int& dataBits, int& parity, int& stopBits) {
+    termios2 line{};
+    if (int error = Get(fd, line)) return error;
+    const RunningFormat format = DecomposeFormat(line);
+    baudRate = static_cast<int>(format.baudRate);
+    dataBits = format.dataBits;
+    parity = format.parity;
+    stopBits = format.stopBits;
+    return 0;
 }
 
 int Flush(int fd) { return ioctl(fd, TCFLSH, TCIOFLUSH) == 0 ? 0 : errno; }

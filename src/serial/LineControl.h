@@ -20,6 +20,9 @@ int Restore(int fd, const Saved& saved);
 int MakeRaw(int fd);
 // Expects a combination that CSerial::Setup has accepted.
 int SetFormat(int fd, unsigned baudRate, int dataBits, int parity, int stopBits);
+// What the line runs now, which a driver may have changed from what it was
+// given; CSerial's codes.
+int GetFormat(int fd, int& baudRate, int& dataBits, int& parity, int& stopBits);
 
 // Discards what is queued in both directions.
 int Flush(int fd);

@@ -17,4 +17,14 @@ void ComposeRaw(termios2& line);
 // them; other flags are left alone. Expects an accepted combination.
 void ComposeFormat(termios2& line, unsigned baudRate, int dataBits, int parity, int stopBits);
 
+// What a line's flags say it runs, in CSerial's codes: the inverse of
+// ComposeFormat for every combination that Setup accepts.
+struct RunningFormat {
+    unsigned baudRate = 0;
+    int dataBits = 8;
+    int parity = 0;
+    int stopBits = 0;
+};
+RunningFormat DecomposeFormat(const termios2& line);
+
 }  // namespace serial_line

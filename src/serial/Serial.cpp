@@ -160,6 +160,12 @@ long CSerial::Setup(int baudRate, int dataBits, int parity, int stopBits) {
     return serial_line::SetFormat(fd, static_cast<unsigned>(baudRate), dataBits, parity, stopBits);
 }
 
+long CSerial::GetSetup(int& baudRate, int& dataBits, int& parity, int& stopBits) const {
+    const int fd = m_fd.load();
+    if (fd < 0) return EBADF;
+    return serial_line::GetFormat(fd, baudRate, dataBits, parity, stopBits);
+}
+
 long CSerial::SetMask(std::uint32_t eventMask) {
     if (m_fd.load() < 0) return EBADF;
     m_eventMask = eventMask;

@@ -72,6 +72,9 @@ public:
     // Any positive rate; data bits 5..8; parity and stop bits as the enums.
     // 1.5 stop bits only with 5 data bits, 2 not with 5: else EINVAL.
     long Setup(int baudRate, int dataBits, int parity, int stopBits);
+    // What the line really runs, read back from the driver: some drivers
+    // take settings they cannot run and quietly keep others.
+    long GetSetup(int& baudRate, int& dataBits, int& parity, int& stopBits) const;
     // The events (EEvent bits) the listener reports; other bits are ignored.
     long SetMask(std::uint32_t eventMask);
     std::uint32_t GetMask() const;

@@ -260,3 +260,75 @@ TEST_F(ExchangeTest, HandlersWithThePortClosed) {
 }
 
 }  // namespace
+
+// The driver's time-outs in the window, on a clock of the test's own: a
+// device that never answers, or stops in the middle of its reply.
+// The window on the silent line, its time-outs on the test's clock.
+class SilentLineTest : public ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        ASSERT_FALSE(Silent().path.empty());
+        m_dlg->SetClock([this] { return now; });
+        OpenPort("Silent line", "9600");
+        enabled = EnabledControls();
+    }
+    CReplyTimer::Clock::time_point now = CReplyTimer::Clock::now();
+    std::set<int> enabled;
+};
+
+TEST_F(SilentLineTest, ASilentDeviceEndsDownLoadAndLearnWithABoxAndGivesTheControlsBack) {
+    const struct {
+        const char* what;
+        int button;
+        std::chrono::seconds wait;
+        std::string box;
+    } rows[] = {
+        {"DownLoad", IDC_DOWNLOAD, std::chrono::seconds(10),
+         "No answer from the device on Silent line within 10 s. Check the port and the line "
+         "settings under Option."},
+        {"Learn", IDC_LEARN, std::chrono::seconds(60),
+         "No learning answer from the device on Silent line within 60 s. Check the port and the "
+         "line settings under Option."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_boxes.Clear();
+        Click(row.button);
+        EXPECT_NE(EnabledControls(), enabled) << "the wait holds the controls";
+        now += row.wait;
+        ASSERT_TRUE(WaitFor([&] {
+            return !m_boxes.Texts().empty() && EnabledControls() == enabled;
+        })) << testing::PrintToString(m_boxes.Texts());
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{row.box});
+        EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
+    }
+}
+
+TEST_F(SilentLineTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
+    Click(IDC_DOWNLOAD);
+    const std::string image = KnownImage().Dump();
+    ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, 0xD1)));
+    ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= 7 + 0xD1; }));
+    now += std::chrono::seconds(3);
+    ASSERT_TRUE(WaitFor([&] {
+        return m_boxes.Texts().size() == 2 && EnabledControls() == enabled;
+    })) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(m_boxes.Texts()[0], "Complete receiver");
+    EXPECT_EQ(
+        m_boxes.Texts()[1].rfind("The device's reply was incomplete: 209 of the 1816 bytes", 0), 0u)
+        << m_boxes.Texts()[1];
+    // The fields the reply reached, and not those beyond.
+    const Screen screen = ReadScreen();
+    EXPECT_EQ(screen.admin, KnownScreen().admin);
+    EXPECT_EQ(screen.password, KnownScreen().password);
+    EXPECT_EQ(screen.relayMsgLabel, "OFF");
+    EXPECT_EQ(screen.times, std::vector<std::string>(11, "0"));
+
+    // The rest of the reply, after its time-out, is nobody's answer.
+    m_boxes.Clear();
+    ASSERT_TRUE(Silent().Send(image.substr(0xD1) + "END"));
+    ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= 7 + 1816 + 3; }));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(EnabledControls(), enabled);
+}

@@ -1,6 +1,9 @@
 #include "ExchangeFixture.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -66,6 +69,24 @@ bool Signal::Wait(std::chrono::milliseconds deadline) {
     return m_raised.wait_for(lock, deadline, [this] { return m_up; });
 }
 
+const SilentLine& Silent() {
+    static const SilentLine line = [] {
+        SilentLine made;
+        made.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (made.master >= 0 && ::grantpt(made.master) == 0 && ::unlockpt(made.master) == 0 &&
+            ::ptsname_r(made.master, name, sizeof name) == 0) {
+            made.path = name;
+        }
+        return made;
+    }();
+    return line;
+}
+
+bool SilentLine::Send(const std::string& bytes) const {
+    return ::write(master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
 SimulatorOptions ExchangeTest::FastDevice() {
     SimulatorOptions options;
     options.baudRate = 115200;
@@ -81,8 +102,9 @@ void ExchangeTest::SetUp() {
     ASSERT_EQ(m_device.Start(), 0);
     m_dlg = std::make_unique<CPelionDlg>(
         nullptr,
-        std::vector<std::pair<CString, CString>>{{CString::FromUtf8(m_device.PortPath()),
-                                                  CString::FromUtf8(kTestDevice.toStdString())}});
+        std::vector<std::pair<CString, CString>>{
+            {CString::FromUtf8(m_device.PortPath()), CString::FromUtf8(kTestDevice.toStdString())},
+            {CString::FromUtf8(Silent().path), u"Silent line"}});
     m_dlg->m_workers.SetPauseLength(
         [this](std::chrono::milliseconds nominal) { return m_pauses.Take(nominal); });
     AfxGetApp()->m_pMainWnd = m_dlg.get();

@@ -67,6 +67,16 @@ private:
     bool m_up = false;
 };
 
+// A line nobody answers on, listed as "Silent line"; the test may speak
+// for the device through its master side. Lives as long as the program.
+struct SilentLine {
+    int master = -1;
+    std::string path;
+    // Writes bytes as the device would.
+    bool Send(const std::string& bytes) const;
+};
+const SilentLine& Silent();
+
 class ExchangeTest : public ::testing::Test {
 protected:
     explicit ExchangeTest(SimulatorOptions device = FastDevice()) : m_device(std::move(device)) {}

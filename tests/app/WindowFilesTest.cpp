@@ -179,6 +179,9 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     CDeviceMemory expected = CompactImage();
     const std::string before = expected.Dump();
     for (const std::string& frame : edited.m_frames) ASSERT_TRUE(expected.ApplyFrame(frame));
+    // With the pauses shortened to nothing, "Complete set" may come before
+    // the device has read the frame.
+    ASSERT_TRUE(m_device.WaitForFrames(1, std::chrono::milliseconds(kWaitMs)));
     ASSERT_EQ(m_device.Frames().size(), 1u);
     EXPECT_EQ(m_device.Received().substr(received), "#GPRS1#" + m_device.Frames()[0]);
     EXPECT_NE(std::find(edited.m_frames.begin(), edited.m_frames.end(), m_device.Frames()[0]),

@@ -185,6 +185,19 @@ TEST_F(CliTest, UsageAndHelp) {
     }
 }
 
+TEST_F(CliTest, TimeoutTakesSecondsInAPlainRange) {
+    for (const char* bad : {"0", "0.05", "-1", "3601", "1e30", "nan", "inf", "soon"}) {
+        SCOPED_TRACE(bad);
+        const Result r = Run({"learn", "--port", "sim", "--timeout", bad});
+        EXPECT_EQ(r.code, cli::kExitBadInput);
+        EXPECT_NE(r.err.find("--timeout takes seconds from 0.1 to 3600, not " + std::string(bad)),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_LT(r.err.size(), 200u) << r.err;
+    }
+}
+
 // A device memory holding the worked example, as the frames of `frames` wrote it.
 CDeviceMemory ExampleDevice(const std::string& profileFile) {
     std::ostringstream out, err;
@@ -501,7 +514,7 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
          {"bogus"},
          2,
          "torvane-cli: unknown subcommand \"bogus\"; it is one of frames, decode, diff, backups, "
-         "ports, download, upload, verify, learn (see --help)\n",
+         "ports, doctor, download, upload, verify, learn (see --help)\n",
          false},
         {"a trace into a missing folder, before the port is opened",
          {"download", "--port", "sim", "--trace", missingFolder},

@@ -15,12 +15,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Cli.h"
 #include "DeviceMemory.h"
 #include "FileMode.h"
 #include "PelionSimulator.h"
+#include "PortHolder.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
 #include "ScratchFolder.h"
@@ -270,19 +272,37 @@ TEST_F(CliDeviceTest, TimeOutsEndAWaitForASilentOrStoppingDevice) {
               "torvane-cli: " + silent +
                   ": no answer within 0.2 s (awaited the settings reply; 0 bytes arrived)\n");
 
-    // The dump stops before its end.
-    SimulatorFaults faults;
-    faults.neverSendEnd = true;
-    m_device->SetFaults(faults);
-    const Result r = Run({"download"});
-    EXPECT_EQ(r.code, cli::kExitNoAnswer);
-    EXPECT_EQ(r.err,
-              "torvane-cli: " + m_device->PortPath() +
-                  ": the reply stopped for more than 0.3 s (awaited the settings reply; 1823 bytes "
-                  "arrived)\n");
+    // The reply stops after 300 settings bytes and never goes on: it ends
+    // there, short, once the gap has passed.
+    const int peer = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::grantpt(peer), 0);
+    ASSERT_EQ(::unlockpt(peer), 0);
+    const std::string stalling = ::ptsname(peer);
+    std::thread device([peer] {
+        std::string heard;
+        char byte = 0;
+        while (heard.find("#GPRS2#") == std::string::npos && ::read(peer, &byte, 1) == 1) {
+            heard += byte;
+        }
+        const std::string part = "#GPRS2#" + std::string(300, '\x01');
+        (void)!::write(peer, part.data(), part.size());
+    });
+    std::ostringstream out2, err2;
+    const int stopped = cli::Run({"download", "--port", stalling}, out2, err2, m_environment);
+    device.join();
+    ::close(peer);
+    EXPECT_EQ(stopped, cli::kExitShortDump);
+    EXPECT_EQ(err2.str(), "torvane-cli: " + stalling +
+                              ": the reply stopped for more than 0.3 s (307 bytes arrived); it "
+                              "ends there as a short reply\n"
+                              "torvane-cli: " +
+                              stalling +
+                              ": warning: short dump, 1516 of 1816 bytes missing, read as zero "
+                              "bytes\n");
 
     // Learning without an answer.
-    faults = {};
+    SimulatorFaults faults;
     faults.learn = SimulatorFaults::Learn::Silent;
     m_device->SetFaults(faults);
     const Result learn = Run({"learn", "--timeout", "0.2"});
@@ -319,22 +339,74 @@ TEST_F(CliDeviceTest, PortFailuresExitSevenWithOneLine) {
     EXPECT_EQ(hungUp.code, cli::kExitPort);
     EXPECT_EQ(hungUp.err, "torvane-cli: " + m_device->PortPath() + ": the device hung up\n");
 
-    // Another program holds the port.
+    // This program holds the port itself.
     ASSERT_EQ(m_device->Stop(), 0);
     ASSERT_EQ(m_device->Start(), 0);
     CSerial holder;
     ASSERT_EQ(holder.Open(m_device->PortPath()), 0);
     const Result busy = Run({"download"});
     EXPECT_EQ(busy.code, cli::kExitPort);
-    EXPECT_EQ(busy.err,
-              "torvane-cli: " + m_device->PortPath() + ": the port is in use by another program\n");
+    EXPECT_EQ(busy.err, "torvane-cli: " + m_device->PortPath() + ": The port " +
+                            m_device->PortPath() + " is in use by " + PortHolder::ProgramName() +
+                            " (process " + std::to_string(::getpid()) + ").\n");
     holder.Close();
+}
 
+// The driver's sentences, as the window shows them, one line each, exit 7.
+TEST_F(CliDeviceTest, EveryFailedOpenSaysWhyAndExitsSeven) {
+    const std::string file = File("profile.json", "{}");
+    const std::string port = m_device->PortPath();
+    PortHolder other(port, PortHolder::ELock::EExclusive);
+    ASSERT_TRUE(other.Holding());
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {"no such port",
+         {"--port", Path("no-such-port")},
+         Path("no-such-port") + ": There is no port " + Path("no-such-port") + "."},
+        {"not a serial port", {"--port", file}, file + ": " + file + " is not a serial port."},
+        {"in use by another program",
+         {"--port", port},
+         port + ": The port " + port + " is in use by " + PortHolder::ProgramName() + " (process " +
+             std::to_string(other.Pid()) + ")."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::string> args{"learn", "--timeout", "0.2"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::Run(args, out, err, m_environment), cli::kExitPort);
+        EXPECT_EQ(err.str(), "torvane-cli: " + row.err + "\n");
+    }
+}
+
+TEST_F(CliDeviceTest, LineSettingsTheDriverRefusesOrChangesAreNamed) {
+    // 1.5 stop bits go with 5 data bits only.
+    const Result refused = Run({"learn", "--stop-bits", "1.5"});
+    EXPECT_EQ(refused.code, cli::kExitPort);
+    EXPECT_EQ(refused.err, "torvane-cli: " + m_device->PortPath() + ": The driver of " +
+                               m_device->PortPath() +
+                               " refused the line setting 1.5 stop bits with 8 data bits.\n");
+    // A pseudo-terminal runs 8 data bits without parity whatever it is given;
+    // the exchange goes on.
+    const Result changed = Run({"learn", "--data-bits", "7", "--parity", "Odd"});
+    EXPECT_EQ(changed.code, 0) << changed.err;
+    EXPECT_EQ(changed.err, "torvane-cli: " + m_device->PortPath() + ": warning: The port " +
+                               m_device->PortPath() +
+                               " runs 8 data bits instead of 7, No parity instead of Odd "
+                               "parity.\n");
+}
+
+TEST_F(CliDeviceTest, ComPortNamesReachTheirDeviceNodes) {
+    // Whatever this machine has at /dev/ttyS9, the name reaches it, not a
+    // file called COM10 in the current folder.
     std::ostringstream out, err;
-    EXPECT_EQ(cli::Run({"learn", "--port", Path("no-such-port")}, out, err, m_environment),
+    EXPECT_EQ(cli::Run({"learn", "--port", "COM10", "--timeout", "0.1"}, out, err, m_environment),
               cli::kExitPort);
-    EXPECT_EQ(err.str(), "torvane-cli: " + Path("no-such-port") + ": no such port (" +
-                             Path("no-such-port") + ")\n");
+    EXPECT_NE(err.str().find("/dev/ttyS9"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("COM10 (COM10)"), std::string::npos) << err.str();
 }
 
 TEST_F(CliDeviceTest, TheBuiltInSimulatorKeepsItsMemoryFile) {

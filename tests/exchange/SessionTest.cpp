@@ -14,6 +14,7 @@
 #include "DeviceMemory.h"
 #include "DeviceSession.h"
 #include "FakeDevicePort.h"
+#include "PortDriver.h"
 #include "ReferenceRecord.h"
 #include "SameSettings.h"
 
@@ -34,9 +35,9 @@ public:
     }
     void OnProgress(int position) override { positions.push_back(position); }
     void OnNotice(const SNotice& notice) override {
-        static const char* const kNames[] = {"Complete receiver", "DownLoad Error.", "Complete set",
-                                             "not open",          "learned",         "learn failed",
-                                             "disconnected"};
+        static const char* const kNames[] = {
+            "Complete receiver", "DownLoad Error.", "Complete set", "not open",       "learned",
+            "learn failed",      "disconnected",    "no reply",     "no learn answer"};
         std::string text = kNames[notice.kind];
         if (notice.kind == SNotice::EDisconnected) {
             text += " " + notice.port;
@@ -304,14 +305,17 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
     f.session.UploadStarting();
     std::vector<std::string> steps;
     if (!f.session.UploadFrames(frames)) return steps;
-    long result = 0;
-    for (std::size_t i = 0; i < 1000; ++i) {
-        if (between) between(i);
-        const SUploadStep step = f.session.NextUploadStep(result);
+    SUploadStepHooks hooks;
+    hooks.next = [&](long result, SUploadStep& step) {
+        if (steps.size() >= 1000) return false;
+        if (between) between(steps.size());
+        step = f.session.NextUploadStep(result);
         steps.push_back(Describe(step));
-        if (step.kind == SUploadStep::EDone) break;
-        result = step.kind == SUploadStep::EWrite ? f.port.Write(step.bytes) : 0;
-    }
+        return true;
+    };
+    hooks.write = [&](std::string_view bytes) { return f.port.Write(bytes); };
+    hooks.pause = [](std::chrono::milliseconds) { return true; };
+    EXPECT_EQ(RunUploadSteps(hooks), EStepsEnd::EDone);
     return steps;
 }
 
@@ -367,6 +371,82 @@ TEST(DeviceSession, AnErrorStopsTheUploadAfterTheFrameItAnswers) {
                   (Events{"busy", "range 69", "DownLoad Error.", "Complete set", "free"}));
         EXPECT_EQ(f.session.FramesSent(), static_cast<int>(row.frame + 1));
         EXPECT_TRUE(f.session.ReceiveBuffer().empty());
+    }
+}
+
+TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGot) {
+    const std::vector<std::string> frames = ReferenceFrames();
+    struct Row {
+        const char* what;
+        // Called before each step's request, with the steps handed out so far.
+        std::function<void(Fixture&, std::size_t)> before;
+        bool askFails = false;    // the window goes after the 10th step
+        bool pauseFails = false;  // a pause is abandoned (the window closes)
+        EStepsEnd end;
+        SUploadOutcome::EKind outcome;
+        int framesSent;
+        int refusedFrame;
+    };
+    // Step 4k + 3 is the pause after frame k (from 0).
+    const Row rows[] = {
+        {"every frame", {}, false, false, EStepsEnd::EDone, SUploadOutcome::EComplete, 69, 0},
+        {"the device refuses the sixth frame",
+         [](Fixture& f, std::size_t step) {
+             if (step == 4 * 5 + 3 + 1) f.session.Receive("ERROR");
+         },
+         false, false, EStepsEnd::EDone, SUploadOutcome::ERefused, 6, 6},
+        {"the device goes away while the third frame is written",
+         [](Fixture& f, std::size_t step) {
+             if (step == 4 * 2 + 2) f.port.writeError = EIO;
+         },
+         false, false, EStepsEnd::EDone, SUploadOutcome::ELost, 2, 0},
+        {"the device hangs up during a pause",
+         [](Fixture& f, std::size_t step) {
+             if (step == 4 * 3 + 3 + 1) {
+                 f.port.readError = EIO;
+                 f.session.OnPortEvent(kLineError);
+             }
+         },
+         false, false, EStepsEnd::EDone, SUploadOutcome::ELost, 4, 0},
+        {"the window closes",
+         {},
+         true,
+         false,
+         EStepsEnd::EInterrupted,
+         SUploadOutcome::ERunning,
+         2,
+         0},
+        {"a pause is abandoned",
+         {},
+         false,
+         true,
+         EStepsEnd::EInterrupted,
+         SUploadOutcome::ERunning,
+         1,
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        f.session.UploadStarting();
+        ASSERT_TRUE(f.session.UploadFrames(frames));
+        std::size_t asked = 0;
+        SUploadStepHooks hooks;
+        hooks.next = [&](long result, SUploadStep& step) {
+            if (row.askFails && asked == 10) return false;
+            if (row.before) row.before(f, asked);
+            ++asked;
+            step = f.session.NextUploadStep(result);
+            return true;
+        };
+        hooks.write = [&](std::string_view bytes) { return f.port.Write(bytes); };
+        hooks.pause = [&](std::chrono::milliseconds) { return !(row.pauseFails && asked > 4); };
+        EXPECT_EQ(RunUploadSteps(hooks), row.end);
+        const SUploadOutcome& outcome = f.session.UploadOutcome();
+        EXPECT_EQ(outcome.kind, row.outcome);
+        EXPECT_EQ(outcome.framesSent, row.framesSent);
+        EXPECT_EQ(outcome.frameCount, 69);
+        EXPECT_EQ(outcome.refusedFrame, row.refusedFrame);
     }
 }
 
@@ -555,3 +635,117 @@ TEST(DeviceSession, AfterThePortIsOpenedAgainTheSessionServesAsNew) {
 }
 
 }  // namespace
+
+namespace {
+
+using Clock = CReplyTimer::Clock;
+using namespace std::chrono_literals;
+
+// The session with the driver's time-outs on a clock of the test's own.
+struct TimedFixture : Fixture {
+    void At(std::chrono::milliseconds when) {
+        now = Clock::time_point{} + when;
+        timer.Update(f.session, now);
+        timer.Expire(f.session, now);
+    }
+    void Receive(std::chrono::milliseconds when, const std::string& bytes) {
+        now = Clock::time_point{} + when;
+        f.session.Receive(bytes);
+        timer.Update(f.session, now);
+    }
+    Fixture& f = *this;
+    CReplyTimer timer{SReplyTimes{}, 9600};
+    Clock::time_point now{};
+};
+
+}  // namespace
+
+TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
+    const std::string reply = Reply(ReferenceImage());
+    struct Row {
+        const char* what;
+        bool learn;
+        // (time, bytes) arriving, then the clock is looked at every 100 ms up to `until`.
+        std::vector<std::pair<std::chrono::milliseconds, std::string>> arrivals;
+        std::chrono::milliseconds until;
+        Events expected;
+    };
+    const Events begun = {"busy", "range 1783", "busy"};
+    auto with = [](Events events, std::initializer_list<std::string> more) {
+        events.insert(events.end(), more);
+        return events;
+    };
+    const Row rows[] = {
+        {"a silent device: nothing at 9.9 s, the notice at 10 s",
+         false,
+         {},
+         9900ms,
+         {"busy", "range 1783"}},
+        {"a silent device", false, {}, 10000ms, {"busy", "range 1783", "no reply", "free"}},
+        {"a whole reply in pieces, each within the gap",
+         false,
+         {{9000ms, reply.substr(0, 900)}, {10900ms, reply.substr(900)}},
+         30000ms,
+         with(begun, {"Complete receiver", kRecordEvent, "free"})},
+        {"a reply that falls silent ends short after the gap, not before",
+         false,
+         {{500ms, reply.substr(0, 7 + 300)}},
+         2400ms,
+         begun},
+        {"a reply that falls silent ends short",
+         false,
+         {{500ms, reply.substr(0, 7 + 300)}},
+         2500ms,
+         with(begun, {"Complete receiver", "record 55501234 5550001 0 arrived 300", "free"})},
+        {"noise does not start the gap clock",
+         false,
+         {{9000ms, "AT\r\n"}},
+         10000ms,
+         {"busy", "range 1783", "no reply", "free"}},
+        {"learning waits 60 s", true, {}, 59900ms, {"learning"}},
+        {"learning without an answer",
+         true,
+         {},
+         60000ms,
+         {"learning", "no learn answer", "learn done"}},
+        {"bytes of a reply after its time-out are not a reply",
+         false,
+         {{10500ms, reply.substr(7)}},
+         20000ms,
+         {"busy", "range 1783", "no reply", "free"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TimedFixture t;
+        if (row.learn) {
+            t.f.session.Learn();
+        } else {
+            t.f.session.Download();
+        }
+        t.timer.Update(t.f.session, t.now);
+        auto next = row.arrivals.begin();
+        for (std::chrono::milliseconds when = 0ms; when <= row.until; when += 100ms) {
+            while (next != row.arrivals.end() && next->first <= when) {
+                t.Receive(next->first, next->second);
+                ++next;
+            }
+            t.At(when);
+        }
+        EXPECT_EQ(t.f.recorder.events, row.expected);
+    }
+}
+
+TEST(ReplyTimer, TheGapAllowsThreeOfTheDevicesChunksAtSlowRates) {
+    const struct {
+        int baudRate;
+        std::chrono::milliseconds gap;
+    } rows[] = {{115200, 2000ms}, {9600, 2000ms}, {1200, 2000ms},
+                {600, 2000ms},    {300, 3201ms},  {110, 8730ms}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(GapAllowance(2000ms, row.baudRate), row.gap) << row.baudRate;
+        // The chunk the device sends at that rate fits three times.
+        EXPECT_GE(GapAllowance(2000ms, row.baudRate).count() * row.baudRate,
+                  3 * 10 * 1000 * static_cast<long long>(kDeviceChunkBytes));
+    }
+    EXPECT_EQ(CReplyTimer(SReplyTimes{}, 110).Gap(), 8730ms);
+}

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     listener.port = &port;
     long lastResult = 0;
     while (input.remaining_bytes() > 0) {
-        switch (input.ConsumeIntegralInRange<int>(0, 11)) {
+        switch (input.ConsumeIntegralInRange<int>(0, 12)) {
             case 0:
                 session.Download();
                 break;
@@ -109,6 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     listener.lost = false;
                     session.PortOpened();
                 }
+                break;
+            case 9:
+                // The owner's clock ran out, whatever the session awaited.
+                session.ReplySilent();
+                session.ReplyOverdue(std::chrono::milliseconds(10000));
+                session.LearningOverdue(std::chrono::milliseconds(60000));
                 break;
             default:
                 session.Receive(

@@ -107,6 +107,12 @@ TEST(ComposeFormat, SetsRateSizeParityAndStopBits) {
         EXPECT_NE(line.c_iflag & IGNBRK, 0u);
         EXPECT_EQ(line.c_cflag & (CREAD | CLOCAL | HUPCL),
                   static_cast<tcflag_t>(CREAD | CLOCAL | HUPCL));
+        // Read back, the flags name what was set.
+        const serial_line::RunningFormat running = serial_line::DecomposeFormat(line);
+        EXPECT_EQ(running.baudRate, c.rate);
+        EXPECT_EQ(running.dataBits, c.dataBits);
+        EXPECT_EQ(running.parity, c.parity);
+        EXPECT_EQ(running.stopBits, c.stopBits);
     }
 }
 

@@ -10,9 +10,12 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <set>
 
 #include "PelionSimulator.h"
+#include "PortHolder.h"
 #include "Serial.h"
 #include "SerialSettingDlg.h"
 #include "UiTestSupport.h"
@@ -106,11 +109,35 @@ struct Selection {
     QString port, baud, dataBits, parity, stopBits;
 };
 
+// A file that opens but is no terminal.
+std::string PlainFilePath() {
+    static QTemporaryFile file;
+    if (!file.isOpen()) (void)file.open();
+    return file.fileName().toStdString();
+}
+
+// A pseudo-terminal that lives as long as the test program, for a child
+// process to hold.
+std::string SparePtyPath() {
+    static const std::string path = [] {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+            ::ptsname_r(master, name, sizeof name) != 0) {
+            return std::string();
+        }
+        return std::string(name);
+    }();
+    return path;
+}
+
 class SerialSettingTest : public MainWindowTest {
 protected:
     SerialSettingTest()
-        : MainWindowTest(
-              {{kMissingPort, u"Missing"}, {CString::FromUtf8(AccessDeniedPath()), u"Locked"}}) {}
+        : MainWindowTest({{kMissingPort, u"Missing"},
+                          {CString::FromUtf8(AccessDeniedPath()), u"Locked"},
+                          {CString::FromUtf8(PlainFilePath()), u"Plain file"},
+                          {CString::FromUtf8(SparePtyPath()), u"Held"}}) {}
 
     QComboBox* Combo(QWidget*, int id) {
         return qobject_cast<QComboBox*>(Control(m_dlg.m_dlgSerialSetting, id));
@@ -172,7 +199,7 @@ TEST_F(SerialSettingTest, PortListKeepsTheComNamesFirstThenFoundPortsThenSimulat
     EXPECT_EQ(ports[8], (std::pair<CString, CString>{u"COM9", u"COM9"}));
     EXPECT_EQ(ports[9], (std::pair<CString, CString>{u"\\\\.\\COM10", u"COM10"}));
     EXPECT_EQ(ports[31], (std::pair<CString, CString>{u"\\\\.\\COM32", u"COM32"}));
-    EXPECT_EQ(ports[ports.size() - 3].first, kMissingPort);
+    EXPECT_EQ(ports[ports.size() - 5].first, kMissingPort);
     EXPECT_EQ(ports.back(),
               (std::pair<CString, CString>{CSerialOptionLists::kSimulatorPath, u"Simulator"}));
 }
@@ -225,11 +252,12 @@ TEST_F(SerialSettingTest, ParityAndStopBitsComeBackInTheirOwnLists) {
     RunOption([&](QWidget* dialog) { ExpectShown(Shown(dialog), chosen); });
 }
 
-TEST_F(SerialSettingTest, FailuresKeepTheDialogUpWithThePortClosed) {
+TEST_F(SerialSettingTest, EveryFailureShowsOneBoxWithItsReasonAndKeepsTheDialogUp) {
     struct Row {
         const char* what;
         Selection selection;
-        std::vector<std::string> boxes;
+        // The box's text begins and ends so.
+        std::string begins, ends;
     };
     const std::string locked = AccessDeniedPath();
     const int openError = [&] {
@@ -237,14 +265,45 @@ TEST_F(SerialSettingTest, FailuresKeepTheDialogUpWithThePortClosed) {
         if (fd >= 0) ::close(fd);
         return fd >= 0 ? 0 : errno;
     }();
-    ASSERT_EQ(openError, EACCES) << locked << " must be a path this user may not open";
+    // Root opens any file of ours; the kernel attribute it falls back on is
+    // refused with EROFS where /sys is mounted read-only.
+    const bool canTestPermission = openError == EACCES;
+    if (!canTestPermission) {
+        std::cout << "[ skipped  ] no permission row: " << locked << " gives "
+                  << std::strerror(openError) << ", not EACCES, on this machine\n";
+    }
+    const std::string held = SparePtyPath();
+    ASSERT_FALSE(held.empty());
+    PortHolder holder(held, PortHolder::ELock::EExclusive);
+    ASSERT_TRUE(holder.Holding());
+    const std::string plain = PlainFilePath();
     const Row rows[] = {
-        {"absent device", {"Missing", "9600", "8", "No", "1"}, {}},
-        {"settings the line refuses", {"Simulator", "9600", "8", "No", "1.5"}, {}},
-        {"no permission", {"Locked", "9600", "8", "No", "1"}, {}},
+        {"absent device",
+         {"Missing", "9600", "8", "No", "1"},
+         "There is no port " + kMissingPort.ToUtf8() + ".",
+         ""},
+        {"settings the line refuses",
+         {"Simulator", "9600", "8", "No", "1.5"},
+         "The driver of the simulator (",
+         ") refused the line setting 1.5 stop bits with 8 data bits."},
+        {"no permission",
+         {"Locked", "9600", "8", "No", "1"},
+         "You have no permission to open " + locked + ". ",
+         // Nobody's group may write it: the remedy goes through an administrator.
+         "then add your user to that group."},
+        {"not a serial port",
+         {"Plain file", "9600", "8", "No", "1"},
+         plain + " is not a serial port.",
+         ""},
+        {"in use by another program",
+         {"Held", "9600", "8", "No", "1"},
+         "The port " + held + " is in use by " + PortHolder::ProgramName() + " (process " +
+             std::to_string(holder.Pid()) + ").",
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        if (row.selection.port == QStringLiteral("Locked") && !canTestPermission) continue;
         m_boxes.Clear();
         RunOption([&](QWidget* dialog) {
             EXPECT_EQ(OpenClose()->text(), QStringLiteral("Open"));
@@ -259,14 +318,37 @@ TEST_F(SerialSettingTest, FailuresKeepTheDialogUpWithThePortClosed) {
         EXPECT_FALSE(m_dlg.m_dlgSerialSetting.m_bPortOpen);
         EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
         const std::vector<std::string> texts = m_boxes.Texts();
-        if (std::string(row.what) == "no permission") {
-            ASSERT_EQ(texts.size(), 1u);
-            EXPECT_NE(texts[0].find(locked), std::string::npos) << texts[0];
-            EXPECT_NE(texts[0].find("group"), std::string::npos) << texts[0];
-        } else {
-            EXPECT_TRUE(texts.empty());
-        }
+        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+        EXPECT_EQ(texts[0].substr(0, row.begins.size()), row.begins) << texts[0];
+        EXPECT_TRUE(texts[0].ends_with(row.ends)) << texts[0];
     }
+}
+
+TEST_F(SerialSettingTest, ComTenReachesTtyS9AsOnTheCommandLine) {
+    RunOption([&](QWidget* dialog) {
+        Choose(dialog, {"COM10", "9600", "8", "No", "1"});
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+    });
+    // Whatever this machine has there, the box names the node it tried.
+    if (m_dlg.m_pSerial->IsOpen()) GTEST_SKIP() << "this machine has a serial port at /dev/ttyS9";
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0].find("/dev/ttyS9"), std::string::npos) << m_boxes.Texts()[0];
+}
+
+TEST_F(SerialSettingTest, APortAnotherProgramHoldsOpenOpensWithAWarningNamingIt) {
+    const std::string held = SparePtyPath();
+    PortHolder holder(held, PortHolder::ELock::ENone);
+    ASSERT_TRUE(holder.Holding());
+    RunOption([&](QWidget* dialog) {
+        Choose(dialog, {"Held", "9600", "8", "No", "1"});
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(m_dlg.m_pSerial->IsOpen());
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{
+                                   "The port " + held + " is open in " + PortHolder::ProgramName() +
+                                       " (process " + std::to_string(holder.Pid()) +
+                                       ") as well, which may take the device's replies.",
+                                   "Open success!"}));
 }
 
 TEST(AccessDenied, NamesTheDeviceAndTheGroup) {

@@ -1,0 +1,423 @@
+#include "PortDriver.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "PortAccess.h"
+#include "Serial.h"
+
+namespace port_names {
+
+bool IsSimulator(std::string_view name) { return name == "sim" || name == "Simulator"; }
+
+std::string DevicePath(const std::string& name) {
+    // The kit knows COM1..COM9 and \\.\COM10..\\.\COM32; the other spellings
+    // of the same 32 ports are put in its terms.
+    constexpr std::string_view kNamespace = R"(\\.\)";
+    const std::string forms[] = {
+        name, std::string(kNamespace) + name,
+        name.starts_with(kNamespace) ? name.substr(kNamespace.size()) : std::string()};
+    for (const std::string& form : forms) {
+        if (form.empty()) continue;
+        if (std::string node = CSerial::DevicePath(form); node != form) return node;
+    }
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+    for (const char* folder : {"/dev/serial/by-id/", "/dev/"}) {
+        const std::string path = folder + name;
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) return path;
+    }
+    return "/dev/serial/by-id/" + name;
+}
+
+}  // namespace port_names
+
+namespace {
+
+std::string ProgramOf(int pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string program;
+    std::getline(comm, program);
+    return program;
+}
+
+// "minicom (process 4242)", or "another program".
+std::string HolderText(const std::vector<SPortHolder>& holders) {
+    if (holders.empty()) return "another program";
+    std::string text;
+    for (const SPortHolder& holder : holders) {
+        if (!text.empty()) text += ", ";
+        text += (holder.program.empty() ? std::string("a program") : holder.program) +
+                " (process " + std::to_string(holder.pid) + ")";
+    }
+    return text;
+}
+
+std::string ErrorName(long error) {
+    const char* name = strerrorname_np(static_cast<int>(error));
+    return std::string(std::strerror(static_cast<int>(error))) + " (" +
+           (name ? name : "error " + std::to_string(error)) + ")";
+}
+
+// The port as the user knows it, and the node when that differs.
+std::string PortLabel(std::string name, const std::string& node) {
+    constexpr std::string_view kNamespace = R"(\\.\)";
+    if (name.starts_with(kNamespace)) name.erase(0, kNamespace.size());
+    return name == node ? node : name + " (" + node + ")";
+}
+
+std::string ParityText(int parity) {
+    for (const auto& choice : line_options::kParities) {
+        if (choice.value == parity) return std::string(choice.text) + " parity";
+    }
+    return "parity " + std::to_string(parity);
+}
+
+std::string StopBitsText(int stopBits) {
+    for (const auto& choice : line_options::kStopBits) {
+        if (choice.value == stopBits) {
+            return std::string(choice.text) +
+                   (stopBits == CSerial::EStop1 ? " stop bit" : " stop bits");
+        }
+    }
+    return "stop bits " + std::to_string(stopBits);
+}
+
+// Which of the settings the driver will not take: tried one at a time on
+// top of the ones it took.
+std::string RefusedSetting(CSerial& port, const SLineSettings& line) {
+    if (port.Setup(line.baudRate, 8, CSerial::EParNone, CSerial::EStop1) != 0) {
+        return std::to_string(line.baudRate) + " baud";
+    }
+    if (port.Setup(line.baudRate, line.dataBits, CSerial::EParNone, CSerial::EStop1) != 0) {
+        return std::to_string(line.dataBits) + " data bits";
+    }
+    if (port.Setup(line.baudRate, line.dataBits, line.parity, CSerial::EStop1) != 0) {
+        return ParityText(line.parity);
+    }
+    return StopBitsText(line.stopBits) + " with " + std::to_string(line.dataBits) + " data bits";
+}
+
+// What the line runs, where it differs from what it was given; empty when
+// it runs them all.
+std::string Differences(CSerial& port, const SLineSettings& line) {
+    int baudRate = 0, dataBits = 0, parity = 0, stopBits = 0;
+    if (port.GetSetup(baudRate, dataBits, parity, stopBits) != 0) return {};
+    std::vector<std::string> differs;
+    if (baudRate != line.baudRate) {
+        differs.push_back(std::to_string(baudRate) + " baud instead of " +
+                          std::to_string(line.baudRate));
+    }
+    if (dataBits != line.dataBits) {
+        differs.push_back(std::to_string(dataBits) + " data bits instead of " +
+                          std::to_string(line.dataBits));
+    }
+    if (parity != line.parity) {
+        differs.push_back(ParityText(parity) + " instead of " + ParityText(line.parity));
+    }
+    if (stopBits != line.stopBits) {
+        differs.push_back(StopBitsText(stopBits) + " instead of " + StopBitsText(line.stopBits));
+    }
+    std::string text;
+    for (const std::string& difference : differs) text += (text.empty() ? "" : ", ") + difference;
+    return text;
+}
+
+SPortOpen Failure(SPortOpen::EKind kind, long error, std::string reason) {
+    SPortOpen result;
+    result.kind = kind;
+    result.error = error;
+    result.reason = std::move(reason);
+    return result;
+}
+
+SPortOpen OpenFailure(long error, const std::string& label, const std::string& node) {
+    switch (error) {
+        case EBUSY:
+        case EWOULDBLOCK: {
+            std::vector<SPortHolder> holders = LockHolders(node);
+            if (holders.empty()) holders = OtherOpeners(node);
+            return Failure(SPortOpen::EInUse, error,
+                           "The port " + label + " is in use by " + HolderText(holders) + ".");
+        }
+        case EACCES:
+        case EPERM:
+            return Failure(SPortOpen::ENoPermission, error,
+                           AccessDeniedText(node, OwnerGroup(node)));
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return Failure(SPortOpen::ENoDevice, error, "There is no port " + label + ".");
+        case ENOTTY:
+            return Failure(SPortOpen::ENotSerial, error, label + " is not a serial port.");
+        default:
+            return Failure(SPortOpen::EOtherError, error,
+                           "The port " + label + " cannot be opened: " + ErrorName(error) + ".");
+    }
+}
+
+struct NodeId {
+    dev_t device = 0;  // the file system the node lives on
+    ino_t inode = 0;
+    dev_t rdev = 0;  // the device it stands for
+    bool character = false;
+};
+
+std::optional<NodeId> Identify(const std::string& node) {
+    struct stat info {};
+    if (::stat(node.c_str(), &info) != 0) return std::nullopt;
+    return NodeId{info.st_dev, info.st_ino, info.st_rdev, S_ISCHR(info.st_mode)};
+}
+
+std::vector<int> ProcessIds() {
+    std::vector<int> pids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return pids;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && pid > 0) pids.push_back(static_cast<int>(pid));
+    }
+    ::closedir(proc);
+    return pids;
+}
+
+}  // namespace
+
+std::vector<SPortHolder> LockHolders(const std::string& node) {
+    std::vector<SPortHolder> holders;
+    const std::optional<NodeId> id = Identify(node);
+    if (!id) return holders;
+    // "1: FLOCK  ADVISORY  WRITE 4242 00:19:5 0 EOF"; a blocked waiter's
+    // line has "->" after its number.
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, where;
+        int pid = 0;
+        fields >> number >> kind;
+        if (kind == "->") fields >> kind;
+        fields >> mode >> access >> pid >> where;
+        unsigned major = 0, minor = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%lu", &major, &minor, &inode) != 3) continue;
+        if (inode != id->inode || major != major(id->device) || minor != minor(id->device)) {
+            continue;
+        }
+        if (std::none_of(holders.begin(), holders.end(),
+                         [&](const SPortHolder& h) { return h.pid == pid; })) {
+            holders.push_back({pid, ProgramOf(pid)});
+        }
+    }
+    return holders;
+}
+
+std::vector<SPortHolder> OtherOpeners(const std::string& node) {
+    std::vector<SPortHolder> holders;
+    const std::optional<NodeId> id = Identify(node);
+    if (!id || !id->character) return holders;
+    const int self = static_cast<int>(::getpid());
+    for (int pid : ProcessIds()) {
+        if (pid == self) continue;
+        const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+        DIR* fds = ::opendir(folder.c_str());
+        if (!fds) continue;  // another user's process
+        bool holds = false;
+        while (const dirent* entry = ::readdir(fds)) {
+            if (entry->d_name[0] == '.') continue;
+            struct stat info {};
+            const std::string link = folder + "/" + entry->d_name;
+            if (::stat(link.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+                info.st_rdev == id->rdev) {
+                holds = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+        if (holds) holders.push_back({pid, ProgramOf(pid)});
+    }
+    return holders;
+}
+
+CPortDriver::~CPortDriver() { StopSimulator(); }
+
+long CPortDriver::StopSimulator() {
+    if (!m_simulator) return 0;
+    const long result = m_simulator->Stop();
+    m_simulator.reset();
+    return result;
+}
+
+SPortOpen CPortDriver::StartSimulator(int baudRate, std::string& path) {
+    // The simulated device sends at the line's rate; a new rate needs a new
+    // line, with the memory carried over.
+    std::optional<CDeviceMemory> memory;
+    if (m_simulator && (m_simulator->Finished() || m_simulatorBaudRate != baudRate)) {
+        memory = m_simulator->Memory();
+        StopSimulator();
+    }
+    if (!m_simulator) {
+        SimulatorOptions options = m_simulatorOptions;
+        options.baudRate = baudRate;
+        auto simulator = std::make_unique<CPelionSimulator>(options);
+        if (memory) simulator->SetMemory(*memory);
+        if (const long error = simulator->Start(); error != 0) {
+            std::string reason = "The simulator cannot start";
+            if (!options.memoryFile.empty())
+                reason += " with the memory file " + options.memoryFile;
+            reason +=
+                ": " + (error == EINVAL ? std::string("not a memory image")
+                                        : std::string(std::strerror(static_cast<int>(error))));
+            return Failure(SPortOpen::ESimulatorFailed, error, reason + ".");
+        }
+        m_simulator = std::move(simulator);
+    }
+    m_simulatorBaudRate = baudRate;
+    path = m_simulator->PortPath();
+    return {};
+}
+
+SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLineSettings& line,
+                            CMessageTarget* target) {
+    if (port.IsOpen()) port.Close();
+    std::string node;
+    std::string label;
+    if (port_names::IsSimulator(name)) {
+        if (SPortOpen started = StartSimulator(line.baudRate, node); !started.Opened()) {
+            return started;
+        }
+        label = "the simulator (" + node + ")";
+    } else {
+        node = port_names::DevicePath(name);
+        label = PortLabel(name, node);
+    }
+
+    if (const long error = port.Open(node, target); error != 0)
+        return OpenFailure(error, label, node);
+
+    SPortOpen result;
+    if (const long error = port.Setup(line.baudRate, line.dataBits, line.parity, line.stopBits);
+        error != 0) {
+        result = error == EINVAL ? Failure(SPortOpen::ESettingsRefused, error,
+                                           "The driver of " + label + " refused the line setting " +
+                                               RefusedSetting(port, line) + ".")
+                                 : OpenFailure(error, label, node);
+        port.Close();
+        return result;
+    }
+    long error = port.SetMask(line_options::kEventMask);
+    if (error == 0) error = port.SetupReadTimeouts(CSerial::EReadTimeoutNonblocking);
+    if (error != 0) {
+        port.Close();
+        return OpenFailure(error, label, node);
+    }
+
+    if (const std::string differs = Differences(port, line); !differs.empty()) {
+        result.warnings.push_back("The port " + label + " runs " + differs + ".");
+    }
+    // Without a lock another program still reads what the device sends.
+    if (const std::vector<SPortHolder> others = OtherOpeners(node); !others.empty()) {
+        result.sharedWarning = "The port " + label + " is open in " + HolderText(others) +
+                               " as well, which may take the device's replies.";
+        result.warnings.push_back(result.sharedWarning);
+    }
+    return result;
+}
+
+std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRate) {
+    // Ten bit times a byte (start, eight data, stop), three chunks.
+    constexpr long long kChunks = 3;
+    if (baudRate <= 0) return gap;
+    const long long chunkTime =
+        (static_cast<long long>(kDeviceChunkBytes) * 10 * 1000 + baudRate - 1) / baudRate;
+    return std::max(gap, std::chrono::milliseconds(kChunks * chunkTime));
+}
+
+std::string SecondsText(std::chrono::milliseconds time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000.0);
+    return text;
+}
+
+CReplyTimer::CReplyTimer(SReplyTimes times, int baudRate)
+    : m_times(times), m_gap(GapAllowance(times.gap, baudRate)) {}
+
+void CReplyTimer::SetTimes(SReplyTimes times, int baudRate) {
+    m_times = times;
+    m_gap = GapAllowance(times.gap, baudRate);
+}
+
+void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
+    using EState = CDeviceSession::EState;
+    const bool awaiting = session.State() == EState::EWaiting;
+    if (awaiting && !m_awaitingReply) m_replyStart = now;
+    m_awaitingReply = awaiting;
+
+    const bool receiving = session.State() == EState::EReceiving;
+    if (session.BytesReceived() != m_bytes || (receiving && !m_receiving)) m_lastByte = now;
+    m_bytes = session.BytesReceived();
+    m_receiving = receiving;
+
+    if (session.Learning() && !m_learning) m_learnStart = now;
+    m_learning = session.Learning();
+}
+
+CReplyTimer::Clock::time_point CReplyTimer::Deadline() const {
+    Clock::time_point deadline = Clock::time_point::max();
+    if (m_awaitingReply) deadline = std::min(deadline, m_replyStart + m_times.answer);
+    if (m_receiving) deadline = std::min(deadline, m_lastByte + m_gap);
+    if (m_learning) deadline = std::min(deadline, m_learnStart + m_times.learning);
+    return deadline;
+}
+
+bool CReplyTimer::Expire(CDeviceSession& session, Clock::time_point now) {
+    Update(session, now);
+    bool expired = false;
+    // Each call may show a box in which the state moves on: look afresh.
+    if (m_receiving && now >= m_lastByte + m_gap) {
+        m_receiving = false;
+        expired = true;
+        session.ReplySilent();
+    }
+    if (m_awaitingReply && now >= m_replyStart + m_times.answer) {
+        m_awaitingReply = false;
+        expired = true;
+        session.ReplyOverdue(m_times.answer);
+    }
+    if (m_learning && now >= m_learnStart + m_times.learning) {
+        m_learning = false;
+        expired = true;
+        session.LearningOverdue(m_times.learning);
+    }
+    return expired;
+}
+
+EStepsEnd RunUploadSteps(const SUploadStepHooks& hooks) {
+    long result = 0;
+    for (;;) {
+        SUploadStep step;
+        if (!hooks.next(result, step)) return EStepsEnd::EInterrupted;
+        switch (step.kind) {
+            case SUploadStep::EDone:
+                return EStepsEnd::EDone;
+            case SUploadStep::EWrite:
+                result = hooks.write(step.bytes);
+                break;
+            case SUploadStep::EPause:
+                result = 0;
+                if (!hooks.pause(step.pause)) return EStepsEnd::EInterrupted;
+                break;
+        }
+    }
+}

@@ -1,0 +1,178 @@
+#pragma once
+// The port as both faces open it: by the name the user gave (COMn, a path, a
+// /dev/serial/by-id name, or the built-in simulator), with the line settings,
+// and with a reason for a person when it fails. Also the time-outs of a
+// device's replies and the loop that carries out the upload's steps.
+//
+// Thread contract: one owner thread calls CPortDriver; the simulator it
+// starts serves on a thread of its own. RunUploadSteps runs on whatever
+// thread the owner chooses, and calls its hooks there.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DeviceSession.h"
+#include "LineOptions.h"
+#include "PelionSimulator.h"
+
+class CMessageTarget;
+class CSerialWnd;
+
+struct SLineSettings {
+    int baudRate = line_options::kDefaultBaudRate;
+    int dataBits = line_options::kDefaultDataBits;
+    int parity = CSerial::EParNone;
+    int stopBits = CSerial::EStop1;
+};
+
+// How an open went. Opened, or why not: the system error and one sentence
+// for a person, the same in the window and on the command line.
+struct SPortOpen {
+    enum EKind {
+        EOpened,
+        EInUse,
+        ENoPermission,
+        ENoDevice,
+        ENotSerial,
+        ESettingsRefused,
+        ESimulatorFailed,  // the built-in simulator would not start
+        EOtherError,
+    };
+    EKind kind = EOpened;
+    long error = 0;
+    std::string reason;
+    // Opened, but the user should know: another program has the port open
+    // too, or the line runs other settings than it was given.
+    std::vector<std::string> warnings;
+    // Among the warnings, the one that names another program holding the
+    // port open, if any.
+    std::string sharedWarning;
+
+    bool Opened() const { return kind == EOpened; }
+};
+
+// A process that has a port open.
+struct SPortHolder {
+    int pid = 0;
+    std::string program;
+};
+
+namespace port_names {
+
+// "sim" (the command line's word) and "Simulator" (the window's entry).
+bool IsSimulator(std::string_view name);
+// The node behind a name: COM1..COM32 and \\.\COM1..\\.\COM32 are
+// /dev/ttyS0..31; a name with a slash stands as it is; any other is looked
+// for under /dev/serial/by-id, then /dev.
+std::string DevicePath(const std::string& name);
+
+}  // namespace port_names
+
+// Processes that hold a lock on the node (from /proc/locks), and processes
+// other than this one that have it open (from /proc/<pid>/fd, as far as
+// this user may look). Empty when none is visible.
+std::vector<SPortHolder> LockHolders(const std::string& node);
+std::vector<SPortHolder> OtherOpeners(const std::string& node);
+
+class CPortDriver {
+public:
+    CPortDriver() = default;
+    ~CPortDriver();
+    CPortDriver(const CPortDriver&) = delete;
+    CPortDriver& operator=(const CPortDriver&) = delete;
+
+    // For the next start of the built-in simulator; the baud rate is the line's.
+    void SetSimulatorOptions(SimulatorOptions options) { m_simulatorOptions = std::move(options); }
+
+    // Closes port if open, then opens name on it with the settings, its events
+    // posted to target. The simulator is started, or restarted at a new rate
+    // with its memory carried over. On failure the port is closed.
+    SPortOpen Open(CSerialWnd& port, const std::string& name, const SLineSettings& line,
+                   CMessageTarget* target);
+
+    // The running simulator, if one was started.
+    CPelionSimulator* Simulator() const { return m_simulator.get(); }
+    // Stops it (saving its memory file); 0 or the save's error code.
+    long StopSimulator();
+
+private:
+    SPortOpen StartSimulator(int baudRate, std::string& path);
+
+    SimulatorOptions m_simulatorOptions;
+    std::unique_ptr<CPelionSimulator> m_simulator;
+    int m_simulatorBaudRate = 0;
+};
+
+// How long a device may take. A reply must begin within `answer` and may
+// not pause for more than the gap allowance; learning waits `learning` for
+// its answer.
+struct SReplyTimes {
+    std::chrono::milliseconds answer{10000};
+    std::chrono::milliseconds gap{2000};
+    std::chrono::milliseconds learning{60000};
+};
+
+// The device sends its replies in chunks of this many bytes, each a burst.
+inline constexpr std::size_t kDeviceChunkBytes = 32;
+
+// The longest pause allowed inside a reply at this rate: the gap, but never
+// less than a few chunks' line time, so that slow rates still work.
+std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRate);
+
+// "10 s", "0.2 s".
+std::string SecondsText(std::chrono::milliseconds time);
+
+// Watches the session's waits against a clock and ends the ones that run
+// out: a reply that never began, a reply that fell silent (it ends short),
+// a learning answer that never came. The owner calls Update after each
+// session call and each port event, arms its timer for Deadline, and calls
+// Expire when it passes.
+class CReplyTimer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    CReplyTimer(SReplyTimes times = {}, int baudRate = line_options::kDefaultBaudRate);
+
+    void SetTimes(SReplyTimes times, int baudRate);
+    const SReplyTimes& Times() const { return m_times; }
+    std::chrono::milliseconds Gap() const { return m_gap; }
+
+    // Notes what the session now awaits and when bytes last came.
+    void Update(const CDeviceSession& session, Clock::time_point now);
+    // The time the first wait under way runs out; max() when nothing is awaited.
+    Clock::time_point Deadline() const;
+    // Ends, through the session, every wait that has run out by now. Returns
+    // whether one did.
+    bool Expire(CDeviceSession& session, Clock::time_point now);
+
+private:
+    SReplyTimes m_times;
+    std::chrono::milliseconds m_gap;
+    bool m_awaitingReply = false;
+    bool m_receiving = false;
+    bool m_learning = false;
+    Clock::time_point m_replyStart{};
+    Clock::time_point m_learnStart{};
+    Clock::time_point m_lastByte{};
+    std::uint64_t m_bytes = 0;
+};
+
+// The upload's step loop: asks for each step, writes or pauses, until the
+// session says done or a hook gives up.
+struct SUploadStepHooks {
+    // Asks the session for the next step with the result of the one before;
+    // false when it cannot be asked any more (the window is closing).
+    std::function<bool(long lastResult, SUploadStep& step)> next;
+    // Sends the bytes; a system error code or 0.
+    std::function<long(std::string_view bytes)> write;
+    // Waits the pause out; false when the upload is to be abandoned.
+    std::function<bool(std::chrono::milliseconds pause)> pause;
+};
+
+enum class EStepsEnd { EDone, EInterrupted };
+
+EStepsEnd RunUploadSteps(const SUploadStepHooks& hooks);

@@ -1,0 +1,285 @@
+// The port driver without a window: names, every way an open can fail and
+// the sentence it gives, the warnings of a port that opened, and the
+// built-in simulator. Ports are pseudo-terminals made here; nothing opens a
+// real serial port.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include "MessageTarget.h"
+#include "PortDriver.h"
+#include "PortHolder.h"
+#include "ScratchFolder.h"
+#include "Serial.h"
+
+namespace {
+
+// A pseudo-terminal's slave for the driver to open; locked ones refuse
+// every open with EIO.
+class Pty {
+public:
+    explicit Pty(bool unlock = true) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (m_master < 0 || ::grantpt(m_master) != 0 || (unlock && ::unlockpt(m_master) != 0) ||
+            ::ptsname_r(m_master, name, sizeof name) != 0) {
+            return;
+        }
+        m_path = name;
+    }
+    ~Pty() {
+        if (m_master >= 0) ::close(m_master);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    int m_master = -1;
+    std::string m_path;
+};
+
+class NullTarget : public CMessageTarget {
+public:
+    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+};
+
+struct Opened {
+    CSerialWnd port;
+    NullTarget target;
+    CPortDriver driver;
+    SPortOpen Open(const std::string& name, const SLineSettings& line = {}) {
+        return driver.Open(port, name, line, &target);
+    }
+};
+
+TEST(PortNames, OneMappingForEveryFace) {
+    const struct {
+        const char* name;
+        const char* node;
+    } rows[] = {
+        {"COM1", "/dev/ttyS0"},
+        {"COM9", "/dev/ttyS8"},
+        {"COM10", "/dev/ttyS9"},
+        {"COM32", "/dev/ttyS31"},
+        {R"(\\.\COM1)", "/dev/ttyS0"},
+        {R"(\\.\COM10)", "/dev/ttyS9"},
+        {R"(\\.\COM32)", "/dev/ttyS31"},
+        // Not one of the 32: a name to look for like any other.
+        {"COM33", "/dev/serial/by-id/COM33"},
+        {"COM0", "/dev/serial/by-id/COM0"},
+        {"COM01", "/dev/serial/by-id/COM01"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"./COM10", "./COM10"},
+        {"usb-FTDI_FT232R-if00-port0", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
+        // Found under /dev when no by-id link has the name.
+        {"null", "/dev/null"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(port_names::DevicePath(row.name), row.node) << row.name;
+    for (const char* name : {"sim", "Simulator"})
+        EXPECT_TRUE(port_names::IsSimulator(name)) << name;
+    for (const char* name : {"SIM", "simulator", "COM1", ""}) {
+        EXPECT_FALSE(port_names::IsSimulator(name)) << name;
+    }
+}
+
+TEST(PortDriver, OpensAPortByPathAndNamesWhatTheLineRunsOtherwise) {
+    Pty pty;
+    ASSERT_FALSE(pty.Path().empty());
+    const struct {
+        const char* what;
+        SLineSettings line;
+        SLineSettings runs;
+        std::vector<std::string> warnings;
+    } rows[] = {
+        {"as given",
+         {19200, 8, CSerial::EParNone, CSerial::EStop2},
+         {19200, 8, CSerial::EParNone, CSerial::EStop2},
+         {}},
+        // A pseudo-terminal always runs 8 data bits without parity; the port
+        // stays open.
+        {"7E1 on a pseudo-terminal",
+         {9600, 7, CSerial::EParEven, CSerial::EStop1},
+         {9600, 8, CSerial::EParNone, CSerial::EStop1},
+         {"The port " + pty.Path() +
+          " runs 8 data bits instead of 7, No parity instead of Even "
+          "parity."}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Opened o;
+        const SPortOpen result = o.Open(pty.Path(), row.line);
+        ASSERT_TRUE(result.Opened()) << result.reason;
+        EXPECT_TRUE(o.port.IsOpen());
+        EXPECT_EQ(result.warnings, row.warnings);
+        EXPECT_TRUE(result.sharedWarning.empty());
+        int baud = 0, bits = 0, parity = -1, stop = -1;
+        ASSERT_EQ(o.port.GetSetup(baud, bits, parity, stop), 0);
+        EXPECT_EQ(baud, row.runs.baudRate);
+        EXPECT_EQ(bits, row.runs.dataBits);
+        EXPECT_EQ(parity, row.runs.parity);
+        EXPECT_EQ(stop, row.runs.stopBits);
+        EXPECT_EQ(o.port.GetMask(), line_options::kEventMask);
+    }
+}
+
+TEST(PortDriver, EveryFailedOpenSaysWhyInOneSentence) {
+    ScratchFolder scratch;
+    const std::string file = scratch.File("profile.json", "{}");
+    Pty locked(false);
+    ASSERT_FALSE(locked.Path().empty());
+    Pty pty;
+    SLineSettings oddStops;
+    oddStops.stopBits = CSerial::EStop1_5;  // 1.5 stop bits go with 5 data bits only
+    const struct {
+        const char* what;
+        std::string name;
+        SLineSettings line;
+        SPortOpen::EKind kind;
+        long error;
+        std::string reason;
+    } rows[] = {
+        {"a missing path",
+         scratch / "ttyUSB9",
+         {},
+         SPortOpen::ENoDevice,
+         ENOENT,
+         "There is no port " + std::string(scratch / "ttyUSB9") + "."},
+        {"a missing by-id name",
+         "usb-Gone-if00",
+         {},
+         SPortOpen::ENoDevice,
+         ENOENT,
+         "There is no port usb-Gone-if00 (/dev/serial/by-id/usb-Gone-if00)."},
+        {"a regular file",
+         file,
+         {},
+         SPortOpen::ENotSerial,
+         ENOTTY,
+         file + " is not a serial port."},
+        {"a device that is no terminal",
+         "null",
+         {},
+         SPortOpen::ENotSerial,
+         ENOTTY,
+         "null (/dev/null) is not a serial port."},
+        {"settings the driver refuses", pty.Path(), oddStops, SPortOpen::ESettingsRefused, EINVAL,
+         "The driver of " + pty.Path() +
+             " refused the line setting 1.5 stop bits with 8 data bits."},
+        {"any other error, by its name",
+         locked.Path(),
+         {},
+         SPortOpen::EOtherError,
+         EIO,
+         "The port " + locked.Path() + " cannot be opened: Input/output error (EIO)."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Opened o;
+        const SPortOpen result = o.Open(row.name, row.line);
+        EXPECT_EQ(result.kind, row.kind);
+        EXPECT_EQ(result.error, row.error);
+        EXPECT_EQ(result.reason, row.reason);
+        EXPECT_FALSE(o.port.IsOpen()) << "a port of no use is not kept open";
+    }
+}
+
+// "... is in use by <this program> (process <pid>)."
+void ExpectInUseBy(const std::string& path, int pid) {
+    Opened o;
+    const SPortOpen result = o.Open(path);
+    EXPECT_EQ(result.kind, SPortOpen::EInUse);
+    EXPECT_EQ(result.error, EBUSY);
+    EXPECT_EQ(result.reason, "The port " + path + " is in use by " + PortHolder::ProgramName() +
+                                 " (process " + std::to_string(pid) + ").");
+}
+
+TEST(PortDriver, APortInUseNamesTheProgramThatHoldsIt) {
+    Pty pty;
+    {
+        PortHolder holder(pty.Path(), PortHolder::ELock::EExclusive);
+        ASSERT_TRUE(holder.Holding());
+        ExpectInUseBy(pty.Path(), holder.Pid());
+    }
+    // Held by this very program through the kit: named too.
+    CSerial first;
+    ASSERT_EQ(first.Open(pty.Path()), 0);
+    ExpectInUseBy(pty.Path(), static_cast<int>(::getpid()));
+}
+
+TEST(PortDriver, APortHeldOpenWithoutALockOpensWithAWarningNamingTheHolder) {
+    Pty pty;
+    PortHolder holder(pty.Path(), PortHolder::ELock::ENone);
+    ASSERT_TRUE(holder.Holding());
+    Opened o;
+    const SPortOpen result = o.Open(pty.Path());
+    ASSERT_TRUE(result.Opened()) << result.reason;
+    const std::string expected =
+        "The port " + pty.Path() + " is open in " + PortHolder::ProgramName() + " (process " +
+        std::to_string(holder.Pid()) + ") as well, which may take the device's replies.";
+    EXPECT_EQ(result.sharedWarning, expected);
+    EXPECT_EQ(result.warnings, std::vector<std::string>{expected});
+}
+
+TEST(PortDriver, NoPermissionGivesTheGroupRemedy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens a node of mode 000; nothing to see";
+    Pty pty;
+    ASSERT_EQ(::chmod(pty.Path().c_str(), 0), 0);
+    Opened o;
+    const SPortOpen result = o.Open(pty.Path());
+    EXPECT_EQ(result.kind, SPortOpen::ENoPermission);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_EQ(result.reason.rfind("You have no permission to open " + pty.Path() + ". ", 0), 0u)
+        << result.reason;
+    EXPECT_NE(result.reason.find("then log out and in again."), std::string::npos);
+}
+
+TEST(PortDriver, TheSimulatorStartsOnceAndRestartsAtANewRateWithItsMemory) {
+    Opened o;
+    SLineSettings line;
+    line.baudRate = 115200;
+    for (const char* name : {"sim", "Simulator"}) {
+        SCOPED_TRACE(name);
+        const SPortOpen result = o.Open(name, line);
+        ASSERT_TRUE(result.Opened()) << result.reason;
+        ASSERT_NE(o.driver.Simulator(), nullptr);
+    }
+    CPelionSimulator* first = o.driver.Simulator();
+    const std::string firstPath = first->PortPath();
+    CDeviceMemory memory = first->Memory();
+    memory.SetByte(0x00E9, 7);
+    first->SetMemory(memory);
+
+    // The same rate: the same simulator.
+    ASSERT_TRUE(o.Open("sim", line).Opened());
+    EXPECT_EQ(o.driver.Simulator()->PortPath(), firstPath);
+
+    line.baudRate = 19200;
+    ASSERT_TRUE(o.Open("Simulator", line).Opened());
+    EXPECT_EQ(o.driver.Simulator()->Memory().Dump(), memory.Dump());
+    EXPECT_EQ(o.driver.StopSimulator(), 0);
+    EXPECT_EQ(o.driver.Simulator(), nullptr);
+}
+
+TEST(PortDriver, ASimulatorThatCannotStartSaysWhy) {
+    ScratchFolder scratch;
+    Opened o;
+    SimulatorOptions options;
+    options.memoryFile = scratch.File("memory.bin", "not an image");
+    o.driver.SetSimulatorOptions(options);
+    const SPortOpen result = o.Open("sim");
+    EXPECT_EQ(result.kind, SPortOpen::ESimulatorFailed);
+    EXPECT_EQ(result.reason, "The simulator cannot start with the memory file " +
+                                 options.memoryFile + ": not a memory image.");
+    EXPECT_EQ(o.driver.Simulator(), nullptr);
+}
+
+}  // namespace
