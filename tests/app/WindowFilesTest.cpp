@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DeviceImages.h"
 #include "ExchangeFixture.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
@@ -123,10 +124,7 @@ CDeviceMemory CompactImage() {
     CPelionMode record = ReferenceRecord(u"13579");
     record.m_guests[249].Empty();
     record.m_guests[2] = u"5550250";
-    record.EncodeFrames();
-    CDeviceMemory memory;
-    for (const std::string& frame : record.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
-    return memory;
+    return AfterUpload(record);
 }
 
 TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
@@ -167,9 +165,8 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     edited.m_guests[2] = u"5550250";
     edited.m_guests[3] = u"5550003";
     edited.EncodeFrames();
-    CDeviceMemory expected = CompactImage();
-    const std::string before = expected.Dump();
-    for (const std::string& frame : edited.m_frames) ASSERT_TRUE(expected.ApplyFrame(frame));
+    const std::string before = CompactImage().Dump();
+    const CDeviceMemory expected = AfterFrames(edited.m_frames, CompactImage());
     ASSERT_EQ(m_device.Frames().size(), 1u);
     EXPECT_EQ(m_device.Received().substr(received), "#GPRS1#" + m_device.Frames()[0]);
     EXPECT_NE(std::find(edited.m_frames.begin(), edited.m_frames.end(), m_device.Frames()[0]),

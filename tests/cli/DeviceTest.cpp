@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "Cli.h"
+#include "DeviceImages.h"
 #include "DeviceMemory.h"
+#include "Occurrences.h"
 #include "PelionSimulator.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
@@ -35,13 +37,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-std::size_t Count(const std::string& bytes, std::string_view what) {
-    std::size_t count = 0;
-    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 class CliDeviceTest : public ::testing::Test {
 protected:
@@ -82,13 +77,7 @@ protected:
 };
 
 // The reference record as the device holds it after an upload of its frames.
-CDeviceMemory ReferenceDevice() {
-    CPelionMode record = ReferenceRecord();
-    record.EncodeFrames();
-    CDeviceMemory memory;
-    for (const std::string& frame : record.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
-    return memory;
-}
+CDeviceMemory ReferenceDevice() { return AfterUpload(ReferenceRecord()); }
 
 TEST_F(CliDeviceTest, DownloadEqualsDecodeOfTheRawReply) {
     m_device->SetMemory(ReferenceDevice());
@@ -127,7 +116,7 @@ TEST_F(CliDeviceTest, UploadThenDownloadRoundTripsTheWorkedExample) {
     CPelionMode record = ReferenceRecord();
     record.EncodeFrames();
     EXPECT_EQ(m_device->Frames(), record.m_frames);
-    EXPECT_EQ(Count(m_device->Received(), "#GPRS1#"), 69u);
+    EXPECT_EQ(Occurrences(m_device->Received(), "#GPRS1#"), 69u);
 
     const Result down = Run({"download"});
     ASSERT_EQ(down.code, 0) << down.err;
@@ -172,7 +161,7 @@ TEST_F(CliDeviceTest, VerifyNamesTheFieldsTheDeviceChanged) {
     EXPECT_EQ(r.out,
               "setHour: device \"7\", profile \"12\"\n"
               "guests[1]: device \"9550002\", profile \"5550002\"\n");
-    EXPECT_EQ(Count(m_device->Received(), "#GPRS1#"), 0u);
+    EXPECT_EQ(Occurrences(m_device->Received(), "#GPRS1#"), 0u);
 }
 
 TEST_F(CliDeviceTest, AProfileTheWindowWouldRefuseSendsNothing) {
