@@ -137,7 +137,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             AfxMessageBox(u"Complete receiver");
             break;
         case SNotice::EDownLoadError:
-            m_uploadRefused = true;
+            m_knowledge.UploadRefused();
             AfxMessageBox(u"DownLoad Error.");
             break;
         case SNotice::ECompleteSet: {
@@ -172,8 +172,7 @@ void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
 void CPelionDlg::OnPortLost() {
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
-    m_framesSending.clear();
-    m_uploadChangesOnly = false;
+    m_knowledge.UploadBrokenOff();
     if (m_pSerial->IsOpen()) m_pSerial->Close();
     GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
     m_progress.SetPos(0);

@@ -5,16 +5,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "Backups.h"
 #include "FileDialog.h"
-#include "FrameChanges.h"
 #include "GuestRows.h"
 #include "Markers.h"
-#include "MemoryMap.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "Profile.h"
@@ -67,7 +67,7 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_IMPORT_GUESTS:
             return changing;
         case IDM_UPLOAD_CHANGES:
-            return changing && m_deviceSettings.has_value() && m_pSerial->IsOpen();
+            return changing && m_knowledge.Known() && m_pSerial->IsOpen();
         case IDM_SAVE_SETTINGS:
         case IDM_EXPORT_GUESTS:
             return idle;
@@ -189,15 +189,15 @@ void CPelionDlg::OnUploadChangesOnly() {
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
     CPelionMode record = ScreenRecord();
     record.EncodeFrames();
-    if (ChangedFrames(record.m_frames, *m_deviceSettings).empty()) {
+    if (m_knowledge.ChangedFrameCount(record.m_frames) == 0) {
         AfxMessageBox(
             u"Nothing to send: the device holds what the screen shows, as of its last download"
             u" or upload.");
         return;
     }
-    m_changesOnlyRequested = true;
+    m_knowledge.RequestChangesOnly();
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
-        m_changesOnlyRequested = false;
+        m_knowledge.WithdrawRequest();
         return;
     }
     m_workers.Pause(kStartPause);
@@ -206,46 +206,23 @@ void CPelionDlg::OnUploadChangesOnly() {
 std::vector<std::string> CPelionDlg::PlanUpload(std::vector<std::string> frames) {
     // The screen's record is still in m_mode: the worker has only taken its frames.
     KeepBackup("upload", profile::Write(m_mode), nullptr);
-    m_uploadChangesOnly = std::exchange(m_changesOnlyRequested, false) && m_deviceSettings;
-    m_framesEncoded = frames.size();
-    m_uploadRefused = false;
-    if (m_uploadChangesOnly) {
-        std::vector<std::string> changed;
-        for (std::size_t index : ChangedFrames(frames, *m_deviceSettings)) {
-            changed.push_back(std::move(frames[index]));
-        }
-        frames = std::move(changed);
-    }
-    m_framesSending = frames;
-    return frames;
+    return m_knowledge.PlanUpload(std::move(frames));
 }
 
 CString CPelionDlg::UploadEnded() {
-    const std::size_t sending = m_framesSending.size();
-    const int sent = m_session.FramesSent();
-    const bool whole = !m_uploadRefused && sent == static_cast<int>(sending);
-    // What a broken-off upload left in the device is not known here.
-    if (!whole) {
-        m_deviceSettings.reset();
-    } else if (m_deviceSettings) {
-        m_deviceSettings = ApplyFramesToDump(std::move(*m_deviceSettings), m_framesSending);
-    }
-    m_framesSending.clear();
-    if (!std::exchange(m_uploadChangesOnly, false)) return {};
-    std::string note = "Changes only: sent " + std::to_string(sent) + " of the " +
-                       std::to_string(m_framesEncoded) + " frames";
-    note += whole ? "; the device held the others already."
-                  : " (" + std::to_string(sending) + " differed) before the upload stopped.";
+    const SUploadOutcome outcome =
+        m_knowledge.UploadEnded(static_cast<std::size_t>(m_session.FramesSent()));
+    if (!outcome.changesOnly) return {};
+    std::string note = "Changes only: sent " + std::to_string(outcome.framesSent) + " of the " +
+                       std::to_string(outcome.framesEncoded) + " frames";
+    note += outcome.whole ? "; the device held the others already."
+                          : " (" + std::to_string(outcome.framesPlanned) +
+                                " differed) before the upload stopped.";
     return Utf8(note);
 }
 
 void CPelionDlg::KeepDownload(const CPelionMode& record, std::size_t settingsArrived) {
-    // A short reply is no base for leaving frames out.
-    if (settingsArrived >= DumpLayout::kSize && record.m_dump.size() >= DumpLayout::kSize) {
-        m_deviceSettings = record.m_dump.substr(0, DumpLayout::kSize);
-    } else {
-        m_deviceSettings.reset();
-    }
+    m_knowledge.Downloaded(record.m_dump, settingsArrived);
     KeepBackup("download", profile::Write(record), &m_session.Dump());
 }
 
@@ -253,18 +230,9 @@ void CPelionDlg::KeepBackup(const char* kind, const std::string& profileText,
                             const std::string* reply) {
     std::vector<backups::File> files{{"json", profileText}};
     if (reply != nullptr) files.push_back({"bin", *reply});
-    try {
-        backups::Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
-        m_backupFailing = false;
-    } catch (const profile::Error& error) {
-        // Once until a backup succeeds again, not at every exchange.
-        if (m_backupFailing) return;
-        m_backupFailing = true;
-        AfxMessageBox(Utf8(std::string("No backup was kept of this ") + kind + ": " + error.what() +
-                           ". The " + kind +
-                           " goes on; further backups that fail are not reported until one"
-                           " succeeds."));
-    }
+    const std::optional<std::string> told =
+        m_backups.Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
+    if (told) AfxMessageBox(Utf8(*told));
 }
 
 void CPelionDlg::OnShowBackups() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <system_error>
+#include <utility>
 
 #include "Profile.h"
 
@@ -98,6 +99,21 @@ void Prune(const std::string& folder, std::size_t keep) {
     for (const auto& [set, paths] : sets) {
         if (surplus-- == 0) break;
         for (const fs::path& path : paths) fs::remove(path, error);
+    }
+}
+
+std::optional<std::string> CKeeper::Keep(const std::string& folder,
+                                         std::chrono::system_clock::time_point when,
+                                         std::string_view kind, const std::vector<File>& files) {
+    try {
+        backups::Keep(folder, when, kind, files);
+        m_failing = false;
+        return std::nullopt;
+    } catch (const profile::Error& error) {
+        if (std::exchange(m_failing, true)) return std::nullopt;
+        const std::string name(kind);
+        return "No backup was kept of this " + name + ": " + error.what() + ". The " + name +
+               " goes on; further backups that fail are not reported until one succeeds.";
     }
 }
 

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -142,6 +144,43 @@ TEST_F(BackupsTest, AFolderThatCannotBeMadeSaysWhy) {
                   std::string::npos)
             << error.what();
     }
+}
+
+// A run of exchanges, some with a folder that cannot be made: the user hears
+// of the first failure, and of a later one only after a backup has worked.
+TEST_F(BackupsTest, AKeeperTellsAFailureOnceUntilABackupWorksAgain) {
+    std::ofstream(m_root + "/file") << "in the way";
+    const std::string blocked = m_root + "/file/backups";
+    struct Step {
+        bool fails;
+        const char* kind;
+        bool told;
+    };
+    const Step steps[] = {
+        {false, "download", false}, {true, "download", true}, {true, "upload", false},
+        {true, "download", false},  {false, "upload", false}, {true, "upload", true},
+        {true, "upload", false},
+    };
+    backups::CKeeper keeper;
+    auto when = std::chrono::system_clock::from_time_t(1'800'000'000);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        when += std::chrono::seconds{1};
+        const std::optional<std::string> told =
+            keeper.Keep(step.fails ? blocked : m_folder, when, step.kind, {{"json", "{}"}});
+        if (!step.fails) ++kept;
+        ASSERT_EQ(told.has_value(), step.told) << "step " << i;
+        if (told) {
+            const std::string kind = step.kind;
+            EXPECT_EQ(*told, "No backup was kept of this " + kind + ": cannot create " + blocked +
+                                 ": Not a directory. The " + kind +
+                                 " goes on; further backups that fail are not reported until"
+                                 " one succeeds.")
+                << "step " << i;
+        }
+    }
+    EXPECT_EQ(Names().size(), kept);
 }
 
 }  // namespace
