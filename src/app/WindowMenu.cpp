@@ -58,8 +58,12 @@ void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
 }
 
 bool CPelionDlg::WindowMenuAllows(unsigned command) const {
-    // A transfer rewrites the screen or reads it for the device.
-    const bool idle = !m_session.TransferRunning() && !m_session.Learning();
+    // A transfer rewrites the screen or reads it for the device. The upload
+    // worker reads it from the UpLoad click on, before the session hears of
+    // the upload; the parse worker fills it.
+    const bool idle = !m_session.TransferRunning() && !m_session.Learning() &&
+                      !m_workers.IsRunning(CExchangeWorkers::EUpload) &&
+                      !m_workers.IsRunning(CExchangeWorkers::EParse);
     // What may change the screen or the device follows UpLoad.
     const bool changing = idle && m_btnUpLoad.IsWindowEnabled();
     switch (command) {

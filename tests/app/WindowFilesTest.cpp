@@ -203,4 +203,49 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     EXPECT_FALSE(changesOnlyEnabled());
 }
 
+// From the UpLoad click the worker copies the screen, before the session
+// hears of the upload: nothing may change the screen or start an exchange
+// meanwhile. Nothing here serves the worker's calls until the upload is
+// awaited, so the session is still idle when the entries are tried.
+TEST_F(WindowFilesTest, EntriesThatChangeTheScreenAreRefusedRightAfterTheUpLoadClick) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    Download();
+    const Screen shown = ReadScreen();
+    CPelionMode other = ReferenceRecord(u"24680");
+    const std::string profileFile = m_data.filePath("other.json").toStdString();
+    profile::WriteFileAtomically(profileFile, profile::Write(other));
+    const std::string guestsFile = m_data.filePath("guests.csv").toStdString();
+    profile::WriteFileAtomically(guestsFile, "5551111\n5552222\n");
+    m_files.Answer(profileFile);
+    m_files.Answer(guestsFile);
+
+    // The boxes took the activation, which the shortcut needs.
+    QWidget* window = m_dlg->GetWidget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    m_boxes.Clear();
+    Click(IDC_UPLOAD);
+    ASSERT_FALSE(m_dlg->m_session.TransferRunning()) << "the worker was served too early";
+    for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
+                             IDM_EXPORT_GUESTS, IDM_UPLOAD_CHANGES}) {
+        EXPECT_FALSE(m_dlg->WindowMenuAllows(command)) << command;
+    }
+    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_SHOW_BACKUPS));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    m_dlg->OnSysCommand(IDM_IMPORT_GUESTS, 0);
+    m_dlg->OnSysCommand(IDM_UPLOAD_CHANGES, 0);
+    EXPECT_TRUE(m_files.Requests().empty());
+
+    ASSERT_TRUE(WaitForUploadEnd());
+    // One whole upload of what the screen showed at the click.
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+    EXPECT_EQ(m_device.Frames().size(), 69u);
+    EXPECT_EQ(ReadScreen(), shown);
+    EXPECT_EQ(m_device.Memory().Dump(), CompactImage().Dump());
+    // Once the worker is done the entries are back.
+    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_IMPORT_GUESTS));
+    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_OPEN_SETTINGS));
+}
+
 }  // namespace
