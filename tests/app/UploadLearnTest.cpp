@@ -17,20 +17,10 @@ using namespace std::chrono_literals;
 // 0, 1 and 249.
 CPelionMode EditedRecord() { return ReferenceRecord(u"13579"); }
 
-// What the screen hands to the encoder: the list keeps its guests at the
-// front, so slot 249 comes back as slot 2.
-CPelionMode CompactedRecord() {
-    CPelionMode record = EditedRecord();
-    record.m_guests[249].Empty();
-    record.m_guests[2] = u"5550250";
-    return record;
-}
+// What the screen hands to the encoder.
+CPelionMode CompactedRecord() { return CompactedReferenceRecord(u"13579"); }
 
-std::vector<std::string> ExpectedFrames() {
-    CPelionMode record = CompactedRecord();
-    record.EncodeFrames();
-    return record.m_frames;
-}
+std::vector<std::string> ExpectedFrames() { return FramesOf(CompactedRecord()); }
 
 TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     OpenPort("Test device", "115200");

@@ -120,12 +120,7 @@ TEST_F(UnwritableBackupsTest, TheUserIsToldOnceAndTheExchangesComplete) {
 }
 
 // A device whose guests fill slots 0 to 2, as the screen keeps them.
-CDeviceMemory CompactImage() {
-    CPelionMode record = ReferenceRecord(u"13579");
-    record.m_guests[249].Empty();
-    record.m_guests[2] = u"5550250";
-    return AfterUpload(record);
-}
+CDeviceMemory CompactImage() { return AfterUpload(CompactedReferenceRecord(u"13579")); }
 
 TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     m_device.SetMemory(CompactImage());
@@ -160,17 +155,14 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
                "Changes only: sent 1 of the 69 frames; the device held the others already."}));
 
     // What the whole upload would send, and the one frame that differs.
-    CPelionMode edited = ReferenceRecord(u"13579");
-    edited.m_guests[249].Empty();
-    edited.m_guests[2] = u"5550250";
+    CPelionMode edited = CompactedReferenceRecord(u"13579");
     edited.m_guests[3] = u"5550003";
-    edited.EncodeFrames();
+    const std::vector<std::string> frames = FramesOf(edited);
     const std::string before = CompactImage().Dump();
-    const CDeviceMemory expected = AfterFrames(edited.m_frames, CompactImage());
+    const CDeviceMemory expected = AfterFrames(frames, CompactImage());
     ASSERT_EQ(m_device.Frames().size(), 1u);
     EXPECT_EQ(m_device.Received().substr(received), "#GPRS1#" + m_device.Frames()[0]);
-    EXPECT_NE(std::find(edited.m_frames.begin(), edited.m_frames.end(), m_device.Frames()[0]),
-              edited.m_frames.end());
+    EXPECT_NE(std::find(frames.begin(), frames.end(), m_device.Frames()[0]), frames.end());
     EXPECT_NE(before, expected.Dump());
     EXPECT_EQ(m_device.Memory().Dump(), expected.Dump());
     EXPECT_EQ(Progress()->maximum(), 1);

@@ -23,8 +23,7 @@ struct Fixture {
         device = AfterUpload(ReferenceRecord());
         CPelionMode edited = ReferenceRecord();
         edited.m_guests[5] = u"5550005";
-        edited.EncodeFrames();
-        frames = edited.m_frames;
+        frames = FramesOf(edited);
     }
     std::string DeviceDump() const { return device.Dump(); }
     // Known from a whole download of the device.
@@ -113,9 +112,7 @@ TEST(DeviceKnowledge, ChangedFramesAreCountedAgainstWhatIsKnown) {
     EXPECT_EQ(f.knowledge.ChangedFrameCount(f.frames), f.frames.size()) << "nothing known";
     f.Download();
     EXPECT_EQ(f.knowledge.ChangedFrameCount(f.frames), 1u);
-    CPelionMode same = ReferenceRecord();
-    same.EncodeFrames();
-    EXPECT_EQ(f.knowledge.ChangedFrameCount(same.m_frames), 0u);
+    EXPECT_EQ(f.knowledge.ChangedFrameCount(FramesOf(ReferenceRecord())), 0u);
 }
 
 // After each ending, what is known must be what the device really holds,

@@ -310,11 +310,7 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
     return steps;
 }
 
-std::vector<std::string> ReferenceFrames() {
-    CPelionMode record = ReferenceRecord();
-    record.EncodeFrames();
-    return record.m_frames;
-}
+std::vector<std::string> ReferenceFrames() { return FramesOf(ReferenceRecord()); }
 
 TEST(DeviceSession, UploadPacesEveryFrameAndEndsWithCompleteSet) {
     Fixture f;

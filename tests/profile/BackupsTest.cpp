@@ -15,6 +15,7 @@
 
 #include "Backups.h"
 #include "Profile.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,13 +23,11 @@ namespace {
 
 class BackupsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/torvane-backups-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_folder = m_root + "/backups";
+    // A folder that cannot be made, even by root: a file stands in its way.
+    std::string Blocked() const {
+        std::ofstream(m_root + "/file") << "in the way";
+        return m_root + "/file/backups";
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     std::set<std::string> Names() const {
         std::set<std::string> names;
@@ -42,8 +41,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    std::string m_root;
-    std::string m_folder;
+    ScratchFolder m_scratch;
+    const std::string m_root = m_scratch.Path().string();
+    const std::string m_folder = m_root + "/backups";
 };
 
 // Restores an environment variable at the end of the scope.
@@ -134,14 +134,12 @@ TEST_F(BackupsTest, KeepPrunesToTwoHundredSetsCountingBothFilesOfADownloadAsOne)
 }
 
 TEST_F(BackupsTest, AFolderThatCannotBeMadeSaysWhy) {
-    std::ofstream(m_root + "/file") << "in the way";
+    const std::string blocked = Blocked();
     try {
-        backups::Keep(m_root + "/file/backups", std::chrono::system_clock::now(), "upload",
-                      {{"json", "{}"}});
+        backups::Keep(blocked, std::chrono::system_clock::now(), "upload", {{"json", "{}"}});
         FAIL() << "no error";
     } catch (const profile::Error& error) {
-        EXPECT_NE(std::string(error.what()).find("cannot create " + m_root + "/file/backups"),
-                  std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("cannot create " + blocked), std::string::npos)
             << error.what();
     }
 }
@@ -149,8 +147,7 @@ TEST_F(BackupsTest, AFolderThatCannotBeMadeSaysWhy) {
 // A run of exchanges, some with a folder that cannot be made: the user hears
 // of the first failure, and of a later one only after a backup has worked.
 TEST_F(BackupsTest, AKeeperTellsAFailureOnceUntilABackupWorksAgain) {
-    std::ofstream(m_root + "/file") << "in the way";
-    const std::string blocked = m_root + "/file/backups";
+    const std::string blocked = Blocked();
     struct Step {
         bool fails;
         const char* kind;

@@ -15,6 +15,12 @@
 #include "HexBytes.h"
 #include "PelionMode.h"
 
+// The record's upload frames.
+inline std::vector<std::string> FramesOf(CPelionMode record) {
+    record.EncodeFrames();
+    return record.m_frames;
+}
+
 // `memory` (factory settings unless given) after the frames, in order.
 inline CDeviceMemory AfterFrames(const std::vector<std::string>& frames,
                                  CDeviceMemory memory = {}) {
@@ -23,9 +29,8 @@ inline CDeviceMemory AfterFrames(const std::vector<std::string>& frames,
 }
 
 // `memory` after a whole upload of the record.
-inline CDeviceMemory AfterUpload(CPelionMode record, CDeviceMemory memory = {}) {
-    record.EncodeFrames();
-    return AfterFrames(record.m_frames, std::move(memory));
+inline CDeviceMemory AfterUpload(const CPelionMode& record, CDeviceMemory memory = {}) {
+    return AfterFrames(FramesOf(record), std::move(memory));
 }
 
 // Every byte of the memory set to value.
