@@ -170,8 +170,11 @@ TEST_F(ExchangeTest, ALearningAnswerDuringAnUploadLeavesTheControlsToTheUpload) 
 TEST_F(ExchangeTest, TheDeviceHangingUpMidUploadEndsItAndSaysHowFarItGot) {
     OpenPort("Test device", "115200");
     ShowRecord(EditedRecord());
-    // The line goes in the second after frame 3.
+    // The line goes in the second after frame 3, once the device has taken
+    // it: the window counts a frame as sent when it is written, while the
+    // device may still be reading it.
     m_pauses.Stretch(8, [&] {
+        EXPECT_TRUE(m_device.WaitForFrames(4, std::chrono::milliseconds{kWaitMs}));
         m_device.Stop();
         return 0ns;
     });
