@@ -179,7 +179,6 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             AfxMessageBox(u"Complete receiver");
             break;
         case SNotice::EDownLoadError:
-            m_uploadRefused = true;
             AfxMessageBox(u"DownLoad Error.");
             break;
         case SNotice::ECompleteSet: {
@@ -218,8 +217,7 @@ void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
 void CPelionDlg::OnPortLost() {
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
-    m_framesSending.clear();
-    m_uploadChangesOnly = false;
+    m_knowledge.UploadBrokenOff();
     if (m_pSerial->IsOpen()) m_pSerial->Close();
     GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
     m_progress.SetPos(0);

@@ -166,7 +166,7 @@ void CPelionDlg::OnOption() {
     m_dlgSerialSetting.m_bPortChanged = false;
     m_dlgSerialSetting.DoModal();
     // Another device may be on the port that was closed and opened again.
-    if (m_dlgSerialSetting.m_bPortChanged) m_deviceSettings.reset();
+    if (m_dlgSerialSetting.m_bPortChanged) m_knowledge.Forget();
     const bool open = m_dlgSerialSetting.m_bPortOpen;
     if (open) {
         const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
@@ -187,7 +187,7 @@ void CPelionDlg::OnOption() {
 
 void CPelionDlg::ShowPortClosed() {
     // Another device may be on the port when it opens again.
-    m_deviceSettings.reset();
+    m_knowledge.Forget();
     GetDlgItem(IDC_DOWNLOAD)->EnableWindow(false);
     GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(false);

@@ -20,11 +20,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "Backups.h"
 #include "Controls.h"
+#include "DeviceKnowledge.h"
 #include "DeviceSession.h"
 #include "DlgEditGuest.h"
 #include "ExchangeWorkers.h"
@@ -182,20 +183,10 @@ private:
     // kind: "download" or "upload"; tells the user once when it fails.
     void KeepBackup(const char* kind, const std::string& profileText, const std::string* reply);
 
-    // The settings bytes the device last held as far as this window knows:
-    // its last download, with the frames of every whole upload since
-    // applied. Forgotten when the port closes or an upload breaks off.
-    std::optional<std::string> m_deviceSettings;
-    // Set by "Upload Changes Only" for the upload worker it starts.
-    bool m_changesOnlyRequested = false;
-    // The upload under way: changes only, the frames given to the session,
-    // how many the screen encoded, and whether the device refused one.
-    bool m_uploadChangesOnly = false;
-    std::vector<std::string> m_framesSending;
-    std::size_t m_framesEncoded = 0;
-    bool m_uploadRefused = false;
-    // A backup failed and nothing has been kept since: the user was told.
-    bool m_backupFailing = false;
+    // What the device holds as far as this window knows, and the upload
+    // planned on it.
+    CDeviceKnowledge m_knowledge;
+    backups::CKeeper m_backups;
     // Where the next file dialog starts.
     CString m_lastFolder;
 

@@ -5,16 +5,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "Backups.h"
 #include "FileDialog.h"
-#include "FrameChanges.h"
 #include "GuestRows.h"
 #include "Markers.h"
-#include "MemoryMap.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "Profile.h"
@@ -58,8 +58,12 @@ void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
 }
 
 bool CPelionDlg::WindowMenuAllows(unsigned command) const {
-    // A transfer rewrites the screen or reads it for the device.
-    const bool idle = !m_session.TransferRunning() && !m_session.Learning();
+    // A transfer rewrites the screen or reads it for the device. The upload
+    // worker reads it from the UpLoad click on, before the session hears of
+    // the upload; the parse worker fills it.
+    const bool idle = !m_session.TransferRunning() && !m_session.Learning() &&
+                      !m_workers.IsRunning(CExchangeWorkers::EUpload) &&
+                      !m_workers.IsRunning(CExchangeWorkers::EParse);
     // What may change the screen or the device follows UpLoad.
     const bool changing = idle && m_btnUpLoad.IsWindowEnabled();
     switch (command) {
@@ -67,7 +71,7 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_IMPORT_GUESTS:
             return changing;
         case IDM_UPLOAD_CHANGES:
-            return changing && m_deviceSettings.has_value() && m_pSerial->IsOpen();
+            return changing && m_knowledge.Known() && m_pSerial->IsOpen();
         case IDM_SAVE_SETTINGS:
         case IDM_EXPORT_GUESTS:
             return idle;
@@ -189,15 +193,15 @@ void CPelionDlg::OnUploadChangesOnly() {
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
     CPelionMode record = ScreenRecord();
     record.EncodeFrames();
-    if (ChangedFrames(record.m_frames, *m_deviceSettings).empty()) {
+    if (m_knowledge.ChangedFrameCount(record.m_frames) == 0) {
         AfxMessageBox(
             u"Nothing to send: the device holds what the screen shows, as of its last download"
             u" or upload.");
         return;
     }
-    m_changesOnlyRequested = true;
+    m_knowledge.RequestChangesOnly();
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
-        m_changesOnlyRequested = false;
+        m_knowledge.WithdrawRequest();
         return;
     }
     m_workers.Pause(kStartPause);
@@ -206,46 +210,22 @@ void CPelionDlg::OnUploadChangesOnly() {
 std::vector<std::string> CPelionDlg::PlanUpload(std::vector<std::string> frames) {
     // The screen's record is still in m_mode: the worker has only taken its frames.
     KeepBackup("upload", profile::Write(m_mode), nullptr);
-    m_uploadChangesOnly = std::exchange(m_changesOnlyRequested, false) && m_deviceSettings;
-    m_framesEncoded = frames.size();
-    m_uploadRefused = false;
-    if (m_uploadChangesOnly) {
-        std::vector<std::string> changed;
-        for (std::size_t index : ChangedFrames(frames, *m_deviceSettings)) {
-            changed.push_back(std::move(frames[index]));
-        }
-        frames = std::move(changed);
-    }
-    m_framesSending = frames;
-    return frames;
+    return m_knowledge.PlanUpload(std::move(frames));
 }
 
 CString CPelionDlg::UploadEnded() {
-    const std::size_t sending = m_framesSending.size();
-    const int sent = m_session.FramesSent();
-    const bool whole = !m_uploadRefused && sent == static_cast<int>(sending);
-    // What a broken-off upload left in the device is not known here.
-    if (!whole) {
-        m_deviceSettings.reset();
-    } else if (m_deviceSettings) {
-        m_deviceSettings = ApplyFramesToDump(std::move(*m_deviceSettings), m_framesSending);
-    }
-    m_framesSending.clear();
-    if (!std::exchange(m_uploadChangesOnly, false)) return {};
-    std::string note = "Changes only: sent " + std::to_string(sent) + " of the " +
-                       std::to_string(m_framesEncoded) + " frames";
-    note += whole ? "; the device held the others already."
-                  : " (" + std::to_string(sending) + " differed) before the upload stopped.";
+    const SUploadResult outcome = m_knowledge.UploadEnded(m_session.UploadOutcome());
+    if (!outcome.changesOnly) return {};
+    std::string note = "Changes only: sent " + std::to_string(outcome.framesSent) + " of the " +
+                       std::to_string(outcome.framesEncoded) + " frames";
+    note += outcome.whole ? "; the device held the others already."
+                          : " (" + std::to_string(outcome.framesPlanned) +
+                                " differed) before the upload stopped.";
     return Utf8(note);
 }
 
 void CPelionDlg::KeepDownload(const CPelionMode& record, std::size_t settingsArrived) {
-    // A short reply is no base for leaving frames out.
-    if (settingsArrived >= DumpLayout::kSize && record.m_dump.size() >= DumpLayout::kSize) {
-        m_deviceSettings = record.m_dump.substr(0, DumpLayout::kSize);
-    } else {
-        m_deviceSettings.reset();
-    }
+    m_knowledge.Downloaded(record.m_dump, settingsArrived);
     KeepBackup("download", profile::Write(record), &m_session.Dump());
 }
 
@@ -257,18 +237,9 @@ void CPelionDlg::KeepBackup(const char* kind, const std::string& profileText,
     const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
     files.push_back(
         {"port", options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8()});
-    try {
-        backups::Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
-        m_backupFailing = false;
-    } catch (const profile::Error& error) {
-        // Once until a backup succeeds again, not at every exchange.
-        if (m_backupFailing) return;
-        m_backupFailing = true;
-        AfxMessageBox(Utf8(std::string("No backup was kept of this ") + kind + ": " + error.what() +
-                           ". The " + kind +
-                           " goes on; further backups that fail are not reported until one"
-                           " succeeds."));
-    }
+    const std::optional<std::string> told =
+        m_backups.Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
+    if (told) AfxMessageBox(Utf8(*told));
 }
 
 void CPelionDlg::OnShowBackups() {

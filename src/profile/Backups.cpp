@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 #include <system_error>
+#include <utility>
 
 #include "AtomicFile.h"
 #include "Profile.h"
@@ -127,6 +128,21 @@ void Prune(const std::string& folder, std::size_t keep) {
     std::error_code error;
     for (std::size_t i = keep; i < sets.size(); ++i) {
         for (const std::string& path : sets[i].paths) fs::remove(path, error);
+    }
+}
+
+std::optional<std::string> CKeeper::Keep(const std::string& folder,
+                                         std::chrono::system_clock::time_point when,
+                                         std::string_view kind, const std::vector<File>& files) {
+    try {
+        backups::Keep(folder, when, kind, files);
+        m_failing = false;
+        return std::nullopt;
+    } catch (const profile::Error& error) {
+        if (std::exchange(m_failing, true)) return std::nullopt;
+        const std::string name(kind);
+        return "No backup was kept of this " + name + ": " + error.what() + ". The " + name +
+               " goes on; further backups that fail are not reported until one succeeds.";
     }
 }
 

@@ -14,10 +14,12 @@
 // Names sort by time, so the newest kBackupsKept sets are kept and older
 // ones removed; other files in the folder are left alone.
 //
-// Plain functions on the file system; no shared state, any thread.
+// Plain functions on the file system; no shared state, any thread. CKeeper
+// holds one program run's memory of failures: one owner thread.
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +64,21 @@ std::vector<Set> List(const std::string& folder);
 
 // Removes the files of all but the newest `keep` sets.
 void Prune(const std::string& folder, std::size_t keep = kBackupsKept);
+
+// Keeps sets as Keep does and decides which failures the user hears of: the
+// first, and again only after a backup has worked in between, so a folder
+// that stays unwritable does not interrupt every exchange.
+class CKeeper {
+public:
+    // The text to tell the user when this set failed and the failure is news;
+    // none when the set was kept or the user already knows.
+    std::optional<std::string> Keep(const std::string& folder,
+                                    std::chrono::system_clock::time_point when,
+                                    std::string_view kind, const std::vector<File>& files);
+
+private:
+    // A backup failed and none has been kept since.
+    bool m_failing = false;
+};
 
 }  // namespace backups

@@ -54,7 +54,7 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     // The parse kept the zero bytes: the dump ran to its end.
     EXPECT_EQ(m_dlg->m_mode.m_dump.size(), DumpLayout::kSize + 3);
     EXPECT_EQ(m_dlg->m_mode.m_dumpMissing, 0u);
-    EXPECT_FALSE(m_dlg->m_mode.m_receiving);
+    EXPECT_EQ(m_dlg->m_session.State(), CDeviceSession::EState::EIdle);
     EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
 }
 

@@ -3,7 +3,9 @@
 
 #include <QLineEdit>
 
+#include "DeviceImages.h"
 #include "ExchangeFixture.h"
+#include "Occurrences.h"
 #include "ReferenceRecord.h"
 
 namespace {
@@ -15,27 +17,10 @@ using namespace std::chrono_literals;
 // 0, 1 and 249.
 CPelionMode EditedRecord() { return ReferenceRecord(u"13579"); }
 
-// What the screen hands to the encoder: the list keeps its guests at the
-// front, so slot 249 comes back as slot 2.
-CPelionMode CompactedRecord() {
-    CPelionMode record = EditedRecord();
-    record.m_guests[249].Empty();
-    record.m_guests[2] = u"5550250";
-    return record;
-}
+// What the screen hands to the encoder.
+CPelionMode CompactedRecord() { return CompactedReferenceRecord(u"13579"); }
 
-std::vector<std::string> ExpectedFrames() {
-    CPelionMode record = CompactedRecord();
-    record.EncodeFrames();
-    return record.m_frames;
-}
-
-std::size_t Count(const std::string& bytes, std::string_view what) {
-    std::size_t count = 0;
-    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
-        ++count;
-    return count;
-}
+std::vector<std::string> ExpectedFrames() { return FramesOf(CompactedRecord()); }
 
 TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     OpenPort("Test device", "115200");
@@ -59,8 +44,7 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     EXPECT_EQ(m_device.Frames(), frames);
 
     // The device holds byte for byte what the frames say.
-    CDeviceMemory expected = before;
-    for (const std::string& frame : frames) ASSERT_TRUE(expected.ApplyFrame(frame));
+    const CDeviceMemory expected = AfterFrames(frames, before);
     EXPECT_EQ(m_device.Memory().Dump(), expected.Dump());
     for (std::size_t address = 0; address < CDeviceMemory::kSize; ++address) {
         ASSERT_EQ(m_device.Memory().Byte(address), expected.Byte(address)) << "address " << address;
@@ -82,8 +66,7 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     EXPECT_EQ(EnabledControls(), AllControls());
     EXPECT_TRUE(m_dlg->m_mode.m_frames.empty());
     EXPECT_TRUE(m_dlg->m_mode.m_dump.empty());
-    EXPECT_FALSE(m_dlg->m_mode.m_receiving);
-    EXPECT_FALSE(m_dlg->m_session.Uploading());
+    EXPECT_EQ(m_dlg->m_session.State(), CDeviceSession::EState::EIdle);
 }
 
 TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
@@ -96,7 +79,7 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
     for (const std::size_t k : {0u, 5u, 68u}) {
         SCOPED_TRACE(k);
         const std::size_t framesBefore = m_device.Frames().size();
-        const std::size_t commandsBefore = Count(m_device.Received(), "#GPRS1#");
+        const std::size_t commandsBefore = Occurrences(m_device.Received(), "#GPRS1#");
         SimulatorFaults faults;
         faults.errorAtFrame = static_cast<int>(framesBefore + k);
         m_device.SetFaults(faults);
@@ -114,7 +97,7 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
         ASSERT_TRUE(WaitForUploadEnd());
         EXPECT_EQ(m_boxes.Texts(), (Texts{"DownLoad Error.", "Complete set"}));
         EXPECT_EQ(m_device.Frames().size() - framesBefore, k + 1);
-        EXPECT_EQ(Count(m_device.Received(), "#GPRS1#") - commandsBefore, k + 1);
+        EXPECT_EQ(Occurrences(m_device.Received(), "#GPRS1#") - commandsBefore, k + 1);
         EXPECT_EQ(EnabledControls(), AllControls());
         EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
         errorShown = nullptr;
@@ -141,7 +124,7 @@ TEST_F(ExchangeTest, ADumpDuringAnUploadStartsNoParse) {
     // has been read too.
     ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
     EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
-    EXPECT_FALSE(m_dlg->m_mode.m_receiving);
+    EXPECT_EQ(m_dlg->m_session.State(), CDeviceSession::EState::EUploading);
     resume.Raise();
     ASSERT_TRUE(WaitForUploadEnd());
     EXPECT_EQ(m_boxes.Texts(), (Texts{"RF_Learned OK!", "Complete set"}));
@@ -187,8 +170,11 @@ TEST_F(ExchangeTest, ALearningAnswerDuringAnUploadLeavesTheControlsToTheUpload) 
 TEST_F(ExchangeTest, TheDeviceHangingUpMidUploadEndsItAndSaysHowFarItGot) {
     OpenPort("Test device", "115200");
     ShowRecord(EditedRecord());
-    // The line goes in the second after frame 3.
+    // The line goes in the second after frame 3, once the device has taken
+    // it: the window counts a frame as sent when it is written, while the
+    // device may still be reading it.
     m_pauses.Stretch(8, [&] {
+        EXPECT_TRUE(m_device.WaitForFrames(4, std::chrono::milliseconds{kWaitMs}));
         m_device.Stop();
         return 0ns;
     });
@@ -219,7 +205,7 @@ TEST_F(ExchangeTest, ClosingTheWindowDuringAnUploadEndsItsPause) {
 
     const std::string path = m_device.PortPath();
     CloseWindow();
-    EXPECT_EQ(Count(m_device.Received(), "#GPRS1#"), 4u);
+    EXPECT_EQ(Occurrences(m_device.Received(), "#GPRS1#"), 4u);
     EXPECT_EQ(m_device.Frames().size(), 4u);
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_TRUE(LineIsFree(path));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DeviceImages.h"
 #include "ExchangeFixture.h"
 #include "FileMode.h"
 #include "Profile.h"
@@ -128,15 +129,7 @@ TEST_F(UnwritableBackupsTest, TheUserIsToldOnceAndTheExchangesComplete) {
 }
 
 // A device whose guests fill slots 0 to 2, as the screen keeps them.
-CDeviceMemory CompactImage() {
-    CPelionMode record = ReferenceRecord(u"13579");
-    record.m_guests[249].Empty();
-    record.m_guests[2] = u"5550250";
-    record.EncodeFrames();
-    CDeviceMemory memory;
-    for (const std::string& frame : record.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
-    return memory;
-}
+CDeviceMemory CompactImage() { return AfterUpload(CompactedReferenceRecord(u"13579")); }
 
 TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     m_device.SetMemory(CompactImage());
@@ -171,21 +164,17 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
                "Changes only: sent 1 of the 69 frames; the device held the others already."}));
 
     // What the whole upload would send, and the one frame that differs.
-    CPelionMode edited = ReferenceRecord(u"13579");
-    edited.m_guests[249].Empty();
-    edited.m_guests[2] = u"5550250";
+    CPelionMode edited = CompactedReferenceRecord(u"13579");
     edited.m_guests[3] = u"5550003";
-    edited.EncodeFrames();
-    CDeviceMemory expected = CompactImage();
-    const std::string before = expected.Dump();
-    for (const std::string& frame : edited.m_frames) ASSERT_TRUE(expected.ApplyFrame(frame));
+    const std::vector<std::string> frames = FramesOf(edited);
+    const std::string before = CompactImage().Dump();
+    const CDeviceMemory expected = AfterFrames(frames, CompactImage());
     // With the pauses shortened to nothing, "Complete set" may come before
     // the device has read the frame.
     ASSERT_TRUE(m_device.WaitForFrames(1, std::chrono::milliseconds(kWaitMs)));
     ASSERT_EQ(m_device.Frames().size(), 1u);
     EXPECT_EQ(m_device.Received().substr(received), "#GPRS1#" + m_device.Frames()[0]);
-    EXPECT_NE(std::find(edited.m_frames.begin(), edited.m_frames.end(), m_device.Frames()[0]),
-              edited.m_frames.end());
+    EXPECT_NE(std::find(frames.begin(), frames.end(), m_device.Frames()[0]), frames.end());
     EXPECT_NE(before, expected.Dump());
     EXPECT_EQ(m_device.Memory().Dump(), expected.Dump());
     EXPECT_EQ(Progress()->maximum(), 1);
@@ -216,6 +205,51 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     Click(IDC_OPTION);
     ASSERT_TRUE(m_dlg->m_pSerial->IsOpen());
     EXPECT_FALSE(changesOnlyEnabled());
+}
+
+// From the UpLoad click the worker copies the screen, before the session
+// hears of the upload: nothing may change the screen or start an exchange
+// meanwhile. Nothing here serves the worker's calls until the upload is
+// awaited, so the session is still idle when the entries are tried.
+TEST_F(WindowFilesTest, EntriesThatChangeTheScreenAreRefusedRightAfterTheUpLoadClick) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    Download();
+    const Screen shown = ReadScreen();
+    CPelionMode other = ReferenceRecord(u"24680");
+    const std::string profileFile = m_data.filePath("other.json").toStdString();
+    profile::WriteFileAtomically(profileFile, profile::Write(other));
+    const std::string guestsFile = m_data.filePath("guests.csv").toStdString();
+    profile::WriteFileAtomically(guestsFile, "5551111\n5552222\n");
+    m_files.Answer(profileFile);
+    m_files.Answer(guestsFile);
+
+    // The boxes took the activation, which the shortcut needs.
+    QWidget* window = m_dlg->GetWidget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    m_boxes.Clear();
+    Click(IDC_UPLOAD);
+    ASSERT_FALSE(m_dlg->m_session.TransferRunning()) << "the worker was served too early";
+    for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
+                             IDM_EXPORT_GUESTS, IDM_UPLOAD_CHANGES}) {
+        EXPECT_FALSE(m_dlg->WindowMenuAllows(command)) << command;
+    }
+    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_SHOW_BACKUPS));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    m_dlg->OnSysCommand(IDM_IMPORT_GUESTS, 0);
+    m_dlg->OnSysCommand(IDM_UPLOAD_CHANGES, 0);
+    EXPECT_TRUE(m_files.Requests().empty());
+
+    ASSERT_TRUE(WaitForUploadEnd());
+    // One whole upload of what the screen showed at the click.
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+    EXPECT_EQ(m_device.Frames().size(), 69u);
+    EXPECT_EQ(ReadScreen(), shown);
+    EXPECT_EQ(m_device.Memory().Dump(), CompactImage().Dump());
+    // Once the worker is done the entries are back.
+    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_IMPORT_GUESTS));
+    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_OPEN_SETTINGS));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include "Backups.h"
 #include "Cli.h"
+#include "DeviceImages.h"
 #include "DeviceMemory.h"
+#include "HexBytes.h"
 #include "Profile.h"
 #include "ReferenceFrames.h"
 #include "ReferenceRecord.h"
@@ -202,15 +204,9 @@ TEST_F(CliTest, TimeoutTakesSecondsInAPlainRange) {
 CDeviceMemory ExampleDevice(const std::string& profileFile) {
     std::ostringstream out, err;
     EXPECT_EQ(cli::Run({"frames", profileFile}, out, err), 0) << err.str();
-    CDeviceMemory memory;
-    for (const std::string& line : Lines(out.str())) {
-        std::string frame;
-        std::istringstream hex(line);
-        for (std::string pair; hex >> pair;)
-            frame.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
-        EXPECT_TRUE(memory.ApplyFrame(frame)) << line;
-    }
-    return memory;
+    std::vector<std::string> frames;
+    for (const std::string& line : Lines(out.str())) frames.push_back(FromHex(line));
+    return AfterFrames(frames);
 }
 
 TEST_F(CliTest, DecodeGivesTheProfileBack) {

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "Cli.h"
+#include "DeviceImages.h"
 #include "DeviceMemory.h"
 #include "FileMode.h"
+#include "Occurrences.h"
 #include "PelionSimulator.h"
 #include "PortHolder.h"
 #include "Profile.h"
@@ -38,13 +40,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-std::size_t Count(const std::string& bytes, std::string_view what) {
-    std::size_t count = 0;
-    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 class CliDeviceTest : public ::testing::Test {
 protected:
@@ -85,13 +80,7 @@ protected:
 };
 
 // The reference record as the device holds it after an upload of its frames.
-CDeviceMemory ReferenceDevice() {
-    CPelionMode record = ReferenceRecord();
-    record.EncodeFrames();
-    CDeviceMemory memory;
-    for (const std::string& frame : record.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
-    return memory;
-}
+CDeviceMemory ReferenceDevice() { return AfterUpload(ReferenceRecord()); }
 
 TEST_F(CliDeviceTest, DownloadEqualsDecodeOfTheRawReply) {
     m_device->SetMemory(ReferenceDevice());
@@ -159,7 +148,7 @@ TEST_F(CliDeviceTest, UploadThenDownloadRoundTripsTheWorkedExample) {
     CPelionMode record = ReferenceRecord();
     record.EncodeFrames();
     EXPECT_EQ(m_device->Frames(), record.m_frames);
-    EXPECT_EQ(Count(m_device->Received(), "#GPRS1#"), 69u);
+    EXPECT_EQ(Occurrences(m_device->Received(), "#GPRS1#"), 69u);
 
     const Result down = Run({"download"});
     ASSERT_EQ(down.code, 0) << down.err;
@@ -205,7 +194,7 @@ TEST_F(CliDeviceTest, VerifyNamesTheFieldsTheDeviceChanged) {
               "Set Hour: 7 -> 12\n"
               "Guest 2: 9550002 -> 5550002\n"
               "2 settings differ, carried by 2 of the 69 frames\n");
-    EXPECT_EQ(Count(m_device->Received(), "#GPRS1#"), 0u);
+    EXPECT_EQ(Occurrences(m_device->Received(), "#GPRS1#"), 0u);
 }
 
 TEST_F(CliDeviceTest, AProfileTheWindowWouldRefuseSendsNothing) {
@@ -235,7 +224,7 @@ TEST_F(CliDeviceTest, RefusalsBeforeTheExchangePutNothingOnTheLine) {
     for (const auto& args : refused) {
         const Result r = Run(args);
         EXPECT_EQ(r.code, cli::kExitBadInput) << args.back() << ": " << r.err;
-        EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+        EXPECT_EQ(Occurrences(r.err, "\n"), 1u) << r.err;
     }
     EXPECT_EQ(m_device->Received(), "");
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "DeviceMemory.h"
 #include "FileMode.h"
 #include "HexBytes.h"
@@ -206,34 +207,29 @@ protected:
         }
         return names;
     }
-
-    static CDeviceMemory Filled(std::uint8_t value) {
-        CDeviceMemory memory;
-        for (std::size_t a = 0; a < CDeviceMemory::kSize; ++a) memory.SetByte(a, value);
-        return memory;
-    }
 };
 
 TEST_F(DeviceMemorySave, SaveReplacesTheFileOnlyOnceTheNewImageIsComplete) {
     const auto file = m_path / "pelion.bin";
     {
         const ScopedUmask scoped(0);
-        ASSERT_EQ(Filled(0x01).SaveFile(file), 0);
+        ASSERT_EQ(FilledMemory(0x01).SaveFile(file), 0);
     }
     EXPECT_EQ(ModeOf(file.string()), 0600);
     ::chmod(file.c_str(), 0640);
 
     bool hookRan = false;
-    const int saved = Filled(0x02).SaveFile(file, [&](const std::filesystem::path& temporary) {
-        hookRan = true;
-        EXPECT_EQ(temporary.parent_path(), m_path);
-        EXPECT_TRUE(temporary.filename().string().starts_with(".pelion.bin."));
-        CDeviceMemory seen;
-        ASSERT_FALSE(seen.LoadFile(file));
-        EXPECT_EQ(seen.Byte(0), 0x01);
-        ASSERT_FALSE(seen.LoadFile(temporary));
-        EXPECT_EQ(seen.Byte(CDeviceMemory::kSize - 1), 0x02);
-    });
+    const int saved =
+        FilledMemory(0x02).SaveFile(file, [&](const std::filesystem::path& temporary) {
+            hookRan = true;
+            EXPECT_EQ(temporary.parent_path(), m_path);
+            EXPECT_TRUE(temporary.filename().string().starts_with(".pelion.bin."));
+            CDeviceMemory seen;
+            ASSERT_FALSE(seen.LoadFile(file));
+            EXPECT_EQ(seen.Byte(0), 0x01);
+            ASSERT_FALSE(seen.LoadFile(temporary));
+            EXPECT_EQ(seen.Byte(CDeviceMemory::kSize - 1), 0x02);
+        });
     ASSERT_EQ(saved, 0);
     EXPECT_TRUE(hookRan);
     CDeviceMemory read;
@@ -249,11 +245,11 @@ TEST_F(DeviceMemorySave, FailedSaveLeavesNoTemporaryBehind) {
     // A folder in the file's place: the temporary is written, the rename fails.
     const auto taken = m_path / "pelion.bin";
     std::filesystem::create_directories(taken / "inside");
-    EXPECT_NE(Filled(0x03).SaveFile(taken), 0);
+    EXPECT_NE(FilledMemory(0x03).SaveFile(taken), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"pelion.bin"});
     EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
 
-    EXPECT_EQ(Filled(0x03).SaveFile(m_path / "no-folder" / "pelion.bin"), ENOENT);
+    EXPECT_EQ(FilledMemory(0x03).SaveFile(m_path / "no-folder" / "pelion.bin"), ENOENT);
     EXPECT_EQ(Listing(), std::vector<std::string>{"pelion.bin"});
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DeviceImages.h"
 #include "DeviceMemory.h"
 #include "FrameChanges.h"
 #include "ReferenceRecord.h"
@@ -32,9 +33,7 @@ TEST(FrameChanges, DumpOffsetsAgreeWithTheDeviceDumpForEveryAddress) {
 TEST(FrameChanges, OnlyTheFramesThatWriteANewValueAreLeft) {
     CPelionMode record = ReferenceRecord();
     record.EncodeFrames();
-    CDeviceMemory device;
-    for (const std::string& frame : record.m_frames) device.ApplyFrame(frame);
-    const std::string dump = device.Dump();
+    const std::string dump = AfterFrames(record.m_frames).Dump();
     EXPECT_TRUE(ChangedFrames(record.m_frames, dump).empty());
 
     struct Row {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "DeviceImages.h"
 #include "DeviceMemory.h"
 #include "PelionMode.h"
 #include "SameSettings.h"
@@ -11,15 +12,12 @@ namespace {
 
 // What a device running `memory` would send back after receiving `sent`'s frames.
 CPelionMode ThroughDevice(CPelionMode sent, CDeviceMemory memory = {}) {
-    sent.EncodeFrames();
-    for (const std::string& frame : sent.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
     CPelionMode received;
-    received.m_dump = "#GPRS2#" + memory.Dump() + "END";
+    received.m_dump = "#GPRS2#" + AfterUpload(std::move(sent), std::move(memory)).Dump() + "END";
     received.DecodeDump();
     EXPECT_EQ(received.m_dumpMissing, 0u);
     return received;
 }
-
 
 CString Digits(long value) { return CString::FromUtf8(std::to_string(value)); }
 
@@ -113,9 +111,7 @@ TEST(RoundTrip, WhatDoesNotSurviveTheDevice) {
 TEST(RoundTrip, UploadRewritesEveryGuestOfAFullDevice) {
     CPelionMode full;
     for (std::size_t k = 0; k < full.m_guests.size(); ++k) full.m_guests[k] = Digits(k + 1);
-    CDeviceMemory memory;
-    full.EncodeFrames();
-    for (const std::string& frame : full.m_frames) ASSERT_TRUE(memory.ApplyFrame(frame));
+    const CDeviceMemory memory = AfterUpload(full);
 
     CPelionMode cleared;
     cleared.m_guests[100] = u"42";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "DeviceMemory.h"
 #include "DeviceSession.h"
 #include "FakeDevicePort.h"
@@ -90,13 +91,7 @@ using Events = std::vector<std::string>;
 
 // The image of a device that took the reference record's frames: zero bytes
 // in the unused addresses, blanks in the empty guest slots.
-std::string ReferenceImage() {
-    CPelionMode record = ReferenceRecord();
-    record.EncodeFrames();
-    CDeviceMemory memory;
-    for (const std::string& frame : record.m_frames) memory.ApplyFrame(frame);
-    return memory.Dump();
-}
+std::string ReferenceImage() { return AfterUpload(ReferenceRecord()).Dump(); }
 
 std::string Reply(const std::string& image) { return "#GPRS2#" + image + "END"; }
 
@@ -319,11 +314,7 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
     return steps;
 }
 
-std::vector<std::string> ReferenceFrames() {
-    CPelionMode record = ReferenceRecord();
-    record.EncodeFrames();
-    return record.m_frames;
-}
+std::vector<std::string> ReferenceFrames() { return FramesOf(ReferenceRecord()); }
 
 TEST(DeviceSession, UploadPacesEveryFrameAndEndsWithCompleteSet) {
     Fixture f;

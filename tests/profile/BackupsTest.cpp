@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "Backups.h"
 #include "FileMode.h"
 #include "Profile.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +24,11 @@ namespace {
 
 class BackupsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/torvane-backups-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_folder = m_root + "/backups";
+    // A folder that cannot be made, even by root: a file stands in its way.
+    std::string Blocked() const {
+        std::ofstream(m_root + "/file") << "in the way";
+        return m_root + "/file/backups";
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     std::set<std::string> Names() const {
         std::set<std::string> names;
@@ -41,8 +42,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    std::string m_root;
-    std::string m_folder;
+    ScratchFolder m_scratch;
+    const std::string m_root = m_scratch.Path().string();
+    const std::string m_folder = m_root + "/backups";
 };
 
 // Restores an environment variable at the end of the scope.
@@ -180,16 +182,50 @@ TEST_F(BackupsTest, ListGivesTheSetsNewestFirstWithTheirPorts) {
 }
 
 TEST_F(BackupsTest, AFolderThatCannotBeMadeSaysWhy) {
-    std::ofstream(m_root + "/file") << "in the way";
+    const std::string blocked = Blocked();
     try {
-        backups::Keep(m_root + "/file/backups", std::chrono::system_clock::now(), "upload",
-                      {{"json", "{}"}});
+        backups::Keep(blocked, std::chrono::system_clock::now(), "upload", {{"json", "{}"}});
         FAIL() << "no error";
     } catch (const profile::Error& error) {
-        EXPECT_NE(std::string(error.what()).find("cannot create " + m_root + "/file/backups"),
-                  std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("cannot create " + blocked), std::string::npos)
             << error.what();
     }
+}
+
+// A run of exchanges, some with a folder that cannot be made: the user hears
+// of the first failure, and of a later one only after a backup has worked.
+TEST_F(BackupsTest, AKeeperTellsAFailureOnceUntilABackupWorksAgain) {
+    const std::string blocked = Blocked();
+    struct Step {
+        bool fails;
+        const char* kind;
+        bool told;
+    };
+    const Step steps[] = {
+        {false, "download", false}, {true, "download", true}, {true, "upload", false},
+        {true, "download", false},  {false, "upload", false}, {true, "upload", true},
+        {true, "upload", false},
+    };
+    backups::CKeeper keeper;
+    auto when = std::chrono::system_clock::from_time_t(1'800'000'000);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        when += std::chrono::seconds{1};
+        const std::optional<std::string> told =
+            keeper.Keep(step.fails ? blocked : m_folder, when, step.kind, {{"json", "{}"}});
+        if (!step.fails) ++kept;
+        ASSERT_EQ(told.has_value(), step.told) << "step " << i;
+        if (told) {
+            const std::string kind = step.kind;
+            EXPECT_EQ(*told, "No backup was kept of this " + kind + ": cannot create " + blocked +
+                                 ": Not a directory. The " + kind +
+                                 " goes on; further backups that fail are not reported until"
+                                 " one succeeds.")
+                << "step " << i;
+        }
+    }
+    EXPECT_EQ(Names().size(), kept);
 }
 
 }  // namespace

@@ -5,17 +5,15 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "HexBytes.h"
 #include "PelionMode.h"
 #include "PelionSimulator.h"
+#include "QueueTarget.h"
 #include "ReferenceFrames.h"
 #include "ReferenceRecord.h"
 #include "SameSettings.h"
@@ -30,16 +28,8 @@ constexpr std::size_t kReadCapacity = 256;
 
 // Plays the main window: queues what the listener posts and serves it on the
 // test thread, one read of at most 256 bytes per receive notification.
-class CWindow : public CMessageTarget {
+class CWindow : public QueueTarget {
 public:
-    void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        {
-            std::lock_guard lock(m_mutex);
-            m_queue.push_back({message, wParam, lParam});
-        }
-        m_posted.notify_all();
-    }
-
     struct Stats {
         int notifications = 0;
         int emptyReads = 0;
@@ -53,7 +43,7 @@ public:
         std::string received;
         const auto end = std::chrono::steady_clock::now() + kDeadline;
         while (!done(received)) {
-            std::optional<Posted> posted = Take(end);
+            std::optional<PostedMessage> posted = Take(end);
             if (!posted) break;
             if (posted->message != CSerialWnd::DefaultComMsg() || posted->lParam != 0) {
                 stats.foreignMessage = true;
@@ -69,25 +59,6 @@ public:
         }
         return received;
     }
-
-private:
-    struct Posted {
-        unsigned message;
-        std::uintptr_t wParam;
-        std::intptr_t lParam;
-    };
-
-    std::optional<Posted> Take(std::chrono::steady_clock::time_point end) {
-        std::unique_lock lock(m_mutex);
-        if (!m_posted.wait_until(lock, end, [this] { return !m_queue.empty(); })) return {};
-        const Posted posted = m_queue.front();
-        m_queue.pop_front();
-        return posted;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_posted;
-    std::deque<Posted> m_queue;
 };
 
 const std::string kDownload = "#GPRS2#";

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "HexBytes.h"
 #include "PelionSimulator.h"
 #include "ReferenceFrames.h"
@@ -45,14 +46,6 @@ CDeviceMemory PatternMemory() {
     CDeviceMemory memory;
     for (std::size_t address = 0; address < CDeviceMemory::kSize; ++address) {
         memory.SetByte(address, static_cast<std::uint8_t>(address * 7 + 3));
-    }
-    return memory;
-}
-
-CDeviceMemory FilledMemory(std::uint8_t value) {
-    CDeviceMemory memory;
-    for (std::size_t address = 0; address < CDeviceMemory::kSize; ++address) {
-        memory.SetByte(address, value);
     }
     return memory;
 }

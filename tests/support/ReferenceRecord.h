@@ -28,3 +28,12 @@ inline CPelionMode ReferenceRecord(const CString& password = u"80726") {
     record.m_group2Value = u"999";
     return record;
 }
+
+// The reference record as the window's guest list keeps it: the guests at
+// the front, so slot 249 comes back as slot 2.
+inline CPelionMode CompactedReferenceRecord(const CString& password = u"80726") {
+    CPelionMode record = ReferenceRecord(password);
+    record.m_guests[249].Empty();
+    record.m_guests[2] = u"5550250";
+    return record;
+}

@@ -29,8 +29,11 @@ public:
 
     std::optional<PostedMessage> Take(
         std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+        return Take(std::chrono::steady_clock::now() + deadline);
+    }
+    std::optional<PostedMessage> Take(std::chrono::steady_clock::time_point end) {
         std::unique_lock lock(m_mutex);
-        if (!m_posted.wait_for(lock, deadline, [this] { return !m_queue.empty(); })) {
+        if (!m_posted.wait_until(lock, end, [this] { return !m_queue.empty(); })) {
             return std::nullopt;
         }
         PostedMessage message = m_queue.front();

@@ -1,0 +1,61 @@
+#include "DeviceKnowledge.h"
+
+#include <algorithm>
+
+#include <utility>
+
+#include "FrameChanges.h"
+#include "MemoryMap.h"
+
+void CDeviceKnowledge::Downloaded(std::string_view dump, std::size_t settingsArrived) {
+    // A short reply is no base for leaving frames out.
+    if (settingsArrived >= DumpLayout::kSize && dump.size() >= DumpLayout::kSize) {
+        m_settings = std::string(dump.substr(0, DumpLayout::kSize));
+    } else {
+        m_settings.reset();
+    }
+}
+
+void CDeviceKnowledge::Forget() { m_settings.reset(); }
+
+std::size_t CDeviceKnowledge::ChangedFrameCount(const std::vector<std::string>& frames) const {
+    return m_settings ? ChangedFrames(frames, *m_settings).size() : frames.size();
+}
+
+std::vector<std::string> CDeviceKnowledge::PlanUpload(std::vector<std::string> frames) {
+    m_changesOnly = std::exchange(m_changesOnlyRequested, false) && m_settings;
+    m_encoded = frames.size();
+    if (m_changesOnly) {
+        std::vector<std::string> changed;
+        for (std::size_t index : ChangedFrames(frames, *m_settings)) {
+            changed.push_back(std::move(frames[index]));
+        }
+        frames = std::move(changed);
+    }
+    m_sending = frames;
+    return frames;
+}
+
+SUploadResult CDeviceKnowledge::UploadEnded(const SUploadOutcome& outcome) {
+    SUploadResult result;
+    result.changesOnly = std::exchange(m_changesOnly, false);
+    result.framesSent = static_cast<std::size_t>(std::max(outcome.framesSent, 0));
+    result.framesPlanned = m_sending.size();
+    result.framesEncoded = m_encoded;
+    result.whole =
+        outcome.kind == SUploadOutcome::EComplete && result.framesSent == m_sending.size();
+    // What a broken-off upload left in the device is not known here.
+    if (!result.whole) {
+        m_settings.reset();
+    } else if (m_settings) {
+        m_settings = ApplyFramesToDump(std::move(*m_settings), m_sending);
+    }
+    m_sending.clear();
+    return result;
+}
+
+void CDeviceKnowledge::UploadBrokenOff() {
+    m_settings.reset();
+    m_sending.clear();
+    m_changesOnly = false;
+}
