@@ -5,7 +5,7 @@
 // worker procedures, which reach the window only through sent and posted
 // calls.
 
-#include "Markers.h"
+#include "Pauses.h"
 #include "MemoryMap.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"

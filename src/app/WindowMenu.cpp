@@ -13,7 +13,7 @@
 #include "FileDialog.h"
 #include "FrameChanges.h"
 #include "GuestRows.h"
-#include "Markers.h"
+#include "Pauses.h"
 #include "MemoryMap.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"

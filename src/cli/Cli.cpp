@@ -17,14 +17,14 @@
 #include "PelionMode.h"
 #include "PortList.h"
 #include "Profile.h"
+#include "Protocol.h"
+#include "ReplyDump.h"
 #include "TorvaneVersion.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kProgram = "torvane-cli";
-constexpr std::string_view kMarker = "#GPRS2#";
-constexpr std::string_view kTrailer = "END";
 
 // Bad input, worded for the user, with the file it is about.
 struct InputError {
@@ -84,7 +84,7 @@ void WriteOutput(const std::string& path, std::string_view bytes, std::ostream& 
 // A record decoded from the settings bytes of a dump (without the marker).
 CPelionMode Decoded(std::string_view settings) {
     CPelionMode record;
-    record.m_dump = std::string(kMarker) + std::string(settings);
+    record.m_dump = std::string(protocol::kDownload) + std::string(settings);
     record.DecodeDump();
     return record;
 }
@@ -106,20 +106,14 @@ int ShortDumpWarning(std::ostream& err, const std::string& what, std::size_t mis
 
 int Decode(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
     const std::string reply = ReadInput(path, in);
-    // Like the receive path: whatever came before the marker is not the reply.
-    const std::size_t marker = reply.find(kMarker);
-    if (marker == std::string::npos) {
-        throw InputError{path, "no \"" + std::string(kMarker) + "\" marker: not a settings reply"};
+    // The reply ends where the download's does, the end of the file standing
+    // for the silence that ends a short one.
+    CReplyDump dump;
+    if (!ReadReply(reply, dump)) {
+        throw InputError{
+            path, "no \"" + std::string(protocol::kDownload) + "\" marker: not a settings reply"};
     }
-    const std::size_t dumpStart = marker + kMarker.size();
-    // The trailer ends the dump; "END" may occur inside the image too, so the
-    // last one counts. Without a trailer every byte after the marker is dump.
-    std::size_t dumpEnd = reply.rfind(kTrailer);
-    if (dumpEnd == std::string::npos || dumpEnd < dumpStart) dumpEnd = reply.size();
-
-    CPelionMode mode;
-    mode.m_dump = reply.substr(marker, dumpEnd - marker);
-    mode.DecodeDump();
+    const CPelionMode mode = dump.Record();
     out << profile::Write(mode);
     if (mode.m_dumpMissing > 0) return ShortDumpWarning(err, path, mode.m_dumpMissing);
     return kExitOk;

@@ -14,6 +14,7 @@
 #include "PelionSimulator.h"
 #include "PortAccess.h"
 #include "Profile.h"
+#include "Protocol.h"
 #include "Serial.h"
 #include "SerialDevicePort.h"
 
@@ -21,8 +22,6 @@ namespace cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr std::size_t kReplyLength = 7 + 1816 + 3;
 
 std::string Seconds(std::chrono::milliseconds time) {
     char text[32];
@@ -217,6 +216,11 @@ int CDeviceLink::AwaitReply(const char* what, const std::function<bool()>& done)
             Pump(deadline, [&] { return done() || m_lost || m_session->BytesReceived() != seen; });
         if (m_lost) return Lost();
         if (done()) return kExitOk;
+        // A reply that fell silent may end short, with what it brought.
+        if (!finished && begun) {
+            m_session->ReplySilent();
+            if (done()) return kExitOk;
+        }
         if (!finished) {
             EndProgress();
             m_err << "torvane-cli: " << m_name << ": ";
@@ -316,8 +320,9 @@ int CDeviceLink::Lost() {
 
 void CDeviceLink::OnProgress(int position) {
     if (!m_showProgress || m_frameCount > 0 || position == 0) return;
-    Progress("download: " + std::to_string(std::min<std::size_t>(position, kReplyLength)) + " of " +
-             std::to_string(kReplyLength) + " bytes");
+    Progress(
+        "download: " + std::to_string(std::min<std::size_t>(position, protocol::kReplyLength)) +
+        " of " + std::to_string(protocol::kReplyLength) + " bytes");
 }
 
 void CDeviceLink::OnNotice(const SNotice& notice) {

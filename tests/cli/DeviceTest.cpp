@@ -4,6 +4,7 @@
 // that paces as the window does.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Cli.h"
@@ -119,6 +121,60 @@ TEST_F(CliDeviceTest, DownloadEqualsDecodeOfTheRawReply) {
     EXPECT_EQ(toStdout.out, decoded.str());
 }
 
+// Whatever the device sends, the profile a download writes is what `decode`
+// makes of the reply it saved. A reply that stops short ends once the line
+// has been silent for the gap, with the fields it reached.
+TEST_F(CliDeviceTest, ADownloadsProfileIsDecodeOfItsRawReply) {
+    struct Row {
+        const char* what;
+        SimulatorFaults faults;
+        CDeviceMemory memory;
+        int code;
+        const char* warning;  // nullptr: stderr empty
+    };
+    SimulatorFaults endInside;
+    endInside.endInsideImageAt = 1500;
+    CDeviceMemory unusedEnd = ReferenceDevice();
+    for (std::size_t i = 0; i < 3; ++i)
+        unusedEnd.SetByte(0x00D8 + i, static_cast<std::uint8_t>("END"[i]));
+    SimulatorFaults cut;
+    cut.shortDump = 200;
+    SimulatorFaults cutWithoutEnd;
+    cutWithoutEnd.shortDump = 300;
+    cutWithoutEnd.neverSendEnd = true;
+    SimulatorFaults noise;
+    noise.noiseBeforeReply = "AT\r\nOK END #GPRS";
+    const Row rows[] = {
+        {"END inside the image", endInside, ReferenceDevice(), 0, nullptr},
+        {"END in unused memory", {}, unusedEnd, 0, nullptr},
+        {"a short dump", cut, ReferenceDevice(), cli::kExitShortDump,
+         "warning: short dump, 1616 of 1816 bytes missing"},
+        {"a short dump without END", cutWithoutEnd, ReferenceDevice(), cli::kExitShortDump,
+         "warning: short dump, 1516 of 1816 bytes missing"},
+        {"noise before the marker", noise, ReferenceDevice(), 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_device->SetFaults(row.faults);
+        m_device->SetMemory(row.memory);
+        const Result r = Run({"download", "-o", Path("device.json"), "--raw", Path("reply.bin")});
+        EXPECT_EQ(r.code, row.code) << r.err;
+        if (row.warning) {
+            EXPECT_NE(r.err.find(row.warning), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+        std::ostringstream decoded, err;
+        EXPECT_EQ(cli::Run({"decode", Path("reply.bin")}, decoded, err), row.code) << err.str();
+        EXPECT_EQ(ReadBack("device.json"), decoded.str());
+        // The fields the reply reached are there, whole or short.
+        const CPelionMode record = profile::Parse(ReadBack("device.json"));
+        EXPECT_EQ(record.m_admin.ToUtf8(), "55501234");
+        EXPECT_EQ(record.m_guests[1].ToUtf8(), "5550002");
+        EXPECT_EQ(record.m_guests[249].ToUtf8(), row.code == 0 ? "5550250" : "");
+    }
+}
+
 TEST_F(CliDeviceTest, UploadThenDownloadRoundTripsTheWorkedExample) {
     const std::string file = ProfileFile("example.json", ReferenceRecord());
     const Result up = Run({"upload", file});
@@ -221,17 +277,37 @@ TEST_F(CliDeviceTest, TimeOutsEndAWaitForASilentOrStoppingDevice) {
               "torvane-cli: " + silent +
                   ": no answer within 0.2 s (awaited the settings reply; 0 bytes arrived)\n");
 
-    // The dump stops before its end.
-    SimulatorFaults faults;
-    faults.neverSendEnd = true;
-    m_device->SetFaults(faults);
-    const Result r = Run({"download"});
-    EXPECT_EQ(r.code, cli::kExitNoAnswer);
-    EXPECT_EQ(r.err,
-              "torvane-cli: " + m_device->PortPath() +
-                  ": the reply stopped for more than 0.3 s (awaited the settings reply; 1823 bytes "
+    // Something began to come, but never the reply.
+    const int noisy = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(noisy, 0);
+    ASSERT_EQ(::grantpt(noisy), 0);
+    ASSERT_EQ(::unlockpt(noisy), 0);
+    const std::string noisyPath = ::ptsname(noisy);
+    std::thread line([noisy] {
+        // Answers the command with noise alone.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{20000};
+        std::string command;
+        while (command.size() < 7 && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{noisy, POLLIN, 0};
+            ::poll(&readable, 1, 50);  // a hang-up before the port opens wakes it too
+            char buffer[16];
+            const ssize_t count = ::read(noisy, buffer, sizeof buffer);
+            if (count > 0) command.append(buffer, static_cast<std::size_t>(count));
+        }
+        EXPECT_EQ(command, "#GPRS2#");
+        EXPECT_EQ(::write(noisy, "AT\r\n", 4), 4);
+    });
+    std::ostringstream noiseOut, noiseErr;
+    const int noiseCode =
+        cli::Run({"download", "--port", noisyPath}, noiseOut, noiseErr, m_environment);
+    line.join();
+    ::close(noisy);
+    EXPECT_EQ(noiseCode, cli::kExitNoAnswer);
+    EXPECT_EQ(noiseErr.str(),
+              "torvane-cli: " + noisyPath +
+                  ": the reply stopped for more than 0.3 s (awaited the settings reply; 4 bytes "
                   "arrived)\n");
-
+    SimulatorFaults faults;
     // Learning without an answer.
     faults = {};
     faults.learn = SimulatorFaults::Learn::Silent;

@@ -110,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     session.PortOpened();
                 }
                 break;
+            case 9:
+                session.ReplySilent();
+                break;
             default:
                 session.Receive(
                     input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 300)));
