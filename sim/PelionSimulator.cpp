@@ -305,7 +305,7 @@ bool CPelionSimulator::CServer::SendDump(const SimulatorFaults& faults) {
     if (!faults.neverSendEnd) reply += kEnd;
     return Answer(reply, faults,
                   std::string(protocol::kDownload) + " + " + std::to_string(image.size()) +
-                      " bytes" + (faults.neverSendEnd ? "" : " + END"));
+                      " bytes" + (faults.neverSendEnd ? "" : " + " + std::string(kEnd)));
 }
 
 bool CPelionSimulator::CServer::Learn(const SimulatorFaults& faults) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "DeviceSession.h"
 #include "FakeDevicePort.h"
 #include "Profile.h"
+#include "Reads.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -67,24 +67,10 @@ CDeviceMemory FullDevice() {
     return memory;
 }
 
-std::vector<std::vector<std::string>> Reads(const std::string& reply) {
-    const auto chunks = [&](std::size_t size) {
-        std::vector<std::string> reads;
-        for (std::size_t at = 0; at < reply.size(); at += size)
-            reads.push_back(reply.substr(at, size));
-        return reads;
-    };
-    std::vector<std::vector<std::string>> splits{{reply}, chunks(1), chunks(32)};
-    std::mt19937 random(5);
-    for (int round = 0; round < 5; ++round) {
-        std::vector<std::string> reads;
-        for (std::size_t at = 0; at < reply.size();) {
-            const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 256)(random);
-            reads.push_back(reply.substr(at, size));
-            at += size;
-        }
-        splits.push_back(reads);
-    }
+// Whole, byte by byte, in the simulator's 32-byte chunks, and at random.
+std::vector<ReadList> Splits(const std::string& reply) {
+    std::vector<ReadList> splits{{reply}, ChunkedReads(reply, 1), ChunkedReads(reply, 32)};
+    for (ReadList& reads : RandomReads(reply, 256, 5, 5)) splits.push_back(reads);
     return splits;
 }
 
@@ -118,7 +104,7 @@ TEST(DownloadAndDecode, GiveOneProfileForEveryReplyAndEverySplit) {
         EXPECT_EQ(code, row.arrived < DumpLayout::kSize ? cli::kExitShortDump : cli::kExitOk)
             << err.str();
 
-        for (const std::vector<std::string>& reads : Reads(row.reply)) {
+        for (const std::vector<std::string>& reads : Splits(row.reply)) {
             CFakeDevicePort port;
             DownloadListener listener;
             CDeviceSession session(port, listener);

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
+#include "Reads.h"
 #include "ReplyDump.h"
 
 namespace {
@@ -59,24 +59,10 @@ std::vector<Row> Rows() {
     };
 }
 
-std::vector<std::vector<std::string>> Splits(const std::string& bytes) {
-    std::vector<std::vector<std::string>> splits{{bytes}};
-    for (std::size_t size : {1, 2, 32, 256}) {
-        std::vector<std::string> pieces;
-        for (std::size_t at = 0; at < bytes.size(); at += size)
-            pieces.push_back(bytes.substr(at, size));
-        splits.push_back(pieces);
-    }
-    std::mt19937 random(11);
-    for (int round = 0; round < 10; ++round) {
-        std::vector<std::string> pieces;
-        for (std::size_t at = 0; at < bytes.size();) {
-            const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 100)(random);
-            pieces.push_back(bytes.substr(at, size));
-            at += size;
-        }
-        splits.push_back(pieces);
-    }
+std::vector<ReadList> Splits(const std::string& bytes) {
+    std::vector<ReadList> splits{{bytes}};
+    for (std::size_t size : {1, 2, 32, 256}) splits.push_back(ChunkedReads(bytes, size));
+    for (ReadList& reads : RandomReads(bytes, 100, 10, 11)) splits.push_back(reads);
     return splits;
 }
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <functional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "DeviceMemory.h"
 #include "DeviceSession.h"
 #include "FakeDevicePort.h"
+#include "Reads.h"
 #include "ReferenceRecord.h"
 #include "SameSettings.h"
 
@@ -111,13 +111,7 @@ const std::string kRecordEvent = "record 55501234 5550001 999 arrived 1816";
 std::vector<std::vector<std::string>> Splits(const std::string& stream) {
     std::vector<std::vector<std::string>> splits;
     splits.push_back({stream});
-    auto chunks = [&](std::size_t size) {
-        std::vector<std::string> reads;
-        for (std::size_t at = 0; at < stream.size(); at += size)
-            reads.push_back(stream.substr(at, size));
-        return reads;
-    };
-    for (std::size_t size : {1, 2, 3, 7, 256}) splits.push_back(chunks(size));
+    for (std::size_t size : {1, 2, 3, 7, 256}) splits.push_back(ChunkedReads(stream, size));
     // Two reads, cut everywhere in and around each marker and at a stride
     // through the rest (every cut of a long stream would take minutes under
     // the sanitizers).
@@ -133,16 +127,7 @@ std::vector<std::vector<std::string>> Splits(const std::string& stream) {
     for (std::size_t cut : cuts) {
         if (cut < stream.size()) splits.push_back({stream.substr(0, cut), stream.substr(cut)});
     }
-    std::mt19937 random(7);
-    for (int round = 0; round < 20; ++round) {
-        std::vector<std::string> reads;
-        for (std::size_t at = 0; at < stream.size();) {
-            const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 300)(random);
-            reads.push_back(stream.substr(at, size));
-            at += size;
-        }
-        splits.push_back(reads);
-    }
+    for (ReadList& reads : RandomReads(stream, 300, 20, 7)) splits.push_back(reads);
     return splits;
 }
 
