@@ -17,6 +17,7 @@
 #include "Cli.h"
 #include "DeviceMemory.h"
 #include "Profile.h"
+#include "Protocol.h"
 #include "ReferenceRecord.h"
 #include "ScratchFolder.h"
 
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr double kBitsPerByte = 10.0;
-constexpr std::size_t kReplyBytes = 7 + 1816 + 3;
+constexpr std::size_t kReplyBytes = protocol::kReplyLength;
 
 // Seconds one run of the tool took; negative when it failed.
 double Time(const std::vector<std::string>& args) {

@@ -25,6 +25,7 @@
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "PelionSimulator.h"
+#include "Protocol.h"
 #include "Serial.h"
 #include "WinApp.h"
 
@@ -147,7 +148,7 @@ void BM_Upload(benchmark::State& state) {
         // What went on the line: "#GPRS1#" and the frame, n times.
         std::size_t bytes = 0;
         const std::vector<std::string> frames = session.Device().Frames();
-        for (const std::string& frame : frames) bytes += 7 + frame.size();
+        for (const std::string& frame : frames) bytes += protocol::kWrite.size() + frame.size();
         minimum = static_cast<double>(frames.size()) * 1.05 + LineSeconds(bytes, baudRate);
         state.counters["frames"] = static_cast<double>(frames.size());
         state.SetIterationTime(seconds);

@@ -2,15 +2,9 @@
 
 #include "DeviceMemory.h"
 #include "Frame.h"
+#include "Protocol.h"
 
-namespace {
-
-constexpr std::string_view kDownloadCommand = "#GPRS2#";
-constexpr std::string_view kWriteCommand = "#GPRS1#";
-constexpr std::string_view kLearnCommand = "#LEARN#";
-constexpr std::size_t kCommandSize = 7;
-
-}  // namespace
+using protocol::kCommandSize;
 
 bool CDeviceInput::Next(SDeviceInputEvent& event) {
     return m_inFrame ? NextFrame(event) : NextCommand(event);
@@ -19,7 +13,7 @@ bool CDeviceInput::Next(SDeviceInputEvent& event) {
 bool CDeviceInput::NextCommand(SDeviceInputEvent& event) {
     std::size_t first = std::string::npos;
     std::string_view command;
-    for (std::string_view candidate : {kDownloadCommand, kWriteCommand, kLearnCommand}) {
+    for (std::string_view candidate : {protocol::kDownload, protocol::kWrite, protocol::kLearn}) {
         const std::size_t at = m_pending.find(candidate);
         if (at < first) {
             first = at;
@@ -33,9 +27,9 @@ bool CDeviceInput::NextCommand(SDeviceInputEvent& event) {
     }
     m_pending.erase(0, first + kCommandSize);
     event = {};
-    if (command == kDownloadCommand) {
+    if (command == protocol::kDownload) {
         event.kind = SDeviceInputEvent::EDownload;
-    } else if (command == kLearnCommand) {
+    } else if (command == protocol::kLearn) {
         event.kind = SDeviceInputEvent::ELearn;
     } else {
         event.kind = SDeviceInputEvent::EWrite;
@@ -73,7 +67,8 @@ bool CDeviceInput::NextFrame(SDeviceInputEvent& event) {
     if (m_pending.size() < size) return false;
     if (std::string_view(m_pending).substr(kHeaderSize + n, kTrailer.size()) != kTrailer) {
         event = Refuse(kHeaderSize + n,
-                       "trailer " + HexText(m_pending.substr(kHeaderSize + n, 3)) + " is not END");
+                       "trailer " + HexText(m_pending.substr(kHeaderSize + n, kTrailer.size())) +
+                           " is not " + std::string(kTrailer));
         return true;
     }
     event = {};

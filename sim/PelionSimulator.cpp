@@ -18,16 +18,14 @@
 
 #include "DeviceInput.h"
 #include "Frame.h"
+#include "Protocol.h"
 
 namespace {
 
-constexpr std::string_view kDownloadCommand = "#GPRS2#";
-constexpr std::string_view kWriteCommand = "#GPRS1#";
-constexpr std::string_view kLearnCommand = "#LEARN#";
-constexpr std::string_view kEnd = "END";
-constexpr std::string_view kOk = "OK";
-constexpr std::string_view kError = "ERROR";
-constexpr std::string_view kLearnFailed = "ER";
+using protocol::kEnd;
+using protocol::kError;
+using protocol::kLearnFailed;
+using protocol::kOk;
 
 constexpr long kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 
@@ -114,7 +112,7 @@ std::chrono::nanoseconds LineTime(std::size_t bytes, int baudRate) {
 }
 
 std::string LearnAnswer(SimulatorFaults::Learn learn) {
-    std::string answer(kLearnCommand);
+    std::string answer(protocol::kLearn);
     switch (learn) {
         case SimulatorFaults::Learn::Ok:
             answer += kOk;
@@ -250,13 +248,13 @@ bool CPelionSimulator::CServer::Process() {
 bool CPelionSimulator::CServer::Serve(const SDeviceInputEvent& event) {
     switch (event.kind) {
         case SDeviceInputEvent::EDownload:
-            Log("command " + std::string(kDownloadCommand));
+            Log("command " + std::string(protocol::kDownload));
             return SendDump(Faults());
         case SDeviceInputEvent::ELearn:
-            Log("command " + std::string(kLearnCommand));
+            Log("command " + std::string(protocol::kLearn));
             return Learn(Faults());
         case SDeviceInputEvent::EWrite:
-            Log("command " + std::string(kWriteCommand));
+            Log("command " + std::string(protocol::kWrite));
             m_frameFaults = Faults();
             return true;
         case SDeviceInputEvent::ERefused:
@@ -302,12 +300,12 @@ bool CPelionSimulator::CServer::SendDump(const SimulatorFaults& faults) {
         image.resize(std::min(image.size(), static_cast<std::size_t>(faults.shortDump)));
     }
 
-    std::string reply(kDownloadCommand);
+    std::string reply(protocol::kDownload);
     reply += image;
     if (!faults.neverSendEnd) reply += kEnd;
     return Answer(reply, faults,
-                  std::string(kDownloadCommand) + " + " + std::to_string(image.size()) + " bytes" +
-                      (faults.neverSendEnd ? "" : " + END"));
+                  std::string(protocol::kDownload) + " + " + std::to_string(image.size()) +
+                      " bytes" + (faults.neverSendEnd ? "" : " + " + std::string(kEnd)));
 }
 
 bool CPelionSimulator::CServer::Learn(const SimulatorFaults& faults) {

@@ -5,9 +5,9 @@
 // worker procedures, which reach the window only through sent and posted
 // calls.
 
-#include "Markers.h"
 #include "MemoryMap.h"
 #include "MessageBox.h"
+#include "Pauses.h"
 #include "PelionDlg.h"
 #include "PortDriver.h"
 #include "Serial.h"

@@ -26,14 +26,14 @@
 #include "PelionMode.h"
 #include "PortList.h"
 #include "Profile.h"
+#include "Protocol.h"
+#include "ReplyDump.h"
 #include "TorvaneVersion.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kProgram = "torvane-cli";
-constexpr std::string_view kMarker = "#GPRS2#";
-constexpr std::string_view kTrailer = "END";
 
 // Bad input, worded for the user, with the file it is about.
 struct InputError {
@@ -121,26 +121,20 @@ int ShortDumpWarning(std::ostream& err, const std::string& what, std::size_t mis
     return kExitShortDump;
 }
 
-// The reply from its marker to the end of its dump, as the session hands it
-// to the record.
-std::string ReplyDump(const std::string& path, const std::string& reply) {
-    // Like the receive path: whatever came before the marker is not the reply.
-    const std::size_t marker = reply.find(kMarker);
-    if (marker == std::string::npos) {
-        throw InputError{path, "no \"" + std::string(kMarker) + "\" marker: not a settings reply"};
+// A reply in a file of bytes as they came off the line, ended where the
+// download ends it: the end of the file stands for the silence that ends a
+// short one.
+CReplyDump ReadSavedReply(const std::string& path, const std::string& bytes) {
+    CReplyDump dump;
+    if (!ReadReply(bytes, dump)) {
+        throw InputError{
+            path, "no \"" + std::string(protocol::kDownload) + "\" marker: not a settings reply"};
     }
-    const std::size_t dumpStart = marker + kMarker.size();
-    // The trailer ends the dump; "END" may occur inside the image too, so the
-    // last one counts. Without a trailer every byte after the marker is dump.
-    std::size_t dumpEnd = reply.rfind(kTrailer);
-    if (dumpEnd == std::string::npos || dumpEnd < dumpStart) dumpEnd = reply.size();
-    return reply.substr(marker, dumpEnd - marker);
+    return dump;
 }
 
 int Decode(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
-    CPelionMode mode;
-    mode.m_dump = ReplyDump(path, ReadInput(path, in));
-    mode.DecodeDump();
+    const CPelionMode mode = ReadSavedReply(path, ReadInput(path, in)).Record();
     out << profile::Write(mode);
     if (mode.m_dumpMissing > 0) return ShortDumpWarning(err, path, mode.m_dumpMissing);
     return kExitOk;
@@ -407,14 +401,14 @@ Side ReadSide(const std::string& path, std::istream& in) {
         side.settings = profile::SettingsOf(side.record);
         return side;
     }
-    if (bytes.find(kMarker) == std::string::npos) {
+    if (bytes.find(protocol::kDownload) == std::string::npos) {
         throw InputError{path, "neither a profile (a JSON object) nor a settings reply (no \"" +
-                                   std::string(kMarker) + "\" marker)"};
+                                   std::string(protocol::kDownload) + "\" marker)"};
     }
-    side.record.m_dump = ReplyDump(path, bytes);
-    side.record.DecodeDump();
+    const CReplyDump dump = ReadSavedReply(path, bytes);
+    side.record = dump.Record();
     side.missing = side.record.m_dumpMissing;
-    side.settings = side.record.m_dump.substr(0, DumpLayout::kSize);
+    side.settings = std::string(dump.Settings());
     side.settings.resize(DumpLayout::kSize, '\0');
     return side;
 }

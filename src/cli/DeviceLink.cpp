@@ -10,6 +10,7 @@
 
 #include "Frame.h"
 #include "Profile.h"
+#include "Protocol.h"
 #include "Serial.h"
 #include "SerialDevicePort.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kReplyLength = 7 + 1816 + 3;
 
 }  // namespace
 
@@ -260,8 +260,9 @@ int CDeviceLink::Lost() {
 
 void CDeviceLink::OnProgress(int position) {
     if (!m_showProgress || m_frameCount > 0 || position == 0) return;
-    Progress("download: " + std::to_string(std::min<std::size_t>(position, kReplyLength)) + " of " +
-             std::to_string(kReplyLength) + " bytes");
+    Progress(
+        "download: " + std::to_string(std::min<std::size_t>(position, protocol::kReplyLength)) +
+        " of " + std::to_string(protocol::kReplyLength) + " bytes");
 }
 
 void CDeviceLink::OnNotice(const SNotice& notice) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Protocol.h"
+
 struct WriteEntry {
     std::uint16_t address = 0;
     std::uint8_t value = 0;
@@ -20,7 +22,7 @@ struct WriteEntry {
 
 namespace FrameLayout {
 inline constexpr char kLead = '\0';
-inline constexpr std::string_view kTrailer = "END";
+inline constexpr std::string_view kTrailer = protocol::kEnd;
 inline constexpr std::size_t kHeaderSize = 2;
 inline constexpr std::size_t kEntrySize = 3;
 // N is one byte.

@@ -8,6 +8,7 @@
 #include "Decimal.h"
 #include "Frame.h"
 #include "MemoryMap.h"
+#include "Protocol.h"
 
 static_assert(kMaxGuests == MemoryMap::kGuestSlots);
 
@@ -166,8 +167,7 @@ bool CPelionMode::DumpFlagAt(std::size_t offset) const {
 void CPelionMode::DecodeDump() {
     using namespace MemoryMap;
     using DumpLayout::OffsetOf;
-    constexpr std::size_t kMarkerLength = 7;  // "#GPRS2#"
-    m_dump.erase(0, std::min(kMarkerLength, m_dump.size()));
+    m_dump.erase(0, std::min(protocol::kDownload.size(), m_dump.size()));
     m_dumpMissing = m_dump.size() < DumpLayout::kSize ? DumpLayout::kSize - m_dump.size() : 0;
 
     // Missing bytes read as zero bytes: a text ends where the dump ends.

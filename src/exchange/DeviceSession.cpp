@@ -4,40 +4,33 @@
 #include <cerrno>
 #include <climits>
 
-#include "Markers.h"
 #include "MemoryMap.h"
+#include "Pauses.h"
+#include "Protocol.h"
 #include "Serial.h"
 
 namespace {
 
 constexpr std::size_t kReadCapacity = 256;
 
-constexpr std::string_view kDownloadMarker = marker::kDownload;
-constexpr std::string_view kLearnMarker = marker::kLearn;
-constexpr std::string_view kWriteCommand = marker::kWrite;
+using protocol::kDownload;
+using protocol::kEnd;
+using protocol::kLearn;
 
 // Every marker the receive path looks for; the unmatched end of the stream
 // is cut to the longest piece that could still begin one of them.
-constexpr std::string_view kMarkers[] = {kDownloadMarker, kLearnMarker, marker::kEnd,
-                                         marker::kError,  marker::kOk,  marker::kLearnFailed};
+constexpr std::string_view kMarkers[] = {kDownload,        kLearn,        kEnd,
+                                         protocol::kError, protocol::kOk, protocol::kLearnFailed};
 
-// The dump is the marker and the settings; beyond them only the last two
-// bytes matter, for an "END" still to come.
-constexpr std::size_t kDumpKeep = kDownloadMarker.size() + DumpLayout::kSize;
-constexpr std::size_t kEndTail = marker::kEnd.size() - 1;
+// While a dump comes, the marker and the bytes that can still decide where a
+// short one ends are kept.
+constexpr std::size_t kDumpKeep = kDownload.size() + DumpLayout::kSize + kEnd.size() - 1;
 
 // The unmatched end is cut back once it passes this, and after every read.
 constexpr std::size_t kReceiveSlack = 64;
 
 bool EndsWith(std::string_view bytes, std::string_view marker) {
     return bytes.size() >= marker.size() && bytes.substr(bytes.size() - marker.size()) == marker;
-}
-
-// The settings bytes in front of the "END" that closed the dump.
-std::size_t SettingsBytesArrived(const std::string& dump) {
-    const std::size_t end = dump.find(marker::kEnd, kDownloadMarker.size());
-    const std::size_t stop = end == std::string::npos ? dump.size() : end;
-    return std::min(stop - std::min(stop, kDownloadMarker.size()), DumpLayout::kSize);
 }
 
 int ProgressOf(std::size_t length) {
@@ -111,10 +104,10 @@ std::size_t CDeviceSession::Scan(std::string_view bytes) {
 std::size_t CDeviceSession::ScanIdle(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         m_receive.push_back(bytes[i]);
-        if (EndsWith(m_receive, kLearnMarker)) m_sawLearn = true;
-        if (EndsWith(m_receive, marker::kEnd)) m_sawEnd = true;
-        if (EndsWith(m_receive, marker::kOk)) m_sawOk = true;
-        if (EndsWith(m_receive, marker::kLearnFailed)) m_sawFail = true;
+        if (EndsWith(m_receive, kLearn)) m_sawLearn = true;
+        if (EndsWith(m_receive, kEnd)) m_sawEnd = true;
+        if (EndsWith(m_receive, protocol::kOk)) m_sawOk = true;
+        if (EndsWith(m_receive, protocol::kLearnFailed)) m_sawFail = true;
 
         if (m_sawLearn && m_sawEnd) {
             CompleteLearning();
@@ -122,14 +115,15 @@ std::size_t CDeviceSession::ScanIdle(std::string_view bytes) {
         }
         // A dump the device sends during an upload is one more reply to
         // discard: the record belongs to the upload.
-        if (m_state != EState::EUploading && EndsWith(m_receive, kDownloadMarker)) {
+        if (m_state != EState::EUploading && EndsWith(m_receive, kDownload)) {
             ClearReceive();
-            m_dump.assign(kDownloadMarker);
+            m_dump.assign(kDownload);
+            m_reply = {};
             m_state = EState::EReceiving;
             m_listener.OnBusy(true);
             return i + 1;
         }
-        if (m_state == EState::EUploading && EndsWith(m_receive, marker::kError)) {
+        if (m_state == EState::EUploading && EndsWith(m_receive, protocol::kError)) {
             StopUpload();
             return i + 1;
         }
@@ -140,16 +134,13 @@ std::size_t CDeviceSession::ScanIdle(std::string_view bytes) {
 }
 
 std::size_t CDeviceSession::ScanDump(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (m_dump.size() > kDumpKeep + kEndTail) m_dump.erase(kDumpKeep, 1);
-        m_dump.push_back(bytes[i]);
-        if (m_dump.size() >= kDownloadMarker.size() + marker::kEnd.size() &&
-            EndsWith(m_dump, marker::kEnd)) {
-            // What came behind "END" in the same read stays with the dump,
-            // which ignores it, and is read again as what follows.
-            CompleteDump(bytes.substr(i + 1, kReadCapacity));
-            return i + 1;
-        }
+    const std::size_t used = m_reply.Take(bytes);
+    m_dump.append(bytes.substr(0, std::min(used, kDumpKeep - std::min(kDumpKeep, m_dump.size()))));
+    if (m_reply.Whole()) {
+        // What came behind "END" in the same read stays with the dump, which
+        // ignores it, and is read again as what follows.
+        CompleteDump(bytes.substr(used, kReadCapacity));
+        return used;
     }
     m_listener.OnProgress(ProgressOf(m_dump.size()));
     return bytes.size();
@@ -189,23 +180,25 @@ void CDeviceSession::CompleteLearning() {
 }
 
 void CDeviceSession::CompleteDump(std::string_view rest) {
+    m_dump = m_reply.Reply();
     m_dump.append(rest);
     m_state = EState::ECompleting;
     m_listener.OnProgress(ProgressOf(m_dump.size()));
     Notify(SNotice::ECompleteReceiver);
     if (m_state != EState::ECompleting) return;
 
-    CPelionMode record;
-    record.m_dump = m_dump;
-    const std::size_t arrived = SettingsBytesArrived(m_dump);
-    record.DecodeDump();
+    CPelionMode record = m_reply.Record();
+    // Bytes behind a whole reply stay in the record's buffer, past the
+    // settings, where nothing reads them.
+    if (m_reply.Whole()) record.m_dump.append(rest);
     m_state = EState::EShowing;
-    m_listener.OnRecord(record, arrived);
+    m_listener.OnRecord(record, m_reply.Settings().size());
 }
 
 void CDeviceSession::ReplySilent() {
-    // The short-reply end: what arrived is the dump.
-    if (m_state != EState::EReceiving) return;
+    // Inside a scan the line is not silent: its bytes are still being read.
+    if (m_state != EState::EReceiving || m_draining) return;
+    m_reply.Stop();
     CompleteDump({});
 }
 
@@ -253,7 +246,7 @@ void CDeviceSession::Download() {
         Notify(SNotice::EPortNotOpen);
         return;
     }
-    if (!WriteOrLose(kDownloadMarker)) return;
+    if (!WriteOrLose(kDownload)) return;
     m_listener.OnProgressRange(kDumpProgressLength);
     m_listener.OnProgress(0);
 }
@@ -263,7 +256,7 @@ void CDeviceSession::Learn() {
         Notify(SNotice::EPortNotOpen);
         return;
     }
-    if (!WriteOrLose(kLearnMarker)) return;
+    if (!WriteOrLose(kLearn)) return;
     m_learning = true;
     m_listener.OnLearning(true, TransferRunning());
 }
@@ -305,7 +298,7 @@ SUploadStep CDeviceSession::NextUploadStep(long lastResult) {
                 return {};
             }
             m_phase = EUploadPhase::ECommandPause;
-            return {SUploadStep::EWrite, std::string(kWriteCommand), {}};
+            return {SUploadStep::EWrite, std::string(protocol::kWrite), {}};
         case EUploadPhase::ECommandPause:
             if (lastResult != 0) break;
             m_phase = EUploadPhase::EFrame;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "PelionMode.h"
+#include "ReplyDump.h"
 
 // The line to the device, as the session needs it.
 class IDevicePort {
@@ -106,8 +107,8 @@ public:
     enum class EState {
         EIdle,
         EWaiting,     // asked for the dump, none begun
-        EReceiving,   // between "#GPRS2#" and "END"
-        ECompleting,  // "END" is in, its notice is up
+        EReceiving,   // between "#GPRS2#" and the end of the dump
+        ECompleting,  // the dump has ended, its notice is up
         EShowing,     // the record is with the owner until RecordShown
         EUploading,
     };
@@ -129,6 +130,11 @@ public:
 
     void Download();
     void Learn();
+    // The owner's word that the line has been silent for the gap time. A
+    // reply under way ends short: at its last "END", or with every byte that
+    // came when none did, and is handed over as a dump that ended. Nothing
+    // happens in any other state.
+    void ReplySilent();
 
     // The upload, in three stages: Starting holds the controls; Frames takes
     // the frames to send (false, with a notice, when the port is closed,
@@ -138,11 +144,9 @@ public:
     bool UploadFrames(std::vector<std::string> frames);
     SUploadStep NextUploadStep(long lastResult);
 
-    // The owner's clock ran out. A reply that began and fell silent for the
-    // gap time ends as a short reply with what arrived; a download whose
-    // reply never began, or learning without an answer, ends with a notice.
-    // Bytes that come later are unasked.
-    void ReplySilent();
+    // The owner's clock ran out: a download whose reply never began, or
+    // learning without an answer, ends with a notice. Bytes that come later
+    // are unasked.
     void ReplyOverdue(std::chrono::milliseconds waited);
     void LearningOverdue(std::chrono::milliseconds waited);
 
@@ -196,6 +200,8 @@ private:
     std::string m_receive;
     bool m_sawLearn = false, m_sawEnd = false, m_sawOk = false, m_sawFail = false;
 
+    // Where the dump under way ends.
+    CReplyDump m_reply;
     std::string m_dump;
     // Bytes not yet looked at: while a record is with the owner, and while a
     // listener call runs.

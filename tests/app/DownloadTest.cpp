@@ -68,9 +68,12 @@ TEST_F(ExchangeTest, RepliesInPiecesAndWithNoiseStillFillTheScreen) {
     oneByte.noiseBeforeReply = "AT\r\n#GPRS";  // a partial marker among the noise
     SimulatorFaults noise;
     noise.noiseBeforeReply = std::string("\0\x01noise END before the marker", 30);
+    SimulatorFaults endUnused;
+    endUnused.endInsideImageAt = DumpLayout::OffsetOf(0xD8);  // nothing is read there
     const Row rows[] = {
         {"one byte a read, the marker split, noise before it", oneByte},
         {"noise with an END and zero bytes before the marker", noise},
+        {"END among the settings, in unused memory, is data", endUnused},
     };
     OpenPort("Test device", "115200");
     m_device.SetMemory(KnownImage());
@@ -160,12 +163,13 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
     SimulatorFaults cut;
     cut.shortDump = 200;
     SimulatorFaults endInside;
-    endInside.endInsideImageAt = 215;  // in the unused bytes after Relay Msg
+    endInside.shortDump = 215;         // in the unused bytes after Relay Msg
+    endInside.endInsideImageAt = 100;  // data: the last "END" ends the reply
     const Row rows[] = {{"the device stops after 200 bytes", cut, 200, false},
-                        {"END inside the settings", endInside, 215, true}};
+                        {"END inside a short reply", endInside, 215, true}};
     OpenPort("Test device", "115200");
-    // Nothing set beyond page 0, so what came in the read behind an "END"
-    // inside the settings shows nothing either.
+    // Blank beyond page 0: fields a short reply does not reach show
+    // nothing either way.
     CDeviceMemory memory = KnownImage();
     for (int address : {0x0100, 0x01F5, 0x0738}) {
         for (int i = 0; i < 7; ++i) memory.SetByte(static_cast<std::size_t>(address + i), ' ');
@@ -178,7 +182,13 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
         m_boxes.Clear();
         m_device.SetFaults(row.faults);
         ShowRecord(CPelionMode());
+        const std::uint64_t before = m_dlg->m_session.BytesReceived();
         Click(IDC_DOWNLOAD);
+        // A short reply ends when the owner says the line fell silent.
+        const std::uint64_t reply = 7 + row.arrived + 3;
+        ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= before + reply; }));
+        EXPECT_EQ(m_dlg->m_session.State(), CDeviceSession::EState::EReceiving);
+        m_dlg->m_session.ReplySilent();
         ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
         const Texts boxes = m_boxes.Texts();
         ASSERT_EQ(boxes.size(), 2u);

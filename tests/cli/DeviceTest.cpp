@@ -4,6 +4,7 @@
 // that paces as the window does.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,60 @@ TEST_F(CliDeviceTest, EveryFileItWritesIsPrivateAndAnOutputLinkStays) {
     EXPECT_TRUE(fs::is_symlink(Path("site.json")));
     EXPECT_EQ(ModeOf(Path("device.json")), 0644);
     EXPECT_EQ(profile::Parse(ReadBack("device.json")).m_admin.ToUtf8(), "");
+}
+
+// Whatever the device sends, the profile a download writes is what `decode`
+// makes of the reply it saved. A reply that stops short ends once the line
+// has been silent for the gap, with the fields it reached.
+TEST_F(CliDeviceTest, ADownloadsProfileIsDecodeOfItsRawReply) {
+    struct Row {
+        const char* what;
+        SimulatorFaults faults;
+        CDeviceMemory memory;
+        int code;
+        const char* warning;  // nullptr: stderr empty
+    };
+    SimulatorFaults endInside;
+    endInside.endInsideImageAt = 1500;
+    CDeviceMemory unusedEnd = ReferenceDevice();
+    for (std::size_t i = 0; i < 3; ++i)
+        unusedEnd.SetByte(0x00D8 + i, static_cast<std::uint8_t>("END"[i]));
+    SimulatorFaults cut;
+    cut.shortDump = 200;
+    SimulatorFaults cutWithoutEnd;
+    cutWithoutEnd.shortDump = 300;
+    cutWithoutEnd.neverSendEnd = true;
+    SimulatorFaults noise;
+    noise.noiseBeforeReply = "AT\r\nOK END #GPRS";
+    const Row rows[] = {
+        {"END inside the image", endInside, ReferenceDevice(), 0, nullptr},
+        {"END in unused memory", {}, unusedEnd, 0, nullptr},
+        {"a short dump", cut, ReferenceDevice(), cli::kExitShortDump,
+         "warning: short dump, 1616 of 1816 bytes missing"},
+        {"a short dump without END", cutWithoutEnd, ReferenceDevice(), cli::kExitShortDump,
+         "warning: short dump, 1516 of 1816 bytes missing"},
+        {"noise before the marker", noise, ReferenceDevice(), 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_device->SetFaults(row.faults);
+        m_device->SetMemory(row.memory);
+        const Result r = Run({"download", "-o", Path("device.json"), "--raw", Path("reply.bin")});
+        EXPECT_EQ(r.code, row.code) << r.err;
+        if (row.warning) {
+            EXPECT_NE(r.err.find(row.warning), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+        std::ostringstream decoded, err;
+        EXPECT_EQ(cli::Run({"decode", Path("reply.bin")}, decoded, err), row.code) << err.str();
+        EXPECT_EQ(ReadBack("device.json"), decoded.str());
+        // The fields the reply reached are there, whole or short.
+        const CPelionMode record = profile::Parse(ReadBack("device.json"));
+        EXPECT_EQ(record.m_admin.ToUtf8(), "55501234");
+        EXPECT_EQ(record.m_guests[1].ToUtf8(), "5550002");
+        EXPECT_EQ(record.m_guests[249].ToUtf8(), row.code == 0 ? "5550250" : "");
+    }
 }
 
 TEST_F(CliDeviceTest, UploadThenDownloadRoundTripsTheWorkedExample) {

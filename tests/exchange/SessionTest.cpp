@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <functional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "DeviceSession.h"
 #include "FakeDevicePort.h"
 #include "PortDriver.h"
+#include "Reads.h"
 #include "ReferenceRecord.h"
 #include "SameSettings.h"
 
@@ -95,6 +95,11 @@ std::string ReferenceImage() { return AfterUpload(ReferenceRecord()).Dump(); }
 
 std::string Reply(const std::string& image) { return "#GPRS2#" + image + "END"; }
 
+std::string WithEnd(std::string bytes, std::size_t at) {
+    bytes.replace(at, 3, "END");
+    return bytes;
+}
+
 const std::string kRecordEvent = "record 55501234 5550001 999 arrived 1816";
 
 // Reads of the stream: whole, a byte at a time, in fixed chunks, cut once,
@@ -102,13 +107,7 @@ const std::string kRecordEvent = "record 55501234 5550001 999 arrived 1816";
 std::vector<std::vector<std::string>> Splits(const std::string& stream) {
     std::vector<std::vector<std::string>> splits;
     splits.push_back({stream});
-    auto chunks = [&](std::size_t size) {
-        std::vector<std::string> reads;
-        for (std::size_t at = 0; at < stream.size(); at += size)
-            reads.push_back(stream.substr(at, size));
-        return reads;
-    };
-    for (std::size_t size : {1, 2, 3, 7, 256}) splits.push_back(chunks(size));
+    for (std::size_t size : {1, 2, 3, 7, 256}) splits.push_back(ChunkedReads(stream, size));
     // Two reads, cut everywhere in and around each marker and at a stride
     // through the rest (every cut of a long stream would take minutes under
     // the sanitizers).
@@ -124,16 +123,7 @@ std::vector<std::vector<std::string>> Splits(const std::string& stream) {
     for (std::size_t cut : cuts) {
         if (cut < stream.size()) splits.push_back({stream.substr(0, cut), stream.substr(cut)});
     }
-    std::mt19937 random(7);
-    for (int round = 0; round < 20; ++round) {
-        std::vector<std::string> reads;
-        for (std::size_t at = 0; at < stream.size();) {
-            const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 300)(random);
-            reads.push_back(stream.substr(at, size));
-            at += size;
-        }
-        splits.push_back(reads);
-    }
+    for (ReadList& reads : RandomReads(stream, 300, 20, 7)) splits.push_back(reads);
     return splits;
 }
 
@@ -142,24 +132,35 @@ struct StreamRow {
     bool askFirst;  // DownLoad clicked before the stream comes
     std::string stream;
     Events expected;
+    bool silentAfter = false;  // the owner says the line fell silent behind the stream
 };
 
 std::vector<StreamRow> StreamRows() {
     const std::string image = ReferenceImage();
     std::string endInside = image;
-    endInside.replace(300, 3, "END");
+    endInside.replace(1500, 3, "END");
+    std::string endUnused = image;
+    endUnused.replace(DumpLayout::OffsetOf(0xD8), 3, "END");
     const std::string noise = "AT\r\n#GPRS" + std::string("\0\x01", 2) + " END ER";
     const Events download = {"busy",       "range 1783", "busy", "Complete receiver",
                              kRecordEvent, "free"};
+    const Events shortDownload = {
+        "busy", "range 1783", "busy", "Complete receiver", "record 55501234 5550001 0 arrived 300",
+        "free"};
     return {
         {"a reply", true, Reply(image), download},
         {"noise, a broken marker, END and zero bytes before the reply", true, noise + Reply(image),
          download},
-        {"END inside the image: a short dump, and the rest is noise",
-         true,
-         Reply(endInside),
-         {"busy", "range 1783", "busy", "Complete receiver",
-          "record 55501234 5550001 0 arrived 300", "free"}},
+        {"END inside the image is data", true, Reply(endInside), download},
+        {"END in unused memory is data", true, Reply(endUnused), download},
+        {"bytes after the final END, and silence", true, Reply(image) + "xy\r\n", download, true},
+        {"a short reply ends at its last END once silent", true,
+         "#GPRS2#" + image.substr(0, 300) + "END" + std::string(40, 'x'), shortDownload, true},
+        {"a short reply with END among its bytes", true,
+         "#GPRS2#" + WithEnd(image.substr(0, 300), 100) + "END", shortDownload, true},
+        {"a reply without END ends with what came", true, "#GPRS2#" + image.substr(0, 300),
+         shortDownload, true},
+        {"silence before the marker ends nothing", true, noise, {"busy", "range 1783"}, true},
         {"a dump the device sends unasked",
          false,
          Reply(image),
@@ -173,7 +174,8 @@ std::vector<StreamRow> StreamRows() {
          false,
          "#LEARN#OKEND" + std::string("x\0y", 3) + "#LEARN#EREND#LEARN#ER,OKEND#LEARN#END",
          {"learned", "learn done", "learn failed", "learn done", "learned", "learn done",
-          "learn done"}},
+          "learn done"},
+         true},
     };
 }
 
@@ -181,6 +183,7 @@ Events Feed(const StreamRow& row, const std::vector<std::string>& reads) {
     Fixture f;
     if (row.askFirst) f.session.Download();
     for (const std::string& read : reads) f.session.Receive(read);
+    if (row.silentAfter) f.session.ReplySilent();
     Events events = f.recorder.events;
     events.push_back(f.session.State() == CDeviceSession::EState::EIdle ? "(idle)" : "(not idle)");
     return events;
@@ -190,7 +193,8 @@ TEST(DeviceSession, EverySplitOfAStreamGivesWhatTheWholeStreamGives) {
     for (const StreamRow& row : StreamRows()) {
         SCOPED_TRACE(row.what);
         Events expected = row.expected;
-        expected.push_back("(idle)");
+        const bool waiting = expected.back() == "range 1783";
+        expected.push_back(waiting ? "(not idle)" : "(idle)");
         const Events whole = Feed(row, {row.stream});
         EXPECT_EQ(whole, expected);
         for (const std::vector<std::string>& reads : Splits(row.stream)) {
@@ -202,6 +206,83 @@ TEST(DeviceSession, EverySplitOfAStreamGivesWhatTheWholeStreamGives) {
             }
         }
     }
+}
+
+// Silence ends a reply under way and nothing else: each row brings the
+// session into a state, then the owner says the line fell silent.
+TEST(DeviceSession, SilenceEndsOnlyAReplyUnderWay) {
+    struct Row {
+        const char* what;
+        std::function<void(Fixture&)> setUp;
+        CDeviceSession::EState state;  // after the silence
+        Events said;                   // by the silence
+    };
+    const std::string reply = Reply(ReferenceImage());
+    const Row rows[] = {
+        {"idle", [](Fixture&) {}, CDeviceSession::EState::EIdle, {}},
+        {"asked, nothing came",
+         [](Fixture& f) { f.session.Download(); },
+         CDeviceSession::EState::EWaiting,
+         {}},
+        {"asked, half a marker came",
+         [](Fixture& f) {
+             f.session.Download();
+             f.session.Receive("#GPR");
+         },
+         CDeviceSession::EState::EWaiting,
+         {}},
+        {"the marker and nothing more",
+         [](Fixture& f) {
+             f.session.Download();
+             f.session.Receive("#GPRS2#");
+         },
+         CDeviceSession::EState::EIdle,
+         {"Complete receiver", "record   0 arrived 0", "free"}},
+        {"a record with the owner",
+         [&](Fixture& f) {
+             f.recorder.showAtOnce = false;
+             f.session.Receive(reply);
+         },
+         CDeviceSession::EState::EShowing,
+         {}},
+        {"an upload",
+         [](Fixture& f) {
+             f.session.UploadStarting();
+             f.session.UploadFrames({"frame"});
+             f.session.Receive("#GPRS2#");  // an upload's dump is one more reply
+         },
+         CDeviceSession::EState::EUploading,
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        row.setUp(f);
+        const std::size_t before = f.recorder.events.size();
+        f.session.ReplySilent();
+        EXPECT_EQ(f.session.State(), row.state);
+        EXPECT_EQ(
+            Events(f.recorder.events.begin() + static_cast<long>(before), f.recorder.events.end()),
+            row.said);
+    }
+}
+
+// A short reply's record is the one its settings bytes give, its trailer
+// no part of them, and the dump keeps the reply as it came.
+TEST(DeviceSession, AShortReplyHandsOverWhatItsSettingsGive) {
+    Fixture f;
+    f.recorder.showAtOnce = false;
+    f.session.Download();
+    const std::string image = ReferenceImage();
+    const std::string reply = "#GPRS2#" + image.substr(0, 14) + "END";  // ends in guest slot 0
+    f.session.Receive(reply);
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EReceiving);
+    f.session.ReplySilent();
+    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EShowing);
+    EXPECT_EQ(f.recorder.events.back(), "record  555 0 arrived 14");
+    EXPECT_EQ(f.recorder.lastRecord.m_dumpMissing, DumpLayout::kSize - 14);
+    EXPECT_EQ(f.session.Dump(), reply);
+    EXPECT_EQ(f.recorder.positions.back(), static_cast<int>(reply.size()));
 }
 
 TEST(DeviceSession, DownloadSendsTheCommandAndHandsOverTheDecodedDump) {

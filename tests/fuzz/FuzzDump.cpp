@@ -1,5 +1,7 @@
 // The dump parser on any reply: nothing it reads may lie past the buffer,
-// and a reply of the full length decodes with nothing missing.
+// and a reply of the full length decodes with nothing missing. Where the
+// reply's dump ends does not depend on a split into two pieces, and what the
+// reply keeps of itself reads the same again.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 #include "MemoryMap.h"
 #include "PelionMode.h"
+#include "ReplyDump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CPelionMode record;
@@ -20,5 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What it decoded encodes without trouble.
     record.EncodeFrames();
     if (record.m_guestCursor != 0) std::abort();
+
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CReplyDump reply;
+    if (!ReadReply(bytes, reply)) return 0;
+    const std::string_view body =
+        bytes.substr(bytes.find(protocol::kDownload) + protocol::kDownload.size());
+    const std::size_t cut = size > 0 ? data[0] * body.size() / 256 : 0;
+    CReplyDump pieces;
+    const std::size_t used = pieces.Take(body.substr(0, cut));
+    if (used == cut) pieces.Take(body.substr(cut));
+    pieces.Stop();
+    if (pieces.Settings() != reply.Settings() || pieces.Whole() != reply.Whole()) std::abort();
+    CReplyDump again;
+    if (!ReadReply(reply.Reply(), again) || again.Settings() != reply.Settings()) std::abort();
     return 0;
 }

@@ -1,0 +1,61 @@
+#include "ReplyDump.h"
+
+#include <algorithm>
+
+std::size_t CReplyDump::Take(std::string_view bytes) {
+    using protocol::kEnd;
+    if (Ended()) return 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char byte = bytes[i];
+        if (m_head.size() < kHeadSize) m_head.push_back(byte);
+        ++m_taken;
+        const bool end = m_tail == kEnd.substr(0, kEnd.size() - 1) && byte == kEnd.back();
+        m_tail.push_back(byte);
+        if (m_tail.size() >= kEnd.size()) m_tail.erase(0, 1);
+        if (!end) continue;
+        const std::size_t begin = m_taken - kEnd.size();
+        if (begin >= DumpLayout::kSize) {
+            m_whole = true;
+            return i + 1;
+        }
+        m_lastEnd = begin;
+    }
+    return bytes.size();
+}
+
+void CReplyDump::Stop() { m_stopped = true; }
+
+std::string_view CReplyDump::Settings() const {
+    std::size_t count = std::min(m_head.size(), DumpLayout::kSize);
+    if (m_stopped && !m_whole && m_lastEnd != std::string::npos) count = m_lastEnd;
+    return std::string_view(m_head).substr(0, count);
+}
+
+std::string CReplyDump::Reply() const {
+    std::string reply(protocol::kDownload);
+    if (m_whole) {
+        reply += Settings();
+        reply += protocol::kEnd;
+    } else {
+        reply += m_head;
+    }
+    return reply;
+}
+
+CPelionMode CReplyDump::Record() const {
+    CPelionMode record;
+    record.m_dump.assign(protocol::kDownload);
+    record.m_dump += Settings();
+    // The trailer of a short reply is no data; a whole one's is ignored.
+    if (m_whole) record.m_dump += protocol::kEnd;
+    record.DecodeDump();
+    return record;
+}
+
+bool ReadReply(std::string_view bytes, CReplyDump& dump) {
+    const std::size_t marker = bytes.find(protocol::kDownload);
+    if (marker == std::string_view::npos) return false;
+    dump.Take(bytes.substr(marker + protocol::kDownload.size()));
+    dump.Stop();
+    return true;
+}
