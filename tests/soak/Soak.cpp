@@ -12,10 +12,6 @@
 // Exit 0 when every step held and nothing leaked, 1 otherwise, 2 on bad
 // arguments.
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -39,6 +35,7 @@
 #include "PelionMode.h"
 #include "PelionSimulator.h"
 #include "Profile.h"
+#include "Pty.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -54,11 +51,12 @@ constexpr std::size_t kDevices = 4;
 // A device is started afresh once it has taken this many frames, so that its
 // log of the line does not grow for the whole run and count as ours.
 constexpr std::size_t kFramesBeforeRestart = 2000;
-// Descriptors the process may hold at the end beyond those at the start:
-// none is opened on purpose between steps, but the C library opens a few on
-// first use and keeps them (the user database and locale files behind the
-// port-in-use lookup). Threads have no allowance: every one is joined.
-constexpr long kDescriptorAllowance = 3;
+// Descriptors and threads the process may hold at the end beyond those at
+// the start: none. Every descriptor and thread a step opens is its own and
+// is closed or joined before the step ends, the devices keep theirs from
+// start to end, and nothing in a step opens something once and keeps it; so
+// any extra, however small, grows with the steps and is a leak.
+constexpr long kDescriptorAllowance = 0;
 
 // A twentieth of the upload's pauses: a full upload takes under 4 s, and the
 // device's "ERROR" still comes well within the 50 ms after a frame.
@@ -207,27 +205,6 @@ std::vector<std::string> Args(std::vector<std::string> args,
     args.insert(args.begin() + 1, options.begin(), options.end());
     return args;
 }
-
-// A line whose far end never answers; closed with the object.
-class CSilentLine {
-public:
-    CSilentLine() {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0) {
-            m_path = ::ptsname(m_master);
-        }
-    }
-    ~CSilentLine() {
-        if (m_master >= 0) ::close(m_master);
-    }
-    CSilentLine(const CSilentLine&) = delete;
-    CSilentLine& operator=(const CSilentLine&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    int m_master = -1;
-    std::string m_path;
-};
 
 // One step's expectations against what happened; empty when it held.
 class CFindings {
@@ -524,7 +501,7 @@ private:
 
     // Nobody answers: a download or a verify ends with its time-out.
     void Silent(CFindings& findings) {
-        const CSilentLine line;
+        const Pty line;
         findings.Expect(!line.Path().empty(), "no pseudo-terminal for a silent line");
         if (line.Path().empty()) return;
         const std::string timeout = OneIn(m_random, 2) ? "0.1" : "0.3";
@@ -739,8 +716,8 @@ int main(int argc, char** argv) {
               << start.threads << ", " << end.threads << std::endl;
     bool leaked = false;
     if (end.descriptors > start.descriptors + kDescriptorAllowance) {
-        std::cout << "soak: descriptors leaked: " << end.descriptors - start.descriptors
-                  << " more at the end (allowance " << kDescriptorAllowance << ")" << std::endl;
+        std::cout << "soak: descriptors leaked: " << start.descriptors << " at the start, "
+                  << end.descriptors << " at the end" << std::endl;
         leaked = true;
     }
     if (end.threads != start.threads) {
