@@ -249,8 +249,14 @@ public:
 
     // The step's kind; its problems (none when it held).
     std::pair<std::string, std::vector<std::string>> Step() {
+        // Every device starts the step running and without faults, whatever
+        // the step before did or where it threw.
         for (std::size_t i = 0; i < kDevices; ++i) {
-            if (m_devices[i]->Frames().size() > kFramesBeforeRestart) Restart(i);
+            if (!Device(i).IsRunning() || Device(i).Finished() ||
+                Device(i).Frames().size() > kFramesBeforeRestart) {
+                Restart(i);
+            }
+            Device(i).SetFaults({});
         }
         // A step on one port takes any of the devices. Now and then it starts
         // from other settings than the last step left, factory ones included.
@@ -304,7 +310,7 @@ private:
     void Restart(std::size_t index) {
         CPelionSimulator& device = Device(index);
         const CDeviceMemory memory = device.Memory();
-        device.Stop();  // nothing when a hang-up already ended it
+        device.Stop();
         device.SetFaults({});
         device.SetMemory(memory);
         if (device.Start() != 0) throw std::runtime_error("a simulator would not restart");
