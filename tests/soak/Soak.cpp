@@ -9,6 +9,7 @@
 //
 //   torvane_soak [--minutes M] [--seed S] [--steps N]
 //
+// --steps runs that many steps however long they take, in place of minutes.
 // Exit 0 when every step held and nothing leaked, 1 otherwise, 2 on bad
 // arguments.
 
@@ -648,7 +649,7 @@ struct Options {
     double minutes = 1;
     std::uint64_t seed = 0;
     bool seedGiven = false;
-    long steps = -1;  // -1: as many as the minutes hold
+    long steps = -1;  // -1: as many as the minutes hold; else this many, however long
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -687,8 +688,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options->seedGiven) options->seed = std::random_device{}();
+    std::ostringstream length;
+    if (options->steps < 0) {
+        length << options->minutes << " min";
+    } else {
+        length << options->steps << (options->steps == 1 ? " step" : " steps");
+    }
     std::cout << "soak: seed " << options->seed << " (replay with --seed " << options->seed << "), "
-              << options->minutes << " min" << std::endl;
+              << length.str() << std::endl;
 
     long run = 0;
     long held = 0;
@@ -708,6 +715,12 @@ int main(int argc, char** argv) {
                 continue;
             }
             for (const std::string& problem : problems) {
+                std::ostringstream length;
+                if (options->steps < 0) {
+                    length << options->minutes << " min";
+                } else {
+                    length << options->steps << (options->steps == 1 ? " step" : " steps");
+                }
                 std::cout << "soak: seed " << options->seed << ", step " << run << " (" << kind
                           << ") failed: " << problem << std::endl;
             }
