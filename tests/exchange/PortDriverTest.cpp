@@ -17,35 +17,11 @@
 #include "MessageTarget.h"
 #include "PortDriver.h"
 #include "PortHolder.h"
+#include "Pty.h"
 #include "ScratchFolder.h"
 #include "Serial.h"
 
 namespace {
-
-// A pseudo-terminal's slave for the driver to open; locked ones refuse
-// every open with EIO.
-class Pty {
-public:
-    explicit Pty(bool unlock = true) {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char name[128] = {};
-        if (m_master < 0 || ::grantpt(m_master) != 0 || (unlock && ::unlockpt(m_master) != 0) ||
-            ::ptsname_r(m_master, name, sizeof name) != 0) {
-            return;
-        }
-        m_path = name;
-    }
-    ~Pty() {
-        if (m_master >= 0) ::close(m_master);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    int m_master = -1;
-    std::string m_path;
-};
 
 class NullTarget : public CMessageTarget {
 public:
