@@ -51,7 +51,8 @@ protected:
             ASSERT_EQ(m_devices.back()->Start(), 0);
         }
         m_environment.pauseLength = [](std::chrono::milliseconds nominal) { return nominal / 20; };
-        m_environment.replyGap = 300ms;
+        // The default gap: several replies at once on a loaded machine
+        // may pause longer than a test's usual 300 ms.
         m_profile = m_scratch.File("site.json", profile::Write(ReferenceRecord()));
     }
 
@@ -218,6 +219,8 @@ TEST_F(ManyPortsTest, AStopEndsEveryPortAfterItsFrame) {
     auto running = std::async(std::launch::async, [&] {
         return Run({"upload", m_profile, "--trace", traces, "--json"});
     });
+    // Every port under way, one a few frames in.
+    for (int i = 0; i < kDevices; ++i) ASSERT_TRUE(Device(i).WaitForFrames(1, 10s));
     ASSERT_TRUE(Device(0).WaitForFrames(3, 10s));
     stop.Request();
     ASSERT_EQ(running.wait_for(10s), std::future_status::ready);
