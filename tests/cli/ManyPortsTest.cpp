@@ -238,8 +238,7 @@ TEST_F(ManyPortsTest, AStopEndsEveryPortAfterItsFrame) {
                              frames.begin(), frames.begin() + static_cast<long>(taken.size())));
         EXPECT_EQ(rows[Port(i)].at("result"),
                   "stopped after frame " + std::to_string(taken.size()) + " of 69");
-        const std::string trace =
-            profile::ReadFile(traces + "/" + FileName(Port(i)) + ".trace");
+        const std::string trace = profile::ReadFile(traces + "/" + FileName(Port(i)) + ".trace");
         EXPECT_NE(trace.find(" > "), std::string::npos);
     }
 
