@@ -22,6 +22,7 @@
 #include "Frame.h"
 #include "FrameChanges.h"
 #include "LineOptions.h"
+#include "ManyPorts.h"
 #include "MemoryMap.h"
 #include "PelionMode.h"
 #include "PortList.h"
@@ -190,6 +191,7 @@ constexpr double kMaxTimeoutSeconds = 3600;
 
 struct DeviceOptions {
     LineSettings line;
+    std::vector<std::string> ports;
     double timeoutSeconds = 0;  // 0: not given, the driver's waits
     std::string baud = "9600";
     std::string dataBits = "8";
@@ -199,10 +201,12 @@ struct DeviceOptions {
 
 void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout) {
     command
-        ->add_option(
-            "--port", options.line.port,
-            "COMn, a device path, a /dev/serial/by-id name, or sim (the built-in simulator)")
-        ->required();
+        ->add_option("--port", options.ports,
+                     "COMn, a device path, a /dev/serial/by-id name, or sim (the built-in "
+                     "simulator); download, upload and verify take several, all at once")
+        ->required()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
     std::vector<std::string> rates;
     for (int rate : line_options::kBaudRates) rates.push_back(std::to_string(rate));
     command->add_option("--baud", options.baud, "Baud rate (default 9600)")
@@ -222,7 +226,8 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
     command->add_option("--sim-memory", options.line.simulatorMemory,
                         "With --port sim: the simulator's memory image, loaded and saved");
     command->add_option("--trace", options.line.traceFile,
-                        "Write a time-stamped hex log of both directions");
+                        "Write a time-stamped hex log of both directions (several ports: a "
+                        "folder, a file per port)");
     command->add_flag("--quiet", options.line.quiet, "No progress on stderr");
     if (withTimeout) {
         const CLI::Validator seconds(
@@ -242,8 +247,9 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
     }
 }
 
-LineSettings Settings(const DeviceOptions& options) {
+LineSettings Settings(const DeviceOptions& options, const std::string& port) {
     LineSettings settings = options.line;
+    settings.port = port;
     settings.line.baudRate = std::stoi(options.baud);
     settings.line.dataBits = std::stoi(options.dataBits);
     for (const auto& choice : line_options::kParities) {
@@ -331,10 +337,9 @@ void CheckForUpload(const std::string& path, const CPelionMode& record) {
         path, "the window would refuse these values, nothing was sent: " + ProblemsText(problems)};
 }
 
-int Upload(CDeviceLink& link, const std::string& path, bool changesOnly, bool verify,
-           std::istream& in, std::ostream& out, std::ostream& err) {
-    CPelionMode record = ReadProfile(path, in);
-    CheckForUpload(path, record);
+// record has passed CheckForUpload.
+int Upload(CDeviceLink& link, CPelionMode record, bool changesOnly, bool verify, std::ostream& out,
+           std::ostream& err) {
     record.EncodeFrames();
     const std::vector<std::string>& frames = record.m_frames;
     if (const int code = link.Open(); code != kExitOk) return code;
@@ -361,9 +366,7 @@ int Upload(CDeviceLink& link, const std::string& path, bool changesOnly, bool ve
     return Compare(after, record, out);
 }
 
-int Verify(CDeviceLink& link, const std::string& path, std::istream& in, std::ostream& out,
-           std::ostream& err) {
-    const CPelionMode record = ReadProfile(path, in);
+int Verify(CDeviceLink& link, const CPelionMode& record, std::ostream& out, std::ostream& err) {
     if (const int code = link.Open(); code != kExitOk) return code;
     Downloaded device;
     if (const int code = DownloadFrom(link, device); code != kExitOk) return code;
@@ -503,6 +506,117 @@ void CheckWritable(const std::string& path) {
     if (::access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
 }
 
+// A usage the parser cannot judge alone, worded for the user.
+struct UsageError {
+    std::string message;
+};
+
+// Each port once, by whatever name; with several, each file named after its
+// port must be its own.
+void CheckPorts(const std::vector<std::string>& ports) {
+    std::map<std::string, std::string> identities;
+    std::map<std::string, std::string> files;
+    for (const std::string& port : ports) {
+        const auto [known, added] = identities.emplace(PortIdentity(port), port);
+        if (!added) {
+            throw UsageError{known->second == port ? "--port " + port + " is given twice"
+                                                   : "--port " + known->second + " and --port " +
+                                                         port + " are the same port"};
+        }
+        const auto [named, fresh] = files.emplace(PortFileName(port), port);
+        if (!fresh && ports.size() > 1) {
+            throw UsageError{"--port " + named->second + " and --port " + port +
+                             " would write files of the same name"};
+        }
+    }
+}
+
+// --set-admin PORT=NUMBER, by port identity.
+std::map<std::string, std::string> AdminNumbers(const std::vector<std::string>& given,
+                                                const std::vector<std::string>& ports) {
+    std::map<std::string, std::string> numbers;
+    for (const std::string& item : given) {
+        const std::size_t equals = item.rfind('=');
+        if (equals == std::string::npos || equals == 0)
+            throw UsageError{"--set-admin takes PORT=NUMBER, not \"" + item + "\""};
+        const std::string port = item.substr(0, equals);
+        const std::string identity = PortIdentity(port);
+        const bool given = std::any_of(ports.begin(), ports.end(), [&](const std::string& name) {
+            return PortIdentity(name) == identity;
+        });
+        if (!given) throw UsageError{"--set-admin names " + port + ", which no --port gives"};
+        if (!numbers.emplace(identity, item.substr(equals + 1)).second)
+            throw UsageError{"--set-admin names " + port + " twice"};
+    }
+    return numbers;
+}
+
+// The profile a port is sent: its own administrator number, if it has one,
+// refused as the window would refuse it.
+CPelionMode RecordFor(const CPelionMode& record, const std::string& port,
+                      const std::map<std::string, std::string>& admins) {
+    const auto own = admins.find(PortIdentity(port));
+    if (own == admins.end()) return record;
+    CPelionMode mode = record;
+    mode.m_admin = CString::FromUtf8(own->second);
+    CheckForUpload("--set-admin " + port + "=" + own->second, mode);
+    return mode;
+}
+
+// With several ports an output names a folder, made when missing, and each
+// port writes its own file in it.
+std::string PortsFolder(const std::string& path, const std::string& option) {
+    namespace fs = std::filesystem;
+    if (path.empty() || path == "-")
+        throw UsageError{"with several ports, " + option + " names a folder"};
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error || !fs::is_directory(path))
+        throw InputError{path, "not a folder that can be made: " +
+                                   (error ? error.message() : "a file") + "; nothing was sent"};
+    if (::access(path.c_str(), W_OK | X_OK) != 0) {
+        throw InputError{path, std::string("cannot write into the folder: ") +
+                                   std::strerror(errno) + "; nothing was sent"};
+    }
+    return path;
+}
+
+std::string PortFile(const std::string& folder, const std::string& port, const char* extension) {
+    if (folder.empty()) return {};
+    return (std::filesystem::path(folder) / (PortFileName(port) + extension)).string();
+}
+
+using PortsCommand = std::function<int(CDeviceLink& link, std::ostream& out, std::ostream& err)>;
+
+// The command on every port at once, then the report. With several ports
+// --trace is a folder.
+int OnPorts(const DeviceOptions& options, bool json, const PortsCommand& command,
+            const Environment& environment, std::ostream& out, std::ostream& err) {
+    const bool many = options.ports.size() > 1;
+    const std::string traceFolder = many && !options.line.traceFile.empty()
+                                        ? PortsFolder(options.line.traceFile, "--trace")
+                                        : std::string();
+    if (!many) CheckWritable(options.line.traceFile);
+    std::vector<PortRun> runs;
+    for (const std::string& port : options.ports) {
+        PortRun run;
+        run.line = Settings(options, port);
+        if (many) run.line.traceFile = PortFile(traceFolder, port, ".trace");
+        runs.push_back(std::move(run));
+    }
+    const PortCommand guarded = [&](CDeviceLink& link, std::ostream& portOut,
+                                    std::ostream& portErr) {
+        try {
+            return command(link, portOut, portErr);
+        } catch (const InputError& e) {
+            portErr << kProgram << ": " << OneLine(e.file) << ": " << OneLine(e.message) << "\n";
+            return kExitBadInput;
+        }
+    };
+    RunOnPorts(runs, guarded, environment, err);
+    return Report(runs, json, out, err);
+}
+
 // A first word that names no subcommand is named back; the parser would
 // only say that a subcommand is required.
 int UnknownSubcommand(CLI::App& app, const std::vector<std::string>& args, std::ostream& err) {
@@ -550,8 +664,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
         "missing bytes read as zero bytes); 4 diff or verify found differences; 5 no\n"
         "answer or a time-out (learn: no result); 6 the device refused a frame (learn:\n"
-        "failed); 7 port error (in use, no permission, missing, hung up). doctor: 0 a\n"
-        "port can be used (with --port: that one), 1 not.");
+        "failed); 7 port error (in use, no permission, missing, hung up); 130 stopped by\n"
+        "Ctrl+C or SIGTERM. doctor: 0 a port can be used (with --port: that one), 1 not.\n"
+        "\n"
+        "download, upload and verify take --port more than once and run on every port at\n"
+        "once; a port that fails does not stop the others. Each port's output lines lead\n"
+        "with its name; then a table gives each port's result and time (--json: one JSON\n"
+        "object). The exit code is the first failing port's, in the order given.\n"
+        "Ctrl+C or SIGTERM lets a frame being written finish, sends nothing more, and\n"
+        "still writes --trace.");
 
     std::string profilePath;
     CLI::App* frames = app.add_subcommand(
@@ -595,12 +716,20 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     doctor->add_flag("--json", doctorJson, "One JSON object with the ports and the findings");
 
     DeviceOptions options;
+    bool reportJson = false;
+    std::vector<std::string> adminNumbers;
     std::string output;
     std::string rawPath;
     CLI::App* download = app.add_subcommand("download", "Read the device's settings as a profile");
     AddLineOptions(download, options, true);
-    download->add_option("-o,--output", output, "Write the profile here instead of stdout");
-    download->add_option("--raw", rawPath, "Also keep the reply exactly as it came off the line");
+    download->add_option("-o,--output", output,
+                         "Write the profile here instead of stdout (several ports: a folder, a "
+                         "PORT.json per port)");
+    download->add_option("--raw", rawPath,
+                         "Also keep the reply exactly as it came off the line (several ports: a "
+                         "folder, a PORT.bin per port)");
+
+    download->add_flag("--json", reportJson, "Report each port's result as a JSON object");
 
     bool changesOnly = false;
     bool verifyAfter = false;
@@ -611,11 +740,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                      "Download first and send only the frames that change the device's memory");
     upload->add_flag("--verify", verifyAfter,
                      "Download afterwards and name every field that differs");
+    upload->add_option("--set-admin", adminNumbers,
+                       "PORT=NUMBER: this port's device gets its own administrator number "
+                       "(repeatable)");
+    upload->add_flag("--json", reportJson, "Report each port's result as a JSON object");
 
     CLI::App* verify =
         app.add_subcommand("verify", "Download and name every field that differs from PROFILE");
     AddLineOptions(verify, options, true);
     verify->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
+    verify->add_flag("--json", reportJson, "Report each port's result as a JSON object");
 
     CLI::App* learn =
         app.add_subcommand("learn", "Teach the device an RF remote: learned, failed or no result");
@@ -636,7 +770,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitBadInput;
     }
 
-    if (!options.line.simulatorMemory.empty() && options.line.port != "sim") {
+    if (!options.line.simulatorMemory.empty() &&
+        std::any_of(options.ports.begin(), options.ports.end(),
+                    [](const std::string& port) { return port != "sim"; })) {
         err << kProgram << ": --sim-memory is for --port sim only (see --help)\n";
         return kExitBadInput;
     }
@@ -649,16 +785,57 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (backupList->parsed()) return ListBackups(out, err);
         if (ports->parsed()) return Ports(out);
         if (doctor->parsed()) return Doctor(doctorPort, doctorJson, environment, out);
+        if (learn->parsed() && options.ports.size() > 1) throw UsageError{"learn takes one --port"};
+        CheckPorts(options.ports);
+        // Every profile is read and checked before anything is sent anywhere.
+        CPelionMode record;
+        std::map<std::string, CPelionMode> records;
+        if (upload->parsed() || verify->parsed()) {
+            record = ReadProfile(profilePath, in);
+            if (upload->parsed()) CheckForUpload(profilePath, record);
+            const auto admins = AdminNumbers(adminNumbers, options.ports);
+            for (const std::string& port : options.ports)
+                records.emplace(port, RecordFor(record, port, admins));
+        }
+        if (options.ports.size() > 1 || reportJson) {
+            const bool many = options.ports.size() > 1;
+            PortsCommand each;
+            if (download->parsed()) {
+                const std::string outputs = many ? PortsFolder(output, "-o") : output;
+                const std::string raws =
+                    many && !rawPath.empty() ? PortsFolder(rawPath, "--raw") : rawPath;
+                if (!many) {
+                    for (const std::string& path : {output, rawPath}) CheckWritable(path);
+                }
+                each = [=](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
+                    if (const int opened = link.Open(); opened != kExitOk) return opened;
+                    const std::string& port = link.PortName();
+                    return Download(link, many ? PortFile(outputs, port, ".json") : outputs,
+                                    many ? PortFile(raws, port, ".bin") : raws, portOut, portErr);
+                };
+            } else if (upload->parsed()) {
+                each = [&](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
+                    return Upload(link, records.at(link.PortName()), changesOnly, verifyAfter,
+                                  portOut, portErr);
+                };
+            } else {
+                each = [&](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
+                    return Verify(link, record, portOut, portErr);
+                };
+            }
+            return OnPorts(options, reportJson, each, environment, out, err);
+        }
         for (const std::string& path : {options.line.traceFile, output, rawPath})
             CheckWritable(path);
-        CDeviceLink link(Settings(options), environment, err);
+        const std::string& port = options.ports.front();
+        CDeviceLink link(Settings(options, port), environment, err);
         if (download->parsed()) {
             if (const int opened = link.Open(); opened != kExitOk) return opened;
             return Download(link, output, rawPath, out, err);
         }
         if (upload->parsed())
-            return Upload(link, profilePath, changesOnly, verifyAfter, in, out, err);
-        if (verify->parsed()) return Verify(link, profilePath, in, out, err);
+            return Upload(link, records.at(port), changesOnly, verifyAfter, out, err);
+        if (verify->parsed()) return Verify(link, record, out, err);
         return Learn(link, out);
     };
     int code = kExitOk;
@@ -666,6 +843,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         code = command();
     } catch (const InputError& e) {
         err << kProgram << ": " << OneLine(e.file) << ": " << OneLine(e.message) << "\n";
+        return kExitBadInput;
+    } catch (const UsageError& e) {
+        err << kProgram << ": " << OneLine(e.message) << " (see --help)\n";
         return kExitBadInput;
     }
     // Results that never reached their reader are no results. The failed

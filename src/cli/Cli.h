@@ -7,6 +7,8 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,28 @@ inline constexpr int kExitDifferent = 4;
 inline constexpr int kExitNoAnswer = 5;
 inline constexpr int kExitRefused = 6;
 inline constexpr int kExitPort = 7;
+// Stopped by Ctrl+C or SIGTERM, as a shell counts an interrupted command.
+inline constexpr int kExitStopped = 130;
+
+// A request that every exchange under way stop at its next safe point: a
+// frame being written is finished, nothing more is sent. Safe from any
+// thread, not from a signal handler (main relays signals to it).
+class CStopToken {
+public:
+    // False when nothing was listening: no exchange was under way.
+    bool Request();
+    bool Requested() const;
+    // wake runs once a stop is requested, at once if one already was; it
+    // must not call back into the token.
+    int Subscribe(std::function<void()> wake);
+    void Unsubscribe(int id);
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_requested = false;
+    int m_nextId = 0;
+    std::map<int, std::function<void()>> m_wakes;
+};
 
 // What the tool takes from its surroundings; tests shorten the waits.
 struct Environment {
@@ -39,6 +63,8 @@ struct Environment {
     std::istream* input = nullptr;
     // The machine `doctor` examines; empty: this one.
     std::function<doctor::Machine()> machine;
+    // Stops the exchanges when requested; null: they run to their end.
+    CStopToken* stop = nullptr;
 };
 
 // `args` are the arguments after the program name. On failure one line goes

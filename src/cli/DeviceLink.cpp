@@ -19,8 +19,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 }  // namespace
+
+bool CStopToken::Request() {
+    std::lock_guard lock(m_mutex);
+    if (m_requested) return true;
+    m_requested = true;
+    for (const auto& [id, wake] : m_wakes) wake();
+    return !m_wakes.empty();
+}
+
+bool CStopToken::Requested() const {
+    std::lock_guard lock(m_mutex);
+    return m_requested;
+}
+
+int CStopToken::Subscribe(std::function<void()> wake) {
+    std::lock_guard lock(m_mutex);
+    if (m_requested) wake();
+    const int id = m_nextId++;
+    m_wakes.emplace(id, std::move(wake));
+    return id;
+}
+
+void CStopToken::Unsubscribe(int id) {
+    std::lock_guard lock(m_mutex);
+    m_wakes.erase(id);
+}
 
 void CEventQueue::PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) {
     {
@@ -34,10 +59,24 @@ bool CEventQueue::Wait(Clock::time_point deadline, std::uint32_t& events) {
     // A far deadline would overflow the wait's own arithmetic.
     deadline = std::min(deadline, Clock::now() + std::chrono::hours(24));
     std::unique_lock lock(m_mutex);
-    if (!m_changed.wait_until(lock, deadline, [this] { return !m_events.empty(); })) return false;
+    const auto ready = [this] { return m_stopped || !m_events.empty(); };
+    if (!m_changed.wait_until(lock, deadline, ready) || m_stopped) return false;
     events = m_events.front();
     m_events.pop_front();
     return true;
+}
+
+void CEventQueue::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    m_changed.notify_all();
+}
+
+bool CEventQueue::Stopped() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopped;
 }
 
 // The port as the session's line, keeping what it reads while asked to and
@@ -92,7 +131,11 @@ CDeviceLink::CDeviceLink(LineSettings settings, const Environment& environment, 
       m_environment(environment),
       m_err(err),
       m_name(m_settings.port),
-      m_showProgress(environment.errIsTerminal && !m_settings.quiet) {}
+      m_showProgress(environment.errIsTerminal && !m_settings.quiet) {
+    if (environment.stop) {
+        m_stopSubscription = environment.stop->Subscribe([this] { m_events.Stop(); });
+    }
+}
 
 CDeviceLink::~CDeviceLink() {
     EndProgress();
@@ -102,6 +145,8 @@ CDeviceLink::~CDeviceLink() {
         m_err << "torvane-cli: sim: cannot save the memory file " << m_settings.simulatorMemory
               << "\n";
     }
+    // Until the trace is written a signal stops, rather than ends, the program.
+    if (m_environment.stop) m_environment.stop->Unsubscribe(m_stopSubscription);
 }
 
 int CDeviceLink::Open() {
@@ -110,9 +155,11 @@ int CDeviceLink::Open() {
     simulator.memoryFile = m_settings.simulatorMemory;
     m_driver.SetSimulatorOptions(simulator);
     m_port = std::make_unique<CSerialWnd>();
+    if (StopRequested()) return Stopped("before the port was opened");
     const SPortOpen opened = m_driver.Open(*m_port, m_settings.port, m_settings.line, &m_events);
     if (!opened.Opened()) {
         m_err << "torvane-cli: " << m_name << ": " << opened.reason << "\n";
+        m_failure = "port error: " + opened.reason;
         // A memory file that is no memory image is the user's input.
         return opened.kind == SPortOpen::ESimulatorFailed ? kExitBadInput : kExitPort;
     }
@@ -142,7 +189,9 @@ void CDeviceLink::Await(Done done) {
     m_timer.Update(*m_session, Clock::now());
     while (!done() && !m_lost && !m_timedOut) {
         std::uint32_t events = 0;
-        if (m_events.Wait(m_timer.Deadline(), events)) {
+        const bool came = m_events.Wait(m_timer.Deadline(), events);
+        if (StopRequested()) return;
+        if (came) {
             m_session->OnPortEvent(events);
             m_timer.Update(*m_session, Clock::now());
             continue;
@@ -158,6 +207,7 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
     m_replyStopped = false;
     m_frameCount = 0;
     const std::uint64_t before = m_session->BytesReceived();
+    if (StopRequested()) return Stopped("before the download");
     m_line->Capture(true);
     m_session->Download();
     Await([&] { return m_gotRecord; });
@@ -166,10 +216,14 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
     reply = m_line->Captured();
     const std::uint64_t arrived = m_session->BytesReceived() - before;
     if (m_lost) return Lost();
+    if (StopRequested() && !m_gotRecord) {
+        return Stopped("in the download, after " + std::to_string(arrived) + " bytes");
+    }
     if (m_timedOut) {
         m_err << "torvane-cli: " << m_name << ": no answer within "
               << SecondsText(m_timer.Times().answer) << " (awaited the settings reply; " << arrived
               << " bytes arrived)\n";
+        m_failure = "no answer";
         return kExitNoAnswer;
     }
     if (m_replyStopped) {
@@ -184,13 +238,15 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
 
 int CDeviceLink::Upload(const std::vector<std::string>& frames) {
     m_frameCount = static_cast<int>(frames.size());
+    if (StopRequested()) return Stopped("before the upload");
     m_session->UploadStarting();
     if (!m_session->UploadFrames(frames)) return Lost();
     const auto start = Clock::now();
     SUploadStepHooks hooks;
+    // A stop lets the frame under way finish and sends nothing more.
     hooks.next = [&](long result, SUploadStep& step) {
         step = m_session->NextUploadStep(result);
-        return true;
+        return step.kind != SUploadStep::EWrite || !StopRequested();
     };
     hooks.write = [&](std::string_view bytes) { return m_line->Write(bytes); };
     hooks.pause = [&](std::chrono::milliseconds pause) {
@@ -198,6 +254,7 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
             m_environment.pauseLength ? m_environment.pauseLength(pause) : pause;
         // The replies of the pause go to the session as they come.
         Pump(Clock::now() + length, [&] { return m_lost; });
+        if (StopRequested()) return false;
         if (m_showProgress && pause > std::chrono::milliseconds(100)) {
             const int sent = m_session->FramesSent();
             const auto spent = std::chrono::duration<double>(Clock::now() - start).count();
@@ -209,7 +266,7 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
         }
         return true;
     };
-    RunUploadSteps(hooks);
+    const EStepsEnd end = RunUploadSteps(hooks);
     EndProgress();
     const SUploadOutcome& outcome = m_session->UploadOutcome();
     switch (outcome.kind) {
@@ -220,12 +277,19 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
             m_err << "torvane-cli: " << m_name << ": the device refused frame "
                   << outcome.refusedFrame << " of " << outcome.frameCount
                   << " (ERROR); no later frame was sent\n";
+            m_failure = "refused at frame " + std::to_string(outcome.refusedFrame) + " of " +
+                        std::to_string(outcome.frameCount);
             return kExitRefused;
         case SUploadOutcome::ERunning:
         case SUploadOutcome::EComplete:
             break;
     }
-    return m_lost ? Lost() : kExitOk;
+    if (m_lost) return Lost();
+    if (end == EStepsEnd::EInterrupted) {
+        return Stopped("after frame " + std::to_string(m_session->FramesSent()) + " of " +
+                       std::to_string(m_frameCount));
+    }
+    return kExitOk;
 }
 
 int CDeviceLink::Learn(std::string& result) {
@@ -233,14 +297,17 @@ int CDeviceLink::Learn(std::string& result) {
     m_timedOut = false;
     m_learnResult = "no result";
     const std::uint64_t before = m_session->BytesReceived();
+    if (StopRequested()) return Stopped("before learning");
     m_session->Learn();
     if (m_lost) return Lost();
     Await([&] { return m_learnDone; });
     if (m_lost) return Lost();
+    if (StopRequested() && !m_learnDone) return Stopped("while awaiting the learning answer");
     if (m_timedOut) {
         m_err << "torvane-cli: " << m_name << ": no learning answer within "
               << SecondsText(m_timer.Times().learning) << " ("
               << m_session->BytesReceived() - before << " bytes arrived)\n";
+        m_failure = "no answer";
         return kExitNoAnswer;
     }
     result = m_learnResult;
@@ -250,12 +317,27 @@ int CDeviceLink::Learn(std::string& result) {
 int CDeviceLink::Lost() {
     EndProgress();
     m_err << "torvane-cli: " << m_name << ": the device hung up";
+    m_failure = "lost";
     const SUploadOutcome& outcome = m_session->UploadOutcome();
     if (m_frameCount > 0 && outcome.framesSent < outcome.frameCount) {
-        m_err << " after " << outcome.framesSent << " of " << outcome.frameCount << " frames";
+        const std::string after = " after " + std::to_string(outcome.framesSent) + " of " +
+                                  std::to_string(outcome.frameCount);
+        m_err << after << " frames";
+        m_failure += after;
     }
     m_err << "\n";
     return kExitPort;
+}
+
+int CDeviceLink::Stopped(const std::string& where) {
+    EndProgress();
+    m_err << "torvane-cli: " << m_name << ": stopped " << where << "\n";
+    m_failure = "stopped " + where;
+    return kExitStopped;
+}
+
+void CDeviceLink::ShowProgressOn(std::function<void(const std::string&)> sink) {
+    m_progressSink = std::move(sink);
 }
 
 void CDeviceLink::OnProgress(int position) {
@@ -302,6 +384,10 @@ void CDeviceLink::OnRecord(const CPelionMode& record, std::size_t settingsArrive
 void CDeviceLink::OnPortLost() { m_lost = true; }
 
 void CDeviceLink::Progress(const std::string& text) {
+    if (m_progressSink) {
+        m_progressSink(text);
+        return;
+    }
     m_err << "\r" << text << "\x1b[K" << std::flush;
     m_progressShown = true;
 }

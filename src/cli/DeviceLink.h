@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -42,9 +43,13 @@ public:
     void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     // False when nothing came by the deadline.
     bool Wait(std::chrono::steady_clock::time_point deadline, std::uint32_t& events);
+    // Ends every wait, now and later.
+    void Stop();
+    bool Stopped() const;
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    bool m_stopped = false;
     std::condition_variable m_changed;
     std::deque<std::uint32_t> m_events;
 };
@@ -66,6 +71,11 @@ public:
 
     // The port as the user knows it.
     const std::string& PortName() const { return m_name; }
+    // How the last failed exchange ended, in a few words for a report
+    // ("refused at frame 5 of 69"); empty when none failed.
+    const std::string& Failure() const { return m_failure; }
+    // Progress goes to sink, without the port's name, instead of to err.
+    void ShowProgressOn(std::function<void(const std::string&)> sink);
 
 private:
     class CLine;
@@ -86,6 +96,8 @@ private:
     template <class Done>
     void Await(Done done);
     int Lost();
+    int Stopped(const std::string& where);
+    bool StopRequested() const { return m_events.Stopped(); }
     void Progress(const std::string& text);
     void EndProgress();
     void WriteTrace();
@@ -102,6 +114,9 @@ private:
     std::unique_ptr<CDeviceSession> m_session;
     bool m_progressShown = false;
     bool m_showProgress = false;
+    std::function<void(const std::string&)> m_progressSink;
+    int m_stopSubscription = -1;
+    std::string m_failure;
 
     // What the session said during the exchange under way.
     bool m_lost = false;

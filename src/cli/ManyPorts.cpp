@@ -1,0 +1,200 @@
+#include "ManyPorts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include "PortDriver.h"
+
+namespace cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One line per port on a terminal, redrawn in place: the cursor goes back
+// up over the lines drawn last time. Redraws are spaced out, except the
+// last, so that many ports cost the terminal little.
+class CProgressBoard {
+public:
+    CProgressBoard(const std::vector<PortRun>& runs, std::ostream& err) : m_err(err) {
+        for (const PortRun& run : runs) {
+            m_labels.push_back(run.line.port);
+            m_width = std::max(m_width, run.line.port.size());
+        }
+        m_lines.assign(runs.size(), "starting");
+    }
+
+    void Set(std::size_t index, const std::string& text, bool force = false) {
+        std::lock_guard lock(m_mutex);
+        m_lines[index] = text;
+        const auto now = Clock::now();
+        if (!force && m_drawn && now - m_lastDraw < std::chrono::milliseconds(100)) return;
+        m_lastDraw = now;
+        std::string screen;
+        if (m_drawn) screen += "\x1b[" + std::to_string(m_lines.size()) + "A";
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            std::string label = m_labels[i];
+            label.resize(m_width, ' ');
+            screen += "\r" + label + "  " + m_lines[i] + "\x1b[K\n";
+        }
+        m_err << screen << std::flush;
+        m_drawn = true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::ostream& m_err;
+    std::vector<std::string> m_labels;
+    std::vector<std::string> m_lines;
+    std::size_t m_width = 0;
+    bool m_drawn = false;
+    Clock::time_point m_lastDraw{};
+};
+
+// The result's words when the link gave none.
+std::string ResultWords(int code, const std::string& failure) {
+    if (code == kExitOk) return "done";
+    if (!failure.empty()) return failure;
+    switch (code) {
+        case kExitShortDump:
+            return "short dump";
+        case kExitDifferent:
+            return "differs";
+        case kExitNoAnswer:
+            return "no answer";
+        case kExitBadInput:
+            return "bad input";
+        default:
+            return "failed";
+    }
+}
+
+void RunOne(PortRun& run, const PortCommand& command, const Environment& environment,
+            CProgressBoard* board, std::size_t index) {
+    std::ostringstream out, err;
+    const auto start = Clock::now();
+    std::string failure;
+    try {
+        CDeviceLink link(run.line, environment, err);
+        if (board) {
+            link.ShowProgressOn(
+                [board, index](const std::string& text) { board->Set(index, text); });
+        }
+        run.code = command(link, out, err);
+        failure = link.Failure();
+    } catch (const std::exception& e) {
+        err << "torvane-cli: " << run.line.port << ": " << e.what() << "\n";
+        run.code = kExitBadInput;
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.result = ResultWords(run.code, failure);
+    run.out = out.str();
+    run.err = err.str();
+    if (board) board->Set(index, run.result, true);
+}
+
+// Each line of text, with the port in front.
+std::string Prefixed(const std::string& port, const std::string& text) {
+    std::string lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines += port + ": " + line + "\n";
+    return lines;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+void RunOnPorts(std::vector<PortRun>& runs, const PortCommand& command,
+                const Environment& environment, std::ostream& err) {
+    const bool quiet =
+        std::any_of(runs.begin(), runs.end(), [](const PortRun& run) { return run.line.quiet; });
+    std::unique_ptr<CProgressBoard> board;
+    if (environment.errIsTerminal && !quiet) board = std::make_unique<CProgressBoard>(runs, err);
+    std::vector<std::thread> threads;
+    threads.reserve(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        threads.emplace_back(RunOne, std::ref(runs[i]), std::cref(command), std::cref(environment),
+                             board.get(), i);
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+int Report(const std::vector<PortRun>& runs, bool json, std::ostream& out, std::ostream& err) {
+    int code = kExitOk;
+    for (const PortRun& run : runs) {
+        if (code == kExitOk) code = run.code;
+        // The link's messages name their port already.
+        err << run.err;
+    }
+    if (json) {
+        using Json = nlohmann::ordered_json;
+        Json ports = Json::array();
+        for (const PortRun& run : runs) {
+            ports.push_back({{"port", run.line.port},
+                             {"result", run.result},
+                             {"code", run.code},
+                             {"seconds", std::round(run.seconds * 10) / 10},
+                             {"output", Lines(run.out)}});
+        }
+        const Json whole{{"code", code}, {"ports", std::move(ports)}};
+        out << whole.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        return code;
+    }
+    std::string text;
+    for (const PortRun& run : runs) text += Prefixed(run.line.port, run.out);
+    std::size_t portWidth = 4, resultWidth = 6;
+    for (const PortRun& run : runs) {
+        portWidth = std::max(portWidth, run.line.port.size());
+        resultWidth = std::max(resultWidth, run.result.size());
+    }
+    const auto row = [&](std::string port, std::string result, const std::string& time) {
+        port.resize(portWidth, ' ');
+        result.resize(resultWidth, ' ');
+        text += port + "  " + result + "  " + time + "\n";
+    };
+    row("PORT", "RESULT", "TIME");
+    for (const PortRun& run : runs) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.1f s", run.seconds);
+        row(run.line.port, run.result, time);
+    }
+    out << text;
+    return code;
+}
+
+std::string PortFileName(const std::string& port) {
+    std::string name = port.starts_with("/dev/") ? port.substr(5) : port;
+    for (char& c : name) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+        if (!kept) c = '_';
+    }
+    // Never hidden, never "." or "..".
+    if (name.empty() || name[0] == '.') name.insert(0, "_");
+    return name;
+}
+
+std::string PortIdentity(const std::string& port) {
+    if (port_names::IsSimulator(port)) return "sim";
+    std::error_code error;
+    const std::filesystem::path node =
+        std::filesystem::weakly_canonical(port_names::DevicePath(port), error);
+    return error ? port_names::DevicePath(port) : node.string();
+}
+
+}  // namespace cli

@@ -1,0 +1,281 @@
+// torvane-cli with several simulated devices at once, each on a
+// pseudo-terminal of its own, driven through Run in-process; and one real
+// Ctrl+C sent to a child torvane-cli. The upload's pauses are a twentieth of
+// the real ones, except in the child, which runs as a user would run it.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "DeviceImages.h"
+#include "DeviceMemory.h"
+#include "PelionSimulator.h"
+#include "Profile.h"
+#include "ReferenceRecord.h"
+#include "ScratchFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class ManyPortsTest : public ::testing::Test {
+protected:
+    static constexpr int kDevices = 3;
+
+    void SetUp() override {
+        for (int i = 0; i < kDevices; ++i) {
+            SimulatorOptions options;
+            options.baudRate = 115200;
+            m_devices.push_back(std::make_unique<CPelionSimulator>(options));
+            ASSERT_EQ(m_devices.back()->Start(), 0);
+        }
+        m_environment.pauseLength = [](std::chrono::milliseconds nominal) { return nominal / 20; };
+        // The default gap: several replies at once on a loaded machine
+        // may pause longer than a test's usual 300 ms.
+        m_profile = m_scratch.File("site.json", profile::Write(ReferenceRecord()));
+    }
+
+    std::string Port(int i) const { return m_devices[static_cast<std::size_t>(i)]->PortPath(); }
+    CPelionSimulator& Device(int i) { return *m_devices[static_cast<std::size_t>(i)]; }
+
+    // The command with every device's port, in order, at 115200 baud.
+    Result Run(std::vector<std::string> args) {
+        std::vector<std::string> line = {"--baud", "115200"};
+        for (int i = 0; i < kDevices; ++i) line.insert(line.end(), {"--port", Port(i)});
+        args.insert(args.begin() + 1, line.begin(), line.end());
+        std::ostringstream out, err;
+        const int code = cli::Run(args, out, err, m_environment);
+        return {code, out.str(), err.str()};
+    }
+
+    // The file named after a pseudo-terminal: "/dev/pts/7" is "pts_7".
+    static std::string FileName(const std::string& port) {
+        return "pts_" + fs::path(port).filename().string();
+    }
+
+    // The report's rows from --json, by port.
+    static std::map<std::string, nlohmann::json> Rows(const std::string& json) {
+        std::map<std::string, nlohmann::json> rows;
+        const nlohmann::json report = nlohmann::json::parse(json);
+        for (const nlohmann::json& row : report.at("ports"))
+            rows[row.at("port").get<std::string>()] = row;
+        return rows;
+    }
+
+    ScratchFolder m_scratch;
+    std::vector<std::unique_ptr<CPelionSimulator>> m_devices;
+    cli::Environment m_environment;
+    std::string m_profile;
+};
+
+TEST_F(ManyPortsTest, EveryPortGetsTheProfileAndOneItsOwnAdministrator) {
+    const Result up = Run({"upload", m_profile, "--set-admin", Port(1) + "=5559876543", "--json"});
+    ASSERT_EQ(up.code, 0) << up.err << up.out;
+    const nlohmann::json report = nlohmann::json::parse(up.out);
+    ASSERT_EQ(report.at("ports").size(), 3u);
+    for (int i = 0; i < kDevices; ++i) {
+        const nlohmann::json& row = report.at("ports")[static_cast<std::size_t>(i)];
+        EXPECT_EQ(row.at("port"), Port(i));
+        EXPECT_EQ(row.at("result"), "done");
+        EXPECT_EQ(row.at("output"), nlohmann::json::array({"sent 69 of 69 frames"}));
+    }
+    CPelionMode own = ReferenceRecord();
+    own.m_admin = u"5559876543";
+    EXPECT_EQ(Device(0).Memory().Dump(), AfterUpload(ReferenceRecord()).Dump());
+    EXPECT_EQ(Device(1).Memory().Dump(), AfterUpload(own).Dump());
+    EXPECT_EQ(Device(2).Memory().Dump(), AfterUpload(ReferenceRecord()).Dump());
+
+    // verify on all three: the one with its own number differs, by that field.
+    const Result checked = Run({"verify", m_profile});
+    EXPECT_EQ(checked.code, cli::kExitDifferent) << checked.err;
+    EXPECT_NE(checked.out.find(Port(0) + ": the device holds the profile\n"), std::string::npos)
+        << checked.out;
+    EXPECT_NE(checked.out.find(Port(1) + ": Phone Number 1: 5559876543 -> 55501234\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_NE(checked.out.find("\nPORT "), std::string::npos) << checked.out;
+
+    // download: a profile per port, named after it, in the folder -o gives.
+    const std::string folder = m_scratch / "profiles";
+    const Result down = Run({"download", "-o", folder, "--trace", m_scratch / "traces"});
+    ASSERT_EQ(down.code, 0) << down.err;
+    for (int i = 0; i < kDevices; ++i) {
+        const std::string name = FileName(Port(i));
+        const CPelionMode got = profile::Parse(profile::ReadFile(folder + "/" + name + ".json"));
+        EXPECT_EQ(got.m_admin.ToUtf8(), i == 1 ? "5559876543" : "55501234");
+        EXPECT_TRUE(fs::file_size(m_scratch / ("traces/" + name + ".trace")) > 0);
+    }
+}
+
+// A port that fails does not stop the others; the exit code is the first
+// failing port's in the order given, and each row says how its port ended.
+TEST_F(ManyPortsTest, OneRefusesAndOneHangsUpWhileTheOthersFinish) {
+    SimulatorFaults refuse;
+    refuse.errorAtFrame = 4;
+    Device(2).SetFaults(refuse);
+    SimulatorFaults hangUp;
+    hangUp.hangUpAfterBytes = 600;  // inside the verifying download's reply
+    Device(1).SetFaults(hangUp);
+
+    const Result r = Run({"upload", m_profile, "--verify", "--json"});
+    EXPECT_EQ(r.code, cli::kExitPort) << r.err;
+    auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    EXPECT_EQ(rows[Port(0)].at("result"), "done");
+    EXPECT_EQ(rows[Port(0)].at("code"), 0);
+    EXPECT_EQ(rows[Port(1)].at("result"), "lost");
+    EXPECT_EQ(rows[Port(1)].at("code"), cli::kExitPort);
+    EXPECT_EQ(rows[Port(2)].at("result"), "refused at frame 5 of 69");
+    EXPECT_EQ(rows[Port(2)].at("code"), cli::kExitRefused);
+    EXPECT_EQ(Device(0).Memory().Dump(), AfterUpload(ReferenceRecord()).Dump());
+    EXPECT_EQ(Device(2).Frames().size(), 5u);
+    EXPECT_NE(r.err.find("torvane-cli: " + Port(2) + ": the device refused frame 5 of 69"),
+              std::string::npos)
+        << r.err;
+
+    // The text table: a row per port, in the order given.
+    Device(2).SetFaults({});
+    ASSERT_EQ(Device(1).Stop(), 0);
+    ASSERT_EQ(Device(1).Start(), 0);
+    // Frames are counted from the simulator's start.
+    refuse.errorAtFrame = static_cast<int>(Device(0).Frames().size()) + 4;
+    Device(0).SetFaults(refuse);
+    const Result text = Run({"upload", m_profile});
+    EXPECT_EQ(text.code, cli::kExitRefused) << text.err;
+    const std::size_t first = text.out.find(Port(0) + "  refused at frame 5 of 69");
+    const std::size_t second = text.out.find(Port(1) + "  done");
+    const std::size_t third = text.out.find(Port(2) + "  done");
+    EXPECT_NE(first, std::string::npos) << text.out;
+    EXPECT_LT(first, second) << text.out;
+    EXPECT_LT(second, third) << text.out;
+}
+
+// Usage the parser cannot judge alone is refused before anything is sent.
+TEST_F(ManyPortsTest, RefusedUsagesSendNothing) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::string pts = Port(0);
+    const std::string samePath = "/dev/./" + pts.substr(5);
+    const Row rows[] = {
+        {"a port twice", {"upload", "--port", pts, "--port", pts, m_profile}, "is given twice"},
+        {"two names of one port",
+         {"verify", "--port", pts, "--port", samePath, m_profile},
+         "are the same port"},
+        {"an administrator for a port not given",
+         {"upload", "--port", pts, "--set-admin", "/dev/null=5551234567", m_profile},
+         "which no --port gives"},
+        {"an administrator the window would refuse",
+         {"upload", "--port", pts, "--port", Port(1), "--set-admin", Port(1) + "=12", m_profile},
+         "admin ("},
+        {"an administrator without its port",
+         {"upload", "--port", pts, "--set-admin", "555", m_profile},
+         "takes PORT=NUMBER"},
+        {"several ports without a folder",
+         {"download", "--port", pts, "--port", Port(1)},
+         "-o names a folder"},
+        {"learning on two", {"learn", "--port", pts, "--port", Port(1)}, "learn takes one --port"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::Run(row.args, out, err, m_environment), cli::kExitBadInput);
+        EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+    }
+    for (int i = 0; i < kDevices; ++i) EXPECT_EQ(Device(i).Received(), "") << i;
+}
+
+// A stop in the middle of an upload: the frame under way is finished,
+// nothing more goes out, each row says where its port stopped, and the
+// traces are written.
+TEST_F(ManyPortsTest, AStopEndsEveryPortAfterItsFrame) {
+    cli::CStopToken stop;
+    m_environment.stop = &stop;
+    const std::string traces = m_scratch / "traces";
+    auto running = std::async(std::launch::async, [&] {
+        return Run({"upload", m_profile, "--trace", traces, "--json"});
+    });
+    // Every port under way, one a few frames in.
+    for (int i = 0; i < kDevices; ++i) ASSERT_TRUE(Device(i).WaitForFrames(1, 10s));
+    ASSERT_TRUE(Device(0).WaitForFrames(3, 10s));
+    stop.Request();
+    ASSERT_EQ(running.wait_for(10s), std::future_status::ready);
+    const Result r = running.get();
+    EXPECT_EQ(r.code, cli::kExitStopped) << r.err;
+    auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    const std::vector<std::string> frames = FramesOf(ReferenceRecord());
+    for (int i = 0; i < kDevices; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::string> taken = Device(i).Frames();
+        ASSERT_LT(taken.size(), frames.size());
+        // Whole frames only, the ones a full upload starts with.
+        EXPECT_EQ(taken, std::vector<std::string>(
+                             frames.begin(), frames.begin() + static_cast<long>(taken.size())));
+        EXPECT_EQ(rows[Port(i)].at("result"),
+                  "stopped after frame " + std::to_string(taken.size()) + " of 69");
+        const std::string trace = profile::ReadFile(traces + "/" + FileName(Port(i)) + ".trace");
+        EXPECT_NE(trace.find(" > "), std::string::npos);
+    }
+
+    // Once asked, a stop keeps the next command from even opening its port.
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run({"upload", "--port", Port(0), m_profile}, out, err, m_environment),
+              cli::kExitStopped);
+    EXPECT_EQ(err.str(), "torvane-cli: " + Port(0) + ": stopped before the port was opened\n");
+}
+
+// The program as a user runs it: Ctrl+C in the middle of an upload ends it
+// with 130 after a whole frame, and its trace is written.
+TEST_F(ManyPortsTest, ARealInterruptStopsTheProgramCleanly) {
+    const std::string trace = m_scratch / "trace.log";
+    const std::string port = Port(0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+        ::execl(TORVANE_CLI_PATH, "torvane-cli", "upload", "--port", port.c_str(), "--baud",
+                "115200", "--trace", trace.c_str(), m_profile.c_str(), nullptr);
+        ::_exit(127);
+    }
+    const bool reached = Device(0).WaitForFrames(2, 20s);
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(reached);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), cli::kExitStopped);
+    const std::size_t taken = Device(0).Frames().size();
+    EXPECT_LT(taken, 69u);
+    const std::vector<std::string> frames = FramesOf(ReferenceRecord());
+    EXPECT_EQ(Device(0).Frames().back(), frames[taken - 1]);
+    EXPECT_NE(profile::ReadFile(trace).find(" > "), std::string::npos);
+}
+
+}  // namespace
