@@ -28,6 +28,7 @@
 #include "PortHolder.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "Serial.h"
 
@@ -76,6 +77,8 @@ protected:
     }
 
     ScratchFolder m_scratch;
+    // Downloads and uploads keep their backups here, never in the user's folder.
+    ScopedEnv m_dataHome{"XDG_DATA_HOME", Path("data")};
     std::unique_ptr<CPelionSimulator> m_device;
     cli::Environment m_environment;
 };
