@@ -49,6 +49,14 @@ protected:
         std::sort(paths.begin(), paths.end());
         return paths;
     }
+    // Whether the window menu's entry may be chosen now.
+    bool EntryEnabled(const std::string& entry) {
+        for (const auto& [text, enabled] : WindowMenuEntries(*m_dlg)) {
+            if (text == entry) return enabled;
+        }
+        ADD_FAILURE() << "no " << entry;
+        return false;
+    }
     void Download() {
         m_boxes.Clear();
         Click(IDC_DOWNLOAD);
@@ -136,13 +144,7 @@ CDeviceMemory CompactImage() { return AfterUpload(CompactedReferenceRecord(u"135
 TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     m_device.SetMemory(CompactImage());
     OpenPort("Test device", "115200");
-    const auto changesOnlyEnabled = [&] {
-        for (const auto& [text, enabled] : WindowMenuEntries(*m_dlg)) {
-            if (text == "Upload Changes Only") return enabled;
-        }
-        ADD_FAILURE() << "no Upload Changes Only";
-        return false;
-    };
+    const auto changesOnlyEnabled = [&] { return EntryEnabled("Upload Changes Only"); };
     EXPECT_FALSE(changesOnlyEnabled()) << "before a download";
     Download();
     EXPECT_TRUE(changesOnlyEnabled());
@@ -218,13 +220,7 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
 TEST_F(WindowFilesTest, TheReviewListsTheEditedSettingsAndOnlyOkSendsTheirFrames) {
     m_device.SetMemory(CompactImage());
     OpenPort("Test device", "115200");
-    const auto compareEnabled = [&] {
-        for (const auto& [text, enabled] : WindowMenuEntries(*m_dlg)) {
-            if (text == "Compare With Device") return enabled;
-        }
-        ADD_FAILURE() << "no Compare With Device";
-        return false;
-    };
+    const auto compareEnabled = [&] { return EntryEnabled("Compare With Device"); };
     EXPECT_FALSE(compareEnabled()) << "before a download";
     Download();
     ASSERT_TRUE(compareEnabled());
