@@ -199,6 +199,8 @@ void CPelionDlg::OnExportGuests() {
 void CPelionDlg::OnUploadChangesOnly() {
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
     if (!ReviewChanges(true)) return;
+    // The device may have gone while the box was up: what it listed no longer holds.
+    if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
     m_knowledge.RequestChangesOnly();
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
         m_knowledge.WithdrawRequest();
