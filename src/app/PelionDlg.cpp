@@ -150,6 +150,9 @@ void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
         case IDM_SHOW_BACKUPS:
             OnShowBackups();
             break;
+        case IDM_COMPARE_DEVICE:
+            OnCompareWithDevice();
+            break;
         default:
             CQelDialog::OnSysCommand(command, lParam);
     }

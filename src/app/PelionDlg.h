@@ -123,6 +123,7 @@ public:
     void OnExportGuests();
     void OnUploadChangesOnly();
     void OnShowBackups();
+    void OnCompareWithDevice();
     void OnInitSystemMenu(CMenu* menu) override;
     // Whether the entry with this command may run now.
     bool WindowMenuAllows(unsigned command) const;
@@ -179,6 +180,11 @@ private:
     // Brings the device's settings up to date after "Complete set"; the
     // note of a changes-only upload, else empty.
     CString UploadEnded();
+    // Shows what a changes-only upload of the screen would change on the
+    // device, and the frames it would send (those the plan sends). Asking:
+    // with OK and Cancel, true when the user lets it go ahead; the box says
+    // so when nothing differs, and false.
+    bool ReviewChanges(bool asking);
     void KeepDownload(const CPelionMode& record, std::size_t settingsArrived);
     // kind: "download" or "upload"; tells the user once when it fails.
     void KeepBackup(const char* kind, const std::string& profileText, const std::string* reply);

@@ -12,13 +12,14 @@
 #include <utility>
 
 #include "Backups.h"
+#include "Comparison.h"
 #include "FileDialog.h"
 #include "GuestRows.h"
 #include "MemoryMap.h"
-#include "Pauses.h"
 #include "MessageBox.h"
 #include "Pauses.h"
 #include "PelionDlg.h"
+#include "PortDriver.h"
 #include "Profile.h"
 #include "Serial.h"
 
@@ -54,6 +55,7 @@ void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
     menu->AppendMenu(MF_STRING, IDM_IMPORT_GUESTS, u"&Import Guest Numbers...");
     menu->AppendMenu(MF_STRING, IDM_EXPORT_GUESTS, u"&Export Guest Numbers...");
     menu->AppendMenu(MF_STRING, IDM_UPLOAD_CHANGES, u"Upload &Changes Only");
+    menu->AppendMenu(MF_STRING, IDM_COMPARE_DEVICE, u"Compare With &Device");
     menu->AppendMenu(MF_STRING, IDM_SHOW_BACKUPS, u"Show &Backups");
     AddSystemMenuShortcut(IDM_OPEN_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_O));
     AddSystemMenuShortcut(IDM_SAVE_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -74,6 +76,8 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
             return changing;
         case IDM_UPLOAD_CHANGES:
             return changing && m_knowledge.Known() && m_pSerial->IsOpen();
+        case IDM_COMPARE_DEVICE:
+            return idle && m_knowledge.Known() && m_pSerial->IsOpen();
         case IDM_SAVE_SETTINGS:
         case IDM_EXPORT_GUESTS:
             return idle;
@@ -85,8 +89,9 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
 }
 
 void CPelionDlg::OnInitSystemMenu(CMenu* menu) {
-    for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
-                             IDM_EXPORT_GUESTS, IDM_UPLOAD_CHANGES, IDM_SHOW_BACKUPS}) {
+    for (unsigned command :
+         {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS, IDM_EXPORT_GUESTS,
+          IDM_UPLOAD_CHANGES, IDM_COMPARE_DEVICE, IDM_SHOW_BACKUPS}) {
         menu->EnableMenuItem(command, WindowMenuAllows(command) ? MF_ENABLED : MF_GRAYED);
     }
 }
@@ -193,20 +198,60 @@ void CPelionDlg::OnExportGuests() {
 
 void CPelionDlg::OnUploadChangesOnly() {
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
-    CPelionMode record = ScreenRecord();
-    record.EncodeFrames();
-    if (m_knowledge.ChangedFrameCount(record.m_frames) == 0) {
-        AfxMessageBox(
-            u"Nothing to send: the device holds what the screen shows, as of its last download"
-            u" or upload.");
-        return;
-    }
+    if (!ReviewChanges(true)) return;
+    // The device may have gone while the box was up: what it listed no longer holds.
+    if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
     m_knowledge.RequestChangesOnly();
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
         m_knowledge.WithdrawRequest();
         return;
     }
     m_workers.Pause(kStartPause);
+}
+
+void CPelionDlg::OnCompareWithDevice() {
+    if (!WindowMenuAllows(IDM_COMPARE_DEVICE)) return;
+    ReviewChanges(false);
+}
+
+bool CPelionDlg::ReviewChanges(bool asking) {
+    CPelionMode record = ScreenRecord();
+    const profile::Comparison comparison =
+        profile::CompareUpload(m_knowledge.Settings().value_or(std::string()), record);
+    record.EncodeFrames();
+    const std::vector<std::string> sending = m_knowledge.ChangedFrames(record.m_frames);
+    if (sending.empty()) {
+        AfxMessageBox(asking ? u"Nothing to send: the device holds what the screen shows, as of"
+                               u" its last download or upload."
+                             : u"The device holds what the screen shows, as of its last download"
+                               u" or upload.");
+        return false;
+    }
+    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
+    const int baudRate =
+        options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    const std::size_t settings = comparison.changes.size();
+    const std::string frames = std::to_string(sending.size()) + " of the " +
+                               std::to_string(record.m_frames.size()) + " frames, in about " +
+                               SecondsText(UploadTime(sending, baudRate));
+    const std::string counted =
+        std::to_string(settings) + (settings == 1 ? " setting" : " settings");
+    const std::string text = asking ? "Upload Changes Only will send " + frames + ", and change " +
+                                          counted + " on the device:"
+                                    : "The screen differs from the device in " + counted +
+                                          ". Upload Changes Only would send " + frames + ".";
+    std::string detail;
+    for (const profile::Change& change : comparison.changes) {
+        detail += profile::ChangeLine(change) + "\n";
+    }
+    // Bytes differ that no field shows (the device's leftovers past a number).
+    if (detail.empty())
+        detail =
+            "No setting shown on the screen changes; the frames rewrite memory"
+            " around them.\n";
+    return AfxMessageBoxWithDetail(Utf8(text), Utf8(detail), asking ? MB_OKCANCEL : MB_OK) ==
+               IDOK &&
+           asking;
 }
 
 std::vector<std::string> CPelionDlg::PlanUpload(std::vector<std::string> frames) {

@@ -17,6 +17,7 @@
 
 #include "Backups.h"
 #include "Comparison.h"
+#include "DeviceKnowledge.h"
 #include "DeviceLink.h"
 #include "Doctor.h"
 #include "Frame.h"
@@ -25,6 +26,7 @@
 #include "ManyPorts.h"
 #include "MemoryMap.h"
 #include "PelionMode.h"
+#include "PortDriver.h"
 #include "PortList.h"
 #include "Profile.h"
 #include "Protocol.h"
@@ -315,11 +317,44 @@ int Doctor(const std::string& port, bool json, const Environment& environment, s
     return report.usable ? kExitOk : kExitNoUsablePort;
 }
 
-int Download(CDeviceLink& link, const std::string& output, const std::string& rawPath,
-             std::ostream& out, std::ostream& err) {
+// Keeps one backup set as the window does, with the port as the user named
+// it; a backup that cannot be kept is said once on err and the exchange goes on.
+class CBackups {
+public:
+    CBackups(bool keep, std::ostream& err) : m_keep(keep), m_err(err) {}
+    bool Enabled() const { return m_keep; }
+
+    void Keep(const CDeviceLink& link, std::string_view kind, const std::string& profileText,
+              const std::string* reply) {
+        if (!m_keep) return;
+        std::vector<backups::File> files{{"json", profileText}};
+        if (reply != nullptr) files.push_back({"bin", *reply});
+        files.push_back({"port", link.PortName()});
+        const std::optional<std::string> told =
+            m_keeper.Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
+        if (told) m_err << kProgram << ": warning: " << OneLine(*told) << "\n";
+    }
+
+private:
+    bool m_keep;
+    std::ostream& m_err;
+    backups::CKeeper m_keeper;
+};
+
+// A download, kept as a backup set when anything came.
+int KeptDownload(CDeviceLink& link, CBackups& backups, Downloaded& got, std::string* reply) {
+    std::string raw;
+    const int code = DownloadFrom(link, got, &raw);
+    if (code == kExitOk) backups.Keep(link, "download", profile::Write(got.record), &raw);
+    if (reply) *reply = std::move(raw);
+    return code;
+}
+
+int Download(CDeviceLink& link, CBackups& backups, const std::string& output,
+             const std::string& rawPath, std::ostream& out, std::ostream& err) {
     Downloaded got;
     std::string reply;
-    const int code = DownloadFrom(link, got, &reply);
+    const int code = KeptDownload(link, backups, got, &reply);
     // What came is kept even when the reply was cut short.
     if (!rawPath.empty() && !reply.empty()) WriteOutput(rawPath, reply, out);
     if (code != kExitOk) return code;
@@ -337,29 +372,66 @@ void CheckForUpload(const std::string& path, const CPelionMode& record) {
         path, "the window would refuse these values, nothing was sent: " + ProblemsText(problems)};
 }
 
+struct UploadOptions {
+    bool changesOnly = false;
+    bool verify = false;
+    bool dryRun = false;
+    int baudRate = 0;
+};
+
+// What an upload would do, and nothing sent: the settings it changes when
+// the device was read, and the frames with the time they take.
+void PrintDryRun(const profile::Comparison* comparison, const std::vector<std::string>& sending,
+                 std::size_t frameCount, int baudRate, std::ostream& out) {
+    std::string text;
+    if (comparison != nullptr) {
+        for (const profile::Change& change : comparison->changes)
+            text += profile::ChangeLine(change) + "\n";
+    }
+    text += "would send " + std::to_string(sending.size()) + " of the " +
+            std::to_string(frameCount) + " frames, in about " +
+            SecondsText(UploadTime(sending, baudRate)) + ", nothing sent:\n";
+    for (const std::string& frame : sending) text += HexText(frame) + "\n";
+    out << text;
+}
+
 // record has passed CheckForUpload.
-int Upload(CDeviceLink& link, CPelionMode record, bool changesOnly, bool verify, std::ostream& out,
-           std::ostream& err) {
+int Upload(CDeviceLink& link, CBackups& backups, CPelionMode record, const UploadOptions& options,
+           std::ostream& out, std::ostream& err) {
     record.EncodeFrames();
     const std::vector<std::string>& frames = record.m_frames;
+    // A dry run without changes only needs nothing from the device.
+    if (options.dryRun && !options.changesOnly) {
+        PrintDryRun(nullptr, frames, frames.size(), options.baudRate, out);
+        return kExitOk;
+    }
     if (const int code = link.Open(); code != kExitOk) return code;
 
-    std::vector<std::string> sending = frames;
-    if (changesOnly) {
-        Downloaded before;
-        if (const int code = DownloadFrom(link, before); code != kExitOk) return code;
-        if (before.missing > 0) return ShortDumpWarning(err, link.PortName(), before.missing);
-        sending.clear();
-        for (std::size_t index : ChangedFrames(frames, before.settings))
-            sending.push_back(frames[index]);
+    // What the device held is read before anything is written: the base of
+    // a changes-only upload, and the backup to restore from.
+    CDeviceKnowledge knowledge;
+    Downloaded before;
+    if (options.changesOnly || backups.Enabled()) {
+        if (const int code = KeptDownload(link, backups, before, nullptr); code != kExitOk)
+            return code;
+        if (options.changesOnly && before.missing > 0)
+            return ShortDumpWarning(err, link.PortName(), before.missing);
+        if (options.changesOnly) knowledge.Downloaded(before.settings, DumpLayout::kSize);
+    }
+    const std::vector<std::string> sending = knowledge.ChangedFrames(frames);
+    if (options.dryRun) {
+        const profile::Comparison comparison = profile::CompareUpload(before.settings, record);
+        PrintDryRun(&comparison, sending, frames.size(), options.baudRate, out);
+        return kExitOk;
     }
     if (sending.empty()) {
         out << "nothing to send: the device already holds the profile\n";
     } else {
+        backups.Keep(link, "upload", profile::Write(record), nullptr);
         if (const int code = link.Upload(sending); code != kExitOk) return code;
         out << "sent " << sending.size() << " of " << frames.size() << " frames\n";
     }
-    if (!verify) return kExitOk;
+    if (!options.verify) return kExitOk;
     Downloaded after;
     if (const int code = DownloadFrom(link, after); code != kExitOk) return code;
     if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
@@ -699,7 +771,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     diff->add_flag("--json", diffJson, "Print the comparison as a JSON object");
 
     CLI::App* backupList = app.add_subcommand(
-        "backups", "List the backups the window keeps, newest first: time, kind, port, files");
+        "backups",
+        "List the backups that the window, download and upload keep, newest first: time, kind, "
+        "port, files");
 
     CLI::App* ports =
         app.add_subcommand("ports", "List the serial ports of this machine, then sim");
@@ -730,6 +804,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                          "folder, a PORT.bin per port)");
 
     download->add_flag("--json", reportJson, "Report each port's result as a JSON object");
+    bool noBackup = false;
+    download->add_flag("--no-backup", noBackup,
+                       "Keep no backup of the reply and its profile in the backup folder");
 
     bool changesOnly = false;
     bool verifyAfter = false;
@@ -738,8 +815,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     upload->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
     upload->add_flag("--changes-only", changesOnly,
                      "Download first and send only the frames that change the device's memory");
-    upload->add_flag("--verify", verifyAfter,
-                     "Download afterwards and name every field that differs");
+    CLI::Option* verifyOption = upload->add_flag(
+        "--verify", verifyAfter, "Download afterwards and name every field that differs");
+    bool dryRun = false;
+    upload
+        ->add_flag("--dry-run", dryRun,
+                   "Print what would change and the frames that would be sent, with the time "
+                   "they take, and send nothing (with --changes-only it downloads first)")
+        ->excludes(verifyOption);
+    upload->add_flag("--no-backup", noBackup,
+                     "Do not read and keep what the device holds before writing, nor the profile "
+                     "sent");
     upload->add_option("--set-admin", adminNumbers,
                        "PORT=NUMBER: this port's device gets its own administrator number "
                        "(repeatable)");
@@ -810,13 +896,18 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 each = [=](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
                     if (const int opened = link.Open(); opened != kExitOk) return opened;
                     const std::string& port = link.PortName();
-                    return Download(link, many ? PortFile(outputs, port, ".json") : outputs,
+                    CBackups backups(!noBackup, portErr);
+                    return Download(link, backups,
+                                    many ? PortFile(outputs, port, ".json") : outputs,
                                     many ? PortFile(raws, port, ".bin") : raws, portOut, portErr);
                 };
             } else if (upload->parsed()) {
                 each = [&](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
-                    return Upload(link, records.at(link.PortName()), changesOnly, verifyAfter,
-                                  portOut, portErr);
+                    const std::string& port = link.PortName();
+                    CBackups backups(!noBackup, portErr);
+                    const UploadOptions uploadOptions{changesOnly, verifyAfter, dryRun,
+                                                      Settings(options, port).line.baudRate};
+                    return Upload(link, backups, records.at(port), uploadOptions, portOut, portErr);
                 };
             } else {
                 each = [&](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
@@ -829,12 +920,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             CheckWritable(path);
         const std::string& port = options.ports.front();
         CDeviceLink link(Settings(options, port), environment, err);
+        CBackups backups(!noBackup, err);
         if (download->parsed()) {
             if (const int opened = link.Open(); opened != kExitOk) return opened;
-            return Download(link, output, rawPath, out, err);
+            return Download(link, backups, output, rawPath, out, err);
         }
-        if (upload->parsed())
-            return Upload(link, records.at(port), changesOnly, verifyAfter, out, err);
+        if (upload->parsed()) {
+            const UploadOptions uploadOptions{changesOnly, verifyAfter, dryRun,
+                                              Settings(options, port).line.baudRate};
+            return Upload(link, backups, records.at(port), uploadOptions, out, err);
+        }
         if (verify->parsed()) return Verify(link, record, out, err);
         return Learn(link, out);
     };

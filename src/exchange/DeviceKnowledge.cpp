@@ -18,20 +18,18 @@ void CDeviceKnowledge::Downloaded(std::string_view dump, std::size_t settingsArr
 
 void CDeviceKnowledge::Forget() { m_settings.reset(); }
 
-std::size_t CDeviceKnowledge::ChangedFrameCount(const std::vector<std::string>& frames) const {
-    return m_settings ? ChangedFrames(frames, *m_settings).size() : frames.size();
+std::vector<std::string> CDeviceKnowledge::ChangedFrames(
+    const std::vector<std::string>& frames) const {
+    if (!m_settings) return frames;
+    std::vector<std::string> changed;
+    for (std::size_t index : ::ChangedFrames(frames, *m_settings)) changed.push_back(frames[index]);
+    return changed;
 }
 
 std::vector<std::string> CDeviceKnowledge::PlanUpload(std::vector<std::string> frames) {
     m_changesOnly = std::exchange(m_changesOnlyRequested, false) && m_settings;
     m_encoded = frames.size();
-    if (m_changesOnly) {
-        std::vector<std::string> changed;
-        for (std::size_t index : ChangedFrames(frames, *m_settings)) {
-            changed.push_back(std::move(frames[index]));
-        }
-        frames = std::move(changed);
-    }
+    if (m_changesOnly) frames = ChangedFrames(frames);
     m_sending = frames;
     return frames;
 }

@@ -40,9 +40,12 @@ public:
     // The port closed or the device went away.
     void Forget();
 
-    // How many of the frames a changes-only upload would send; all of them
+    // The frames a changes-only upload would send, in order; all of them
     // when nothing is known.
-    std::size_t ChangedFrameCount(const std::vector<std::string>& frames) const;
+    std::vector<std::string> ChangedFrames(const std::vector<std::string>& frames) const;
+    std::size_t ChangedFrameCount(const std::vector<std::string>& frames) const {
+        return ChangedFrames(frames).size();
+    }
 
     // "Upload Changes Only" asks that the next plan leave out what the
     // device holds; Withdraw when its upload did not start after all.

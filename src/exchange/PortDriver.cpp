@@ -14,7 +14,9 @@
 #include <optional>
 #include <sstream>
 
+#include "Pauses.h"
 #include "PortAccess.h"
+#include "Protocol.h"
 #include "Serial.h"
 
 namespace port_names {
@@ -342,6 +344,19 @@ std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRa
     const long long chunkTime =
         (static_cast<long long>(kDeviceChunkBytes) * 10 * 1000 + baudRate - 1) / baudRate;
     return std::max(gap, std::chrono::milliseconds(kChunks * chunkTime));
+}
+
+std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate) {
+    long long bytes = 0;
+    for (const std::string& frame : frames) {
+        bytes += static_cast<long long>(protocol::kWrite.size() + frame.size());
+    }
+    const long long lineTime = baudRate > 0 ? (bytes * 10 * 1000 + baudRate - 1) / baudRate : 0;
+    const auto pauses = static_cast<long long>(frames.size()) * (kCommandPause + kFramePause);
+    // Tenths of a second are as much as anyone plans by.
+    const auto tenths = std::chrono::ceil<std::chrono::duration<long long, std::deci>>(
+        std::chrono::milliseconds(lineTime) + pauses);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(tenths);
 }
 
 std::string SecondsText(std::chrono::milliseconds time) {

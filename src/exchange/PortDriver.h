@@ -175,4 +175,9 @@ struct SUploadStepHooks {
 
 enum class EStepsEnd { EDone, EInterrupted };
 
+// How long an upload of these frames lasts at this rate: each frame's command
+// and the frame on the line, ten bit times a byte, and the pauses after them;
+// rounded up to a tenth of a second.
+std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate);
+
 EStepsEnd RunUploadSteps(const SUploadStepHooks& hooks);

@@ -8,6 +8,7 @@
 
 // Message box buttons and answers.
 inline constexpr unsigned MB_OK = 0x0000;
+inline constexpr unsigned MB_OKCANCEL = 0x0001;
 inline constexpr unsigned MB_YESNO = 0x0004;
 inline constexpr unsigned MB_TYPEMASK = 0x000F;
 inline constexpr int IDYES = 6;

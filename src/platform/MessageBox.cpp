@@ -1,8 +1,13 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "CallGate.h"
 #include "Wnd.h"
@@ -19,7 +24,33 @@ std::shared_ptr<CCallGate> AppGate() {
     return gate;
 }
 
+// The detail is a list that may run to hundreds of lines: a field that
+// scrolls keeps the box on the screen.
+int ShowDetailBox(const MessageBoxRequest& request) {
+    QDialog box(request.owner);
+    box.setWindowTitle(ToQString(request.caption));
+    box.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&box);
+    auto* text = new QLabel(ToQString(request.text), &box);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* detail = new QPlainTextEdit(ToQString(request.detail), &box);
+    detail->setReadOnly(true);
+    detail->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(detail);
+    const bool asking = request.buttons == MB_OKCANCEL;
+    auto* buttons = new QDialogButtonBox(
+        asking ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    box.resize(box.fontMetrics().averageCharWidth() * 64, box.fontMetrics().height() * 24);
+    const bool accepted = box.exec() == QDialog::Accepted;
+    return accepted || !asking ? IDOK : IDCANCEL;
+}
+
 int ShowQtBox(const MessageBoxRequest& request) {
+    if (!request.detail.IsEmpty() || request.buttons == MB_OKCANCEL) return ShowDetailBox(request);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     if (request.icon == BoxIcon::Exclamation) icon = QMessageBox::Warning;
     if (request.icon == BoxIcon::Question) icon = QMessageBox::Question;
@@ -43,17 +74,15 @@ CString AfxGetAppName() {
     return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 
-int MessageBoxDepth() {
-    return g_depth;
-}
+int MessageBoxDepth() { return g_depth; }
 
-int MessageBoxCount() {
-    return g_count;
-}
+int MessageBoxCount() { return g_count; }
 
 int ShowMessageBox(MessageBoxRequest request) {
     if (!CCallGate::OnUiThread()) {
-        int answer = request.buttons == MB_YESNO ? IDNO : IDOK;
+        int answer = request.buttons == MB_YESNO      ? IDNO
+                     : request.buttons == MB_OKCANCEL ? IDCANCEL
+                                                      : IDOK;
         AppGate()->Send([&] { answer = ShowMessageBox(request); });
         return answer;
     }
@@ -77,5 +106,14 @@ int AfxMessageBox(const CString& text, unsigned type) {
     } else {
         request.icon = BoxIcon::Exclamation;
     }
+    return ShowMessageBox(std::move(request));
+}
+
+int AfxMessageBoxWithDetail(const CString& text, const CString& detail, unsigned type) {
+    MessageBoxRequest request;
+    request.text = text;
+    request.detail = detail;
+    request.buttons = (type & MB_TYPEMASK) == MB_OKCANCEL ? MB_OKCANCEL : MB_OK;
+    request.icon = request.buttons == MB_OKCANCEL ? BoxIcon::Question : BoxIcon::Exclamation;
     return ShowMessageBox(std::move(request));
 }

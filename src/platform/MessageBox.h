@@ -22,7 +22,10 @@ struct MessageBoxRequest {
     CString text;
     CString caption;
     BoxIcon icon = BoxIcon::None;
-    unsigned buttons = MB_OK;  // MB_OK or MB_YESNO
+    unsigned buttons = MB_OK;  // MB_OK, MB_OKCANCEL or MB_YESNO
+    // Shown below the text in a read-only field that scrolls, for lists too
+    // long for a box; empty: none.
+    CString detail;
     QWidget* owner = nullptr;
 };
 
@@ -34,6 +37,10 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // The application's standard box: exclamation icon for OK, question icon for
 // Yes/No, owned by the active window.
 int AfxMessageBox(const CString& text, unsigned type = MB_OK);
+
+// A box with a scrolling detail under the text; OK and Cancel when asking,
+// else OK alone. IDOK or IDCANCEL.
+int AfxMessageBoxWithDetail(const CString& text, const CString& detail, unsigned type = MB_OK);
 
 // Shows a box on the user-interface thread (any thread may call).
 int ShowMessageBox(MessageBoxRequest request);

@@ -22,6 +22,7 @@ inline constexpr unsigned IDM_IMPORT_GUESTS = 0x0040;
 inline constexpr unsigned IDM_EXPORT_GUESTS = 0x0050;
 inline constexpr unsigned IDM_UPLOAD_CHANGES = 0x0060;
 inline constexpr unsigned IDM_SHOW_BACKUPS = 0x0070;
+inline constexpr unsigned IDM_COMPARE_DEVICE = 0x0080;
 
 // Main dialog (template 102).
 inline constexpr int IDC_ADMIN_NUMBER = 1017;

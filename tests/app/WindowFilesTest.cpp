@@ -11,6 +11,8 @@
 #include "DeviceImages.h"
 #include "ExchangeFixture.h"
 #include "FileMode.h"
+#include "FrameChanges.h"
+#include "Occurrences.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
 
@@ -46,6 +48,14 @@ protected:
         }
         std::sort(paths.begin(), paths.end());
         return paths;
+    }
+    // Whether the window menu's entry may be chosen now.
+    bool EntryEnabled(const std::string& entry) {
+        for (const auto& [text, enabled] : WindowMenuEntries(*m_dlg)) {
+            if (text == entry) return enabled;
+        }
+        ADD_FAILURE() << "no " << entry;
+        return false;
     }
     void Download() {
         m_boxes.Clear();
@@ -134,13 +144,7 @@ CDeviceMemory CompactImage() { return AfterUpload(CompactedReferenceRecord(u"135
 TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     m_device.SetMemory(CompactImage());
     OpenPort("Test device", "115200");
-    const auto changesOnlyEnabled = [&] {
-        for (const auto& [text, enabled] : WindowMenuEntries(*m_dlg)) {
-            if (text == "Upload Changes Only") return enabled;
-        }
-        ADD_FAILURE() << "no Upload Changes Only";
-        return false;
-    };
+    const auto changesOnlyEnabled = [&] { return EntryEnabled("Upload Changes Only"); };
     EXPECT_FALSE(changesOnlyEnabled()) << "before a download";
     Download();
     EXPECT_TRUE(changesOnlyEnabled());
@@ -156,10 +160,14 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     const std::size_t received = m_device.Received().size();
     ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
     ASSERT_TRUE(WaitFor([&] {
-        return m_boxes.Texts().size() == 2 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
+        return m_boxes.Texts().size() == 3 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
     })) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(m_boxes.Texts()[0].rfind("Upload Changes Only will send 1 of the 69 frames", 0), 0u)
+        << m_boxes.Texts()[0];
+    EXPECT_EQ(m_boxes.Boxes()[0].detail, "Guest 4: free -> 5550003\n");
+    const Texts texts = m_boxes.Texts();
     EXPECT_EQ(
-        m_boxes.Texts(),
+        Texts(texts.begin() + 1, texts.end()),
         (Texts{"Complete set",
                "Changes only: sent 1 of the 69 frames; the device held the others already."}));
 
@@ -205,6 +213,100 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     Click(IDC_OPTION);
     ASSERT_TRUE(m_dlg->m_pSerial->IsOpen());
     EXPECT_FALSE(changesOnlyEnabled());
+}
+
+// The review before a changes-only upload: what it lists, Cancel, then OK;
+// and the same list from "Compare With Device", which sends nothing.
+TEST_F(WindowFilesTest, TheReviewListsTheEditedSettingsAndOnlyOkSendsTheirFrames) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    const auto compareEnabled = [&] { return EntryEnabled("Compare With Device"); };
+    EXPECT_FALSE(compareEnabled()) << "before a download";
+    Download();
+    ASSERT_TRUE(compareEnabled());
+
+    // The phone number, the relay's switch and a guest in a free slot.
+    const CPelionMode held = CompactedReferenceRecord(u"13579");
+    CPelionMode edited = held;
+    edited.m_admin = u"55509999";
+    edited.m_relayMsg = !held.m_relayMsg;
+    edited.m_guests[3] = u"5550003";
+    ShowRecord(edited);
+    const std::string expected = "Phone Number 1: " + held.m_admin.ToUtf8() + " -> 55509999\n" +
+                                 "Relay Msg: " + (held.m_relayMsg ? "ON -> OFF" : "OFF -> ON") +
+                                 "\nGuest 4: free -> 5550003\n";
+    // The frames a changes-only upload of it sends, found from the bytes.
+    const std::vector<std::string> frames = FramesOf(edited);
+    std::vector<std::string> changed;
+    for (std::size_t index : ChangedFrames(frames, CompactImage().Dump())) {
+        changed.push_back(frames[index]);
+    }
+    ASSERT_FALSE(changed.empty());
+    const std::string sends = "send " + std::to_string(changed.size()) + " of the 69 frames";
+
+    const std::size_t received = m_device.Received().size();
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Compare With Device"));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_OK);
+    EXPECT_EQ(m_boxes.Boxes()[0].detail, expected);
+    EXPECT_NE(m_boxes.Texts()[0].find("would " + sends), std::string::npos) << m_boxes.Texts()[0];
+
+    m_boxes.Clear();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_OKCANCEL);
+    EXPECT_EQ(m_boxes.Boxes()[0].detail, expected);
+    EXPECT_NE(m_boxes.Texts()[0].find("will " + sends), std::string::npos) << m_boxes.Texts()[0];
+    EXPECT_FALSE(m_dlg->m_workers.IsRunning(CExchangeWorkers::EUpload));
+    EXPECT_TRUE(Backups("_upload.json").empty());
+    // A download asks, so the device has had its chance to see anything sent.
+    Download();
+    EXPECT_EQ(m_device.Received().substr(received), "#GPRS2#") << "only the download's command";
+    EXPECT_TRUE(m_device.Frames().empty());
+
+    ShowRecord(edited);
+    m_boxes.Clear();
+    m_boxes.Answer(IDOK);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_TRUE(WaitFor([&] {
+        return m_boxes.Texts().size() == 3 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
+    })) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(m_boxes.Texts()[1], "Complete set");
+    ASSERT_TRUE(m_device.WaitForFrames(changed.size(), std::chrono::milliseconds(kWaitMs)));
+    EXPECT_EQ(m_device.Frames(), changed);
+    EXPECT_EQ(m_device.Memory().Dump(), AfterFrames(frames, CompactImage()).Dump());
+
+    // Now the device holds the screen.
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Compare With Device"));
+    EXPECT_EQ(m_boxes.Texts(),
+              Texts{"The device holds what the screen shows, as of its last download or upload."});
+}
+
+// A review of every guest slot scrolls in its detail rather than growing the box.
+TEST_F(WindowFilesTest, TheReviewOfAFullGuestListNamesEverySlot) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    Download();
+    CPelionMode full = CompactedReferenceRecord(u"13579");
+    for (int slot = 0; slot < kMaxGuests; ++slot) {
+        full.m_guests[static_cast<std::size_t>(slot)] = CString::Format(u"%d", 6100000 + slot);
+    }
+    ShowRecord(full);
+    m_boxes.Clear();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    const std::string& detail = m_boxes.Boxes()[0].detail;
+    for (int slot : {3, 124, 249}) {
+        const std::string line = "Guest " + std::to_string(slot + 1) + ": free -> " +
+                                 std::to_string(6100000 + slot) + "\n";
+        EXPECT_NE(detail.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(Occurrences(detail, "Guest "), 250u);
+    EXPECT_TRUE(m_device.Frames().empty());
 }
 
 // From the UpLoad click the worker copies the screen, before the session

@@ -17,6 +17,7 @@
 #include "Profile.h"
 #include "ReferenceFrames.h"
 #include "ReferenceRecord.h"
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -401,23 +402,6 @@ TEST_F(DiffTest, JsonNamesEachChangeAndTheFramesFromOne) {
     EXPECT_EQ(nlohmann::json::parse(same.out).at("same"), true);
     EXPECT_TRUE(nlohmann::json::parse(same.out).at("changes").empty());
 }
-
-// Sets an environment variable for the scope and restores it after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { m_had ? ::setenv(m_name, m_old.c_str(), 1) : ::unsetenv(m_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 TEST_F(DiffTest, BackupsAreListedNewestFirstAndCompareWithAProfile) {
     const ScopedEnv data("XDG_DATA_HOME", m_dir.string());

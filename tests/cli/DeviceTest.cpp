@@ -19,15 +19,18 @@
 #include <thread>
 #include <vector>
 
+#include "Backups.h"
 #include "Cli.h"
 #include "DeviceImages.h"
 #include "DeviceMemory.h"
 #include "FileMode.h"
+#include "Frame.h"
 #include "Occurrences.h"
 #include "PelionSimulator.h"
 #include "PortHolder.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "Serial.h"
 
@@ -76,6 +79,8 @@ protected:
     }
 
     ScratchFolder m_scratch;
+    // Downloads and uploads keep their backups here, never in the user's folder.
+    ScopedEnv m_dataHome{"XDG_DATA_HOME", Path("data")};
     std::unique_ptr<CPelionSimulator> m_device;
     cli::Environment m_environment;
 };
@@ -230,6 +235,89 @@ TEST_F(CliDeviceTest, ChangesOnlyAfterAOneGuestEditSendsThatGuestsFrame) {
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(again.out, "nothing to send: the device already holds the profile\n");
     EXPECT_EQ(m_device->Frames().size(), 1u);
+}
+
+TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
+    m_device->SetMemory(ReferenceDevice());
+    CPelionMode edited = ReferenceRecord();
+    edited.m_guests[61] = u"5550061";  // frame 20
+    const std::string file = ProfileFile("edited.json", edited);
+    const std::string held = ReferenceRecord().m_guests[61].ToUtf8();
+    edited.EncodeFrames();
+
+    const Result r = Run({"upload", file, "--changes-only", "--dry-run", "--no-backup"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Ten bit times a byte at 115200 baud and the pauses of 50 ms and 1 s.
+    EXPECT_EQ(r.out, "Guest 62: " + (held.empty() ? std::string("free") : held) +
+                         " -> 5550061\nwould send 1 of the 69 frames, in about 1.1 s, nothing "
+                         "sent:\n" +
+                         HexText(edited.m_frames[20]) + "\n");
+    EXPECT_EQ(m_device->Received(), "#GPRS2#") << "the download only";
+
+    // A whole upload needs nothing from the device: the port stays quiet.
+    const Result whole = Run({"upload", file, "--dry-run"});
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    EXPECT_NE(whole.out.find("would send 69 of the 69 frames"), std::string::npos) << whole.out;
+    EXPECT_EQ(Occurrences(whole.out, "\n"), 70u);
+    EXPECT_EQ(m_device->Received(), "#GPRS2#");
+    EXPECT_TRUE(m_device->Frames().empty());
+    EXPECT_EQ(m_device->Memory().Dump(), ReferenceDevice().Dump());
+
+    // A dry run verifies nothing.
+    EXPECT_EQ(Run({"upload", file, "--dry-run", "--verify"}).code, cli::kExitBadInput);
+}
+
+TEST_F(CliDeviceTest, UploadAndDownloadKeepBackupsToRestoreFrom) {
+    m_device->SetMemory(ReferenceDevice());
+    const std::string folder = backups::Folder();
+    ASSERT_EQ(folder, Path("data") + "/Torvane/backups");
+    const auto kinds = [&] {
+        std::vector<std::string> listed;
+        for (const backups::Set& set : backups::List(folder)) {
+            EXPECT_EQ(set.port, m_device->PortPath()) << set.stamp;
+            listed.push_back(set.kind);
+        }
+        return listed;
+    };
+
+    const Result down = Run({"download"});
+    ASSERT_EQ(down.code, 0) << down.err;
+    ASSERT_EQ(kinds(), std::vector<std::string>{"download"});
+    const backups::Set first = backups::List(folder)[0];
+    ASSERT_EQ(first.paths.size(), 3u);  // bin, json, port
+    EXPECT_EQ(profile::ReadFile(first.paths[1]), down.out);
+    EXPECT_EQ(profile::ReadFile(first.paths[0]), "#GPRS2#" + ReferenceDevice().Dump() + "END");
+    EXPECT_EQ(ModeOf(first.paths[1]), 0600);
+
+    // Before it writes, the upload reads and keeps what the device held,
+    // then keeps what it sends.
+    CPelionMode edited = ReferenceRecord();
+    edited.m_admin = u"55509999";
+    const Result up = Run({"upload", ProfileFile("edited.json", edited)});
+    ASSERT_EQ(up.code, 0) << up.err;
+    EXPECT_EQ(m_device->Received().substr(0, 14), "#GPRS2##GPRS2#");
+    ASSERT_EQ(kinds(), (std::vector<std::string>{"upload", "download", "download"}));
+    const std::vector<backups::Set> sets = backups::List(folder);
+    EXPECT_EQ(profile::ReadFile(sets[0].paths[0]), profile::Write(edited));
+    const std::string before = sets[1].paths[1];
+    EXPECT_EQ(profile::ReadFile(before), profile::Write(ReferenceRecord()));
+
+    // The backup puts back what the device held; --no-backup keeps nothing
+    // and reads nothing first.
+    const std::size_t received = m_device->Received().size();
+    const Result restore = Run({"upload", before, "--no-backup"});
+    ASSERT_EQ(restore.code, 0) << restore.err;
+    EXPECT_EQ(Occurrences(m_device->Received().substr(received), "#GPRS2#"), 0u);
+    const Result check = Run({"download", "--no-backup"});
+    ASSERT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(check.out, profile::Write(ReferenceRecord()));
+    EXPECT_EQ(kinds().size(), 3u);
+
+    // The listing shows them, newest first.
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run({"backups"}, out, err), 0) << err.str();
+    EXPECT_EQ(Occurrences(out.str(), "\n"), 3u);
+    EXPECT_LT(out.str().find("\tupload\t"), out.str().find("\tdownload\t"));
 }
 
 TEST_F(CliDeviceTest, VerifyNamesTheFieldsTheDeviceChanged) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "PelionSimulator.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -84,6 +86,8 @@ protected:
     }
 
     ScratchFolder m_scratch;
+    // Uploads and downloads keep backups: in the scratch folder, not the user's.
+    ScopedEnv m_dataHome{"XDG_DATA_HOME", m_scratch / "data"};
     std::vector<std::unique_ptr<CPelionSimulator>> m_devices;
     cli::Environment m_environment;
     std::string m_profile;
@@ -156,6 +160,7 @@ TEST_F(ManyPortsTest, OneRefusesAndOneHangsUpWhileTheOthersFinish) {
 
     // The text table: a row per port, in the order given.
     Device(2).SetFaults({});
+    Device(1).SetFaults({});
     ASSERT_EQ(Device(1).Stop(), 0);
     ASSERT_EQ(Device(1).Start(), 0);
     // Frames are counted from the simulator's start.
@@ -163,9 +168,17 @@ TEST_F(ManyPortsTest, OneRefusesAndOneHangsUpWhileTheOthersFinish) {
     Device(0).SetFaults(refuse);
     const Result text = Run({"upload", m_profile});
     EXPECT_EQ(text.code, cli::kExitRefused) << text.err;
-    const std::size_t first = text.out.find(Port(0) + "  refused at frame 5 of 69");
-    const std::size_t second = text.out.find(Port(1) + "  done");
-    const std::size_t third = text.out.find(Port(2) + "  done");
+    // The port column is as wide as the longest name.
+    const auto row = [&](const std::string& port, const std::string& result) {
+        const std::regex line("(^|\n)" + port + " +" + result + " ");
+        std::smatch match;
+        return std::regex_search(text.out, match, line)
+                   ? static_cast<std::size_t>(match.position(0))
+                   : std::string::npos;
+    };
+    const std::size_t first = row(Port(0), "refused at frame 5 of 69");
+    const std::size_t second = row(Port(1), "done");
+    const std::size_t third = row(Port(2), "done");
     EXPECT_NE(first, std::string::npos) << text.out;
     EXPECT_LT(first, second) << text.out;
     EXPECT_LT(second, third) << text.out;

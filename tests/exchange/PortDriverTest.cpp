@@ -259,3 +259,29 @@ TEST(PortDriver, ASimulatorThatCannotStartSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ten bit times a byte for "#GPRS1#" and the frame, 50 ms and 1 s of pauses
+// each, rounded up to a tenth of a second.
+TEST(UploadTime, LineTimeAndPausesOfEachFrame) {
+    const std::string frame(93, 'x');  // 100 bytes on the line with its command
+    struct Row {
+        std::vector<std::string> frames;
+        int baudRate;
+        long milliseconds;
+    };
+    const Row rows[] = {
+        {{}, 9600, 0},
+        {{frame}, 9600, 1200},                               // 104.2 ms + 1050 ms
+        {{frame}, 115200, 1100},                             // 8.7 ms + 1050 ms
+        {{frame, frame}, 110, 20300},                        // 18182 ms + 2100 ms
+        {std::vector<std::string>(69, frame), 9600, 79700},  // 7188 ms + 72450 ms
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(UploadTime(row.frames, row.baudRate).count(), row.milliseconds)
+            << row.frames.size() << " frames at " << row.baudRate;
+    }
+}
+
+}  // namespace

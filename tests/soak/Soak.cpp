@@ -37,6 +37,7 @@
 #include "PelionSimulator.h"
 #include "Profile.h"
 #include "Pty.h"
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -569,29 +570,11 @@ private:
         ExpectUnchanged(findings, device, before, framesBefore);
     }
 
-    // Several ports at once. Today each port runs as a command of its own
-    // for one port, each on a thread of its own, all at once: this exercises
-    // independent sessions, pseudo-terminals and simulators side by side in
-    // one process, sharing nothing. Once the command line takes "--port"
-    // more than once, replacing the call to EachPortOnItsThread below with
-    // `Run(Args(args, ports)).code` runs them as one command; the expected
-    // code is already that of the first failing port in the order given.
+    // Several ports at once, as one command: a session per port on its own
+    // thread, sharing the process. The exit code is that of the first
+    // failing port in the order given.
     int AtOnce(const std::vector<std::string>& args, const std::vector<std::string>& ports) const {
-        return EachPortOnItsThread(args, ports);
-    }
-
-    int EachPortOnItsThread(const std::vector<std::string>& args,
-                            const std::vector<std::string>& ports) const {
-        std::vector<int> codes(ports.size(), -1);
-        std::vector<std::thread> threads;
-        for (std::size_t i = 0; i < ports.size(); ++i) {
-            threads.emplace_back([&, i] { codes[i] = Run(Args(args, {ports[i]})).code; });
-        }
-        for (std::thread& thread : threads) thread.join();
-        for (int code : codes) {
-            if (code != cli::kExitOk) return code;
-        }
-        return cli::kExitOk;
+        return Run(Args(args, ports)).code;
     }
 
     void SeveralPorts(CFindings& findings) {
@@ -640,6 +623,8 @@ private:
 
     Random m_random;
     ScratchFolder m_scratch;
+    // The backups uploads and downloads keep go to the scratch folder.
+    ScopedEnv m_dataHome{"XDG_DATA_HOME", m_scratch / "data"};
     cli::Environment m_environment;
     std::vector<std::unique_ptr<CPelionSimulator>> m_devices;
     std::size_t m_current = 0;  // the device of a step on one port

@@ -2,7 +2,11 @@
 // posted and sent calls from other threads, keys and the close request.
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -230,6 +234,46 @@ TEST(MessageBoxes, StandardAndPlainBoxesCarryTheAppNameAndTheirIcons) {
     EXPECT_EQ(boxes.Boxes()[2].icon, BoxIcon::None);
     for (const RecordedBox& box : boxes.Boxes()) EXPECT_EQ(box.caption, app);
     dlg.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// The real box, no hook: the detail sits in a read-only field that scrolls,
+// and each button gives its answer.
+TEST(MessageBoxes, ADetailScrollsInItsOwnFieldAndEachButtonAnswers) {
+    const MessageBoxHook previous = SetMessageBoxHook({});
+    std::string detail;
+    for (int guest = 1; guest <= 250; ++guest) {
+        detail += "Guest " + std::to_string(guest) + ": free -> " +
+                  std::to_string(6100000 + guest) + "\n";
+    }
+    for (const auto& [button, answer] :
+         {std::pair{QDialogButtonBox::Cancel, IDCANCEL}, std::pair{QDialogButtonBox::Ok, IDOK}}) {
+        std::string shown;
+        bool readOnly = false;
+        bool scrolls = false;
+        WhenModal([&, button = button](QWidget* box) {
+            auto* field = box->findChild<QPlainTextEdit*>();
+            auto* buttons = box->findChild<QDialogButtonBox*>();
+            if (field == nullptr || buttons == nullptr) {
+                ADD_FAILURE() << "no detail field or buttons";
+                box->close();
+                return;
+            }
+            shown = field->toPlainText().toStdString();
+            readOnly = field->isReadOnly();
+            scrolls = field->verticalScrollBar()->maximum() > 0;
+            QTest::mouseClick(buttons->button(button), Qt::LeftButton);
+        });
+        EXPECT_EQ(AfxMessageBoxWithDetail(u"Upload?", CString::FromUtf8(detail), MB_OKCANCEL),
+                  answer);
+        EXPECT_TRUE(shown == detail) << "the detail is not shown as it is";
+        EXPECT_TRUE(readOnly);
+        EXPECT_TRUE(scrolls);
+    }
+    SetMessageBoxHook(previous);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Grabs the windows for the README: the main window (empty and with a full
-// record), "Serial Setting", the About box, the open window menu and the
-// report of a guest number import. Run under a display, e.g.
+// record), "Serial Setting", the About box, the open window menu, the
+// report of a guest number import and the review before "Upload Changes
+// Only" (against the built-in simulator, downloaded over about 2 s). Run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/tests/ui/torvane-screenshots docs
 // Not a test: it only writes pictures.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QMenu>
@@ -17,6 +21,7 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
+#include "Resource.h"
 #include "WinApp.h"
 
 namespace {
@@ -114,6 +119,35 @@ int main(int argc, char** argv) {
         QApplication::activeModalWidget()->close();
     });
     dlg.OnImportGuests();
+
+    // The review: the simulator opened as the user opens it, a download,
+    // three settings edited on the screen.
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    QTimer::singleShot(300, [&] {
+        CSerialSettingDlg& settings = dlg.m_dlgSerialSetting;
+        auto* port = qobject_cast<QComboBox*>(settings.GetDlgItem(IDC_PORT)->GetWidget());
+        port->setCurrentIndex(port->findText(QStringLiteral("Simulator")));
+        qobject_cast<QAbstractButton*>(settings.GetDlgItem(IDC_OPEN_CLOSE)->GetWidget())->click();
+        if (QWidget* open = QApplication::activeModalWidget()) open->close();
+    });
+    dlg.OnOption();
+    dlg.OnDownLoad();
+    const QDeadlineTimer deadline(30000);
+    while (!dlg.WindowMenuAllows(IDM_COMPARE_DEVICE) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    dlg.m_mode.m_admin = u"0123456789";
+    dlg.m_mode.m_setHour = u"7";
+    for (int i = 0; i < 40; ++i) {
+        dlg.m_mode.m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
+    }
+    dlg.RecordToScreen();
+    SetMessageBoxHook({});
+    QTimer::singleShot(300, [&] {
+        Save(QApplication::activeModalWidget(), dir + "/review.png");
+        QApplication::activeModalWidget()->close();
+    });
+    dlg.OnSysCommand(IDM_UPLOAD_CHANGES, 0);
     dlg.DestroyWindow();
     shell.m_pMainWnd = nullptr;
     return 0;

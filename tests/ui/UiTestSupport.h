@@ -27,6 +27,7 @@ struct RecordedBox {
     std::string caption;
     BoxIcon icon;
     unsigned buttons;
+    std::string detail;
 };
 
 // Answers every box: from the queue, else OK (or No for Yes/No boxes).
@@ -35,8 +36,8 @@ class BoxRecorder {
 public:
     BoxRecorder() {
         m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            m_boxes.push_back(
-                {request.text.ToUtf8(), request.caption.ToUtf8(), request.icon, request.buttons});
+            m_boxes.push_back({request.text.ToUtf8(), request.caption.ToUtf8(), request.icon,
+                               request.buttons, request.detail.ToUtf8()});
             if (m_onBox) m_onBox(request);
             if (!m_answers.empty()) {
                 const int answer = m_answers.front();

@@ -88,17 +88,19 @@ TEST_F(WindowMenuTest, EntriesSitAboveAboutAndFollowUpLoad) {
                                                  {"Import Guest Numbers...", false},
                                                  {"Export Guest Numbers...", true},
                                                  {"Upload Changes Only", false},
+                                                 {"Compare With Device", false},
                                                  {"Show Backups", true},
                                                  {"About Pelion...", true}}));
     EnableAll();
     const Entries open = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(open.size(), 9u);
+    ASSERT_EQ(open.size(), 10u);
     EXPECT_TRUE(open[2].second);   // Open
     EXPECT_TRUE(open[4].second);   // Import
     EXPECT_FALSE(open[6].second);  // Changes only: no download yet
+    EXPECT_FALSE(open[7].second);  // Compare: no download yet
     m_dlg.GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     const Entries noUpload = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(noUpload.size(), 9u);
+    ASSERT_EQ(noUpload.size(), 10u);
     EXPECT_FALSE(noUpload[2].second);
     EXPECT_FALSE(noUpload[4].second);
     EXPECT_TRUE(noUpload[3].second);
