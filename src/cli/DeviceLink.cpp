@@ -19,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 }  // namespace
 
 void CEventQueue::PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) {
@@ -188,10 +187,6 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
     if (!m_session->UploadFrames(frames)) return Lost();
     const auto start = Clock::now();
     SUploadStepHooks hooks;
-    hooks.next = [&](long result, SUploadStep& step) {
-        step = m_session->NextUploadStep(result);
-        return true;
-    };
     hooks.write = [&](std::string_view bytes) { return m_line->Write(bytes); };
     hooks.pause = [&](std::chrono::milliseconds pause) {
         const std::chrono::milliseconds length =
@@ -209,7 +204,7 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
         }
         return true;
     };
-    RunUploadSteps(hooks);
+    RunUploadSteps(*m_session, hooks);
     EndProgress();
     const SUploadOutcome& outcome = m_session->UploadOutcome();
     switch (outcome.kind) {
@@ -218,8 +213,8 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
             return Lost();
         case SUploadOutcome::ERefused:
             m_err << "torvane-cli: " << m_name << ": the device refused frame "
-                  << outcome.refusedFrame << " of " << outcome.frameCount
-                  << " (ERROR); no later frame was sent\n";
+                  << outcome.refusedFrame << " of " << outcome.frameCount << " ("
+                  << protocol::kError << "); no later frame was sent\n";
             return kExitRefused;
         case SUploadOutcome::ERunning:
         case SUploadOutcome::EComplete:
@@ -281,7 +276,7 @@ void CDeviceLink::OnNotice(const SNotice& notice) {
         case SNotice::EDisconnected:
             m_lost = true;
             break;
-        case SNotice::EDownLoadError:
+        case SNotice::EFrameRefused:
         case SNotice::ECompleteReceiver:
         case SNotice::ECompleteSet:
             break;
