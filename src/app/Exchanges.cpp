@@ -113,17 +113,14 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     if (!sending) return 0;
 
     SUploadStepHooks hooks;
-    hooks.next = [&d](long result, SUploadStep& step) {
-        const bool asked = d.SendCall([&] {
-            step = d.m_session.NextUploadStep(result);
-            // Its last call: a new upload may join this thread from here on.
-            if (step.kind == SUploadStep::EDone) d.m_workers.Release(CExchangeWorkers::EUpload);
-        });
-        return asked && !d.m_workers.Stopped();
+    hooks.onOwner = [&d](const std::function<void()>& call) {
+        return d.SendCall(call) && !d.m_workers.Stopped();
     };
+    // Its last call: a new upload may join this thread from here on.
+    hooks.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
     hooks.write = [&d](std::string_view bytes) { return d.m_line.Write(bytes); };
     hooks.pause = [&d](std::chrono::milliseconds pause) { return d.m_workers.Pause(pause); };
-    RunUploadSteps(hooks);
+    RunUploadSteps(d.m_session, hooks);
     return 0;
 }
 
@@ -178,7 +175,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
         case SNotice::ECompleteReceiver:
             AfxMessageBox(u"Complete receiver");
             break;
-        case SNotice::EDownLoadError:
+        case SNotice::EFrameRefused:
             AfxMessageBox(u"DownLoad Error.");
             break;
         case SNotice::ECompleteSet: {

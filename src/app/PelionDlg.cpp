@@ -1,6 +1,7 @@
 #include "PelionDlg.h"
 
 #include "AppIcon.h"
+#include "FieldRules.h"
 #include "MessageBox.h"
 #include "Resource.h"
 #include "Serial.h"
@@ -118,7 +119,7 @@ bool CPelionDlg::OnInitDialog() {
 
     auto* guestNumber = GetDlgItemAs<CEdit>(IDC_GUEST_NUMBER);
     guestNumber->SetWindowText(CString());
-    guestNumber->LimitText(7);
+    guestNumber->LimitText(field_rules::kGuest.max);
 
     InitGuestList();
     GuestTableToList();

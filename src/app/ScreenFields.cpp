@@ -1,6 +1,7 @@
 // The copies between the screen and the settings record. They may run on a
 // worker: every control access below is then a sent call.
 
+#include "FieldRules.h"
 #include "PelionDlg.h"
 #include "Settings.h"
 
@@ -37,13 +38,13 @@ void CPelionDlg::InitDefaultFields() {
 
     auto* admin = GetDlgItemAs<CEdit>(IDC_ADMIN_NUMBER);
     admin->SetWindowText(CString());
-    admin->LimitText(16);
+    admin->LimitText(field_rules::kAdmin.max);
     auto* password = GetDlgItemAs<CEdit>(IDC_PASSWORD);
     password->SetWindowText(m_strDefaultPassword);
-    password->LimitText(5);
+    password->LimitText(field_rules::kPassword.max);
     auto* relayTime = GetDlgItemAs<CEdit>(IDC_RELAY_TIME);
     relayTime->SetWindowText(u"00001");
-    relayTime->LimitText(5);
+    relayTime->LimitText(field_rules::kRelayOnTime.max);
     DisablePortControls();
 }
 

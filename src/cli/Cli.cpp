@@ -195,8 +195,8 @@ struct DeviceOptions {
     LineSettings line;
     std::vector<std::string> ports;
     double timeoutSeconds = 0;  // 0: not given, the driver's waits
-    std::string baud = "9600";
-    std::string dataBits = "8";
+    std::string baud = std::to_string(line_options::kDefaultBaudRate);
+    std::string dataBits = std::to_string(line_options::kDefaultDataBits);
     std::string parity = "No";
     std::string stopBits = "1";
 };
@@ -211,11 +211,13 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
         ->allow_extra_args(false);
     std::vector<std::string> rates;
     for (int rate : line_options::kBaudRates) rates.push_back(std::to_string(rate));
-    command->add_option("--baud", options.baud, "Baud rate (default 9600)")
+    command->add_option("--baud", options.baud, "Baud rate (default " + options.baud + ")")
         ->check(CLI::IsMember(rates));
     std::vector<std::string> bits;
     for (int n : line_options::kDataBits) bits.push_back(std::to_string(n));
-    command->add_option("--data-bits", options.dataBits, "Data bits (default 8)")
+    command
+        ->add_option("--data-bits", options.dataBits,
+                     "Data bits (default " + options.dataBits + ")")
         ->check(CLI::IsMember(bits));
     std::vector<std::string> parities;
     for (const auto& choice : line_options::kParities) parities.emplace_back(choice.text);
@@ -753,10 +755,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     frames->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
 
     std::string replyPath;
-    CLI::App* decode = app.add_subcommand("decode",
-                                          "Print the settings in REPLY as a JSON profile; REPLY "
-                                          "holds the device's answer as it arrived: "
-                                          "\"#GPRS2#\", the dump, \"END\"");
+    CLI::App* decode = app.add_subcommand(
+        "decode",
+        "Print the settings in REPLY as a JSON profile; REPLY holds the device's answer "
+        "as it arrived: \"" +
+            std::string(protocol::kDownload) + "\", the dump, \"" + std::string(protocol::kEnd) +
+            "\"");
     decode->add_option("REPLY", replyPath, "Reply file (raw bytes)")->required();
 
     std::string firstPath;

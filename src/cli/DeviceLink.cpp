@@ -243,11 +243,6 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
     if (!m_session->UploadFrames(frames)) return Lost();
     const auto start = Clock::now();
     SUploadStepHooks hooks;
-    // A stop lets the frame under way finish and sends nothing more.
-    hooks.next = [&](long result, SUploadStep& step) {
-        step = m_session->NextUploadStep(result);
-        return step.kind != SUploadStep::EWrite || !StopRequested();
-    };
     hooks.write = [&](std::string_view bytes) { return m_line->Write(bytes); };
     hooks.pause = [&](std::chrono::milliseconds pause) {
         const std::chrono::milliseconds length =
@@ -266,7 +261,7 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
         }
         return true;
     };
-    const EStepsEnd end = RunUploadSteps(hooks);
+    const EStepsEnd end = RunUploadSteps(*m_session, hooks);
     EndProgress();
     const SUploadOutcome& outcome = m_session->UploadOutcome();
     switch (outcome.kind) {
@@ -275,8 +270,8 @@ int CDeviceLink::Upload(const std::vector<std::string>& frames) {
             return Lost();
         case SUploadOutcome::ERefused:
             m_err << "torvane-cli: " << m_name << ": the device refused frame "
-                  << outcome.refusedFrame << " of " << outcome.frameCount
-                  << " (ERROR); no later frame was sent\n";
+                  << outcome.refusedFrame << " of " << outcome.frameCount << " ("
+                  << protocol::kError << "); no later frame was sent\n";
             m_failure = "refused at frame " + std::to_string(outcome.refusedFrame) + " of " +
                         std::to_string(outcome.frameCount);
             return kExitRefused;
@@ -363,7 +358,7 @@ void CDeviceLink::OnNotice(const SNotice& notice) {
         case SNotice::EDisconnected:
             m_lost = true;
             break;
-        case SNotice::EDownLoadError:
+        case SNotice::EFrameRefused:
         case SNotice::ECompleteReceiver:
         case SNotice::ECompleteSet:
             break;

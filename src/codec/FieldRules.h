@@ -1,7 +1,10 @@
 #pragma once
 // What the window's fields accept: the digit counts of the numbers and the
 // bounds of the times and values. The window's checks and the profile
-// checks both read them from here. Constants only.
+// checks both read them from here, and the messages that name a rule say it
+// in the words of RuleText. Constants and pure functions: any thread.
+
+#include <string>
 
 namespace field_rules {
 
@@ -19,5 +22,11 @@ inline constexpr Digits kGuest{7, 7};
 inline constexpr long kHourBound = 24;
 inline constexpr long kMinuteBound = 60;  // minutes and seconds
 inline constexpr long kValueBound = 1000;
+
+// "exactly 7 digits", "8 to 16 digits".
+inline std::string RuleText(Digits digits) {
+    if (digits.min == digits.max) return "exactly " + std::to_string(digits.min) + " digits";
+    return std::to_string(digits.min) + " to " + std::to_string(digits.max) + " digits";
+}
 
 }  // namespace field_rules

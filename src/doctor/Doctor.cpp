@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "LineOptions.h"
 #include "PortAccess.h"
 #include "PortList.h"
 #include "Serial.h"
@@ -247,7 +248,9 @@ void ExaminePort(const Machine& machine, const std::vector<Account>& users,
         } else if (trial.setup != 0) {
             findings.push_back(
                 ForPort(ESeverity::Problem, "line-settings", port,
-                        "opens, but refuses the line settings 9600 8N1 (" +
+                        "opens, but refuses the line settings " +
+                            std::to_string(line_options::kDefaultBaudRate) + " " +
+                            std::to_string(line_options::kDefaultDataBits) + "N1 (" +
                             std::string(std::strerror(static_cast<int>(trial.setup))) + ")",
                         "The driver or the adapter does not take them: plug it in again, or use "
                         "another adapter."));
@@ -353,7 +356,8 @@ Machine ThisMachine() {
         Trial trial;
         trial.open = port.Open(node);
         if (trial.open == 0) {
-            trial.setup = port.Setup(9600, 8, CSerial::EParNone, CSerial::EStop1);
+            trial.setup = port.Setup(line_options::kDefaultBaudRate, line_options::kDefaultDataBits,
+                                     CSerial::EParNone, CSerial::EStop1);
             port.Close();
         }
         return trial;

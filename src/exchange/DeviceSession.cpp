@@ -331,7 +331,7 @@ void CDeviceSession::StopUpload() {
     }
     m_stopRequested = true;
     ClearReceive();
-    Notify(SNotice::EDownLoadError);
+    Notify(SNotice::EFrameRefused);
 }
 
 void CDeviceSession::FinishUpload() {

@@ -40,7 +40,7 @@ public:
 struct SNotice {
     enum EKind {
         ECompleteReceiver,  // the dump is in
-        EDownLoadError,     // the device answered "ERROR" during an upload
+        EFrameRefused,      // the device answered "ERROR" during an upload
         ECompleteSet,       // the upload has ended
         EPortNotOpen,
         ELearnedOk,

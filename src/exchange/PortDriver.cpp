@@ -418,11 +418,19 @@ bool CReplyTimer::Expire(CDeviceSession& session, Clock::time_point now) {
     return expired;
 }
 
-EStepsEnd RunUploadSteps(const SUploadStepHooks& hooks) {
+EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks) {
     long result = 0;
     for (;;) {
         SUploadStep step;
-        if (!hooks.next(result, step)) return EStepsEnd::EInterrupted;
+        const auto ask = [&] {
+            step = session.NextUploadStep(result);
+            if (step.kind == SUploadStep::EDone && hooks.lastStep) hooks.lastStep();
+        };
+        if (!hooks.onOwner) {
+            ask();
+        } else if (!hooks.onOwner(ask)) {
+            return EStepsEnd::EInterrupted;
+        }
         switch (step.kind) {
             case SUploadStep::EDone:
                 return EStepsEnd::EDone;

@@ -161,12 +161,15 @@ private:
     std::uint64_t m_bytes = 0;
 };
 
-// The upload's step loop: asks for each step, writes or pauses, until the
-// session says done or a hook gives up.
+// The upload's step loop: asks the session for each step, writes or pauses,
+// until the session says done or a hook gives up.
 struct SUploadStepHooks {
-    // Asks the session for the next step with the result of the one before;
-    // false when it cannot be asked any more (the window is closing).
-    std::function<bool(long lastResult, SUploadStep& step)> next;
+    // Runs the call on the session's owner thread and returns once it ran;
+    // false when it cannot run any more (the window is closing). Empty: the
+    // loop runs on the owner thread and calls the session itself.
+    std::function<bool(const std::function<void()>& call)> onOwner;
+    // Runs on the owner thread in the same call as the session's last step.
+    std::function<void()> lastStep;
     // Sends the bytes; a system error code or 0.
     std::function<long(std::string_view bytes)> write;
     // Waits the pause out; false when the upload is to be abandoned.
@@ -180,4 +183,4 @@ enum class EStepsEnd { EDone, EInterrupted };
 // rounded up to a tenth of a second.
 std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate);
 
-EStepsEnd RunUploadSteps(const SUploadStepHooks& hooks);
+EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks);

@@ -17,12 +17,40 @@
 #include "AppIcon.h"
 #include "DialogUnits.h"
 #include "MessageBox.h"
-#include "WinApp.h"
 #include "Widgets.h"
+#include "WinApp.h"
 
 namespace {
 const char* const kIdProperty = "torvaneControlId";
+
+// Our font may be wider than the template's: a control with a text grows to
+// it rather than cutting it.
+void GrowToHint(QWidget* widget, QRect& rect) {
+    rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+    rect.setHeight(std::max(rect.height(), widget->sizeHint().height()));
 }
+
+QLabel* MakeLabel(const QString& text, QWidget* window, QRect& rect) {
+    auto* label = new QLabel(text, window);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    GrowToHint(label, rect);
+    return label;
+}
+
+QGroupBox* MakeGroupBox(const QString& text, QWidget* window) {
+    auto* group = new QGroupBox(text, window);
+    group->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The title sits on the frame line, so the template's controls near the
+    // top of a group stay clear of the frame; its own background hides a
+    // neighbour's frame that touches it.
+    group->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0 2px; background-color: palette(window); }"));
+    return group;
+}
+}  // namespace
 
 // The Qt window of a CDialog; forwards keys, the close request, the context
 // menu and the focus changes of its edits to its owner.
@@ -61,20 +89,20 @@ protected:
             return;
         }
         switch (event->key()) {
-        case Qt::Key_Escape:
-            m_owner->SendCommand(IDCANCEL);
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (auto* button = qobject_cast<QPushButton*>(focusWidget());
-                button != nullptr && button->isEnabled() && button->window() == this) {
-                button->click();
-            } else {
-                m_owner->SendCommand(IDOK);
-            }
-            return;
-        default:
-            QDialog::keyPressEvent(event);
+            case Qt::Key_Escape:
+                m_owner->SendCommand(IDCANCEL);
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+                    button != nullptr && button->isEnabled() && button->window() == this) {
+                    button->click();
+                } else {
+                    m_owner->SendCommand(IDOK);
+                }
+                return;
+            default:
+                QDialog::keyPressEvent(event);
         }
     }
 
@@ -90,22 +118,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (m_owner == nullptr) return false;
         switch (event->type()) {
-        case QEvent::FocusOut:
-            if (auto* widget = qobject_cast<QWidget*>(watched);
-                widget != nullptr && widget->window() == this && widget->property(kIdProperty).isValid()) {
-                m_owner->NotifyFocusOut(widget, widget->property(kIdProperty).toInt(),
-                                        static_cast<QFocusEvent*>(event)->reason());
-            }
-            return false;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (auto* widget = qobject_cast<QWidget*>(watched);
-                widget != nullptr && widget->window() == this) {
-                return m_owner->TakeSwallowedPress();
-            }
-            return false;
-        default:
-            return false;
+            case QEvent::FocusOut:
+                if (auto* widget = qobject_cast<QWidget*>(watched);
+                    widget != nullptr && widget->window() == this &&
+                    widget->property(kIdProperty).isValid()) {
+                    m_owner->NotifyFocusOut(widget, widget->property(kIdProperty).toInt(),
+                                            static_cast<QFocusEvent*>(event)->reason());
+                }
+                return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (auto* widget = qobject_cast<QWidget*>(watched);
+                    widget != nullptr && widget->window() == this) {
+                    return m_owner->TakeSwallowedPress();
+                }
+                return false;
+            default:
+                return false;
         }
     }
 
@@ -206,16 +235,22 @@ void CDialog::RunSystemMenuShortcut(unsigned command) {
 
 std::unique_ptr<CWnd> CDialog::MakeItem(ControlKind kind) const {
     switch (kind) {
-    case ControlKind::Edit: return std::make_unique<CEdit>();
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
-    case ControlKind::CheckBox:
-    case ControlKind::GroupBox: return std::make_unique<CButton>();
-    case ControlKind::DropDownList: return std::make_unique<CComboBox>();
-    case ControlKind::ListView: return std::make_unique<CListCtrl>();
-    case ControlKind::ProgressBar: return std::make_unique<CProgressCtrl>();
-    case ControlKind::Label:
-    case ControlKind::Icon: return std::make_unique<CStatic>();
+        case ControlKind::Edit:
+            return std::make_unique<CEdit>();
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+        case ControlKind::CheckBox:
+        case ControlKind::GroupBox:
+            return std::make_unique<CButton>();
+        case ControlKind::DropDownList:
+            return std::make_unique<CComboBox>();
+        case ControlKind::ListView:
+            return std::make_unique<CListCtrl>();
+        case ControlKind::ProgressBar:
+            return std::make_unique<CProgressCtrl>();
+        case ControlKind::Label:
+        case ControlKind::Icon:
+            return std::make_unique<CStatic>();
     }
     return std::make_unique<CWnd>();
 }
@@ -223,12 +258,24 @@ std::unique_ptr<CWnd> CDialog::MakeItem(ControlKind kind) const {
 bool CDialog::BuildWindow(CWnd* parent) {
     if (m_template == nullptr) return false;
     DestroyWindow();
+    ResetRunState();
+    CDialogWidget* window = MakeWindow(parent);
+    const BaseUnits base = BaseUnitsForFont(window->font());
+    window->setFixedSize(DialogSizeToPixels(m_template->cx, m_template->cy, base));
+    MakeControls(window, base);
+    Attach(window, GetGate(), 0);
+    return true;
+}
+
+void CDialog::ResetRunState() {
     m_ending = false;
     m_result = 0;
     m_killFocusDepth = 0;
     m_swallowPress = false;
     GetSystemMenu(true);  // every window starts with its own system menu
+}
 
+CDialogWidget* CDialog::MakeWindow(CWnd* parent) {
     m_runParent = parent ? parent : m_pParentWnd;
     if (m_runParent == nullptr && AfxGetMainWnd() != this) m_runParent = AfxGetMainWnd();
     QWidget* parentWidget = m_runParent ? m_runParent->GetWidget() : nullptr;
@@ -241,92 +288,16 @@ bool CDialog::BuildWindow(CWnd* parent) {
     m_window = window;
     window->setWindowTitle(ToQString(CString(m_template->caption)));
     if (!m_icon.isNull()) window->setWindowIcon(m_icon);
+    return window;
+}
 
-    const BaseUnits base = BaseUnitsForFont(window->font());
-    window->setFixedSize(DialogSizeToPixels(m_template->cx, m_template->cy, base));
-
+void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
     QWidget* previousTabStop = nullptr;
     std::vector<QWidget*> groupBoxes;
     for (const ControlTemplate& c : m_template->controls) {
-        const QString text = ToQString(CString(c.text));
         QRect rect = DialogToPixels(c.rect, base);
-        QWidget* widget = nullptr;
-        switch (c.kind) {
-        case ControlKind::Label: {
-            auto* label = new QLabel(text, window);
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            // Our font may be wider than the template's: a label grows to
-            // its text rather than cutting it.
-            rect.setWidth(std::max(rect.width(), label->sizeHint().width()));
-            rect.setHeight(std::max(rect.height(), label->sizeHint().height()));
-            widget = label;
-            break;
-        }
-        case ControlKind::Icon: {
-            auto* icon = new QLabel(window);
-            icon->setPixmap(LoadAppIcon().pixmap(32, 32));
-            rect.setSize(rect.size().expandedTo(QSize(32, 32)));
-            widget = icon;
-            break;
-        }
-        case ControlKind::Edit: {
-            auto* edit = new CEditWidget(window);
-            edit->SetDigitsOnly((c.style & kDigitsOnly) != 0);
-            QObject::connect(edit, &QLineEdit::textChanged, window,
-                             [this, id = c.id] { Dispatch(Notify::Change, id); });
-            widget = edit;
-            break;
-        }
-        case ControlKind::PushButton:
-        case ControlKind::DefPushButton: {
-            auto* button = new QPushButton(text, window);
-            button->setAutoDefault(false);
-            button->setDefault(c.kind == ControlKind::DefPushButton);
-            QObject::connect(button, &QPushButton::clicked, window,
-                             [this, id = c.id] { SendCommand(id); });
-            widget = button;
-            break;
-        }
-        case ControlKind::CheckBox: {
-            auto* box = new QCheckBox(text, window);
-            rect.setWidth(std::max(rect.width(), box->sizeHint().width()));
-            rect.setHeight(std::max(rect.height(), box->sizeHint().height()));
-            QObject::connect(box, &QCheckBox::clicked, window, [this, id = c.id] { SendCommand(id); });
-            widget = box;
-            break;
-        }
-        case ControlKind::GroupBox: {
-            auto* group = new QGroupBox(text, window);
-            group->setAttribute(Qt::WA_TransparentForMouseEvents);
-            // The title sits on the frame line, so the template's controls
-            // near the top of a group stay clear of the frame; its own
-            // background hides a neighbour's frame that touches it.
-            group->setStyleSheet(QStringLiteral(
-                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
-                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                " left: 6px; padding: 0 2px; background-color: palette(window); }"));
-            groupBoxes.push_back(group);
-            widget = group;
-            break;
-        }
-        case ControlKind::DropDownList: {
-            auto* combo = new QComboBox(window);
-            // The template's height includes the dropped list.
-            rect.setHeight(combo->sizeHint().height());
-            widget = combo;
-            break;
-        }
-        case ControlKind::ListView: widget = new CListViewWidget(window); break;
-        case ControlKind::ProgressBar: {
-            auto* bar = new QProgressBar(window);
-            bar->setTextVisible(false);
-            bar->setRange(0, 100);
-            bar->setValue(0);
-            widget = bar;
-            break;
-        }
-        }
+        QWidget* widget = MakeControl(c, window, rect);
+        if (c.kind == ControlKind::GroupBox) groupBoxes.push_back(widget);
         widget->setGeometry(rect);
         const bool takesFocus = (c.style & kTabStop) != 0;
         widget->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
@@ -345,9 +316,61 @@ bool CDialog::BuildWindow(CWnd* parent) {
     // Group boxes only frame the controls in them: all below the controls,
     // a later one above an earlier one so its title covers what it touches.
     for (auto group = groupBoxes.rbegin(); group != groupBoxes.rend(); ++group) (*group)->lower();
+}
 
-    Attach(window, GetGate(), 0);
-    return true;
+QWidget* CDialog::MakeControl(const ControlTemplate& c, QWidget* window, QRect& rect) {
+    const QString text = ToQString(CString(c.text));
+    switch (c.kind) {
+        case ControlKind::Label:
+            return MakeLabel(text, window, rect);
+        case ControlKind::Icon: {
+            auto* icon = new QLabel(window);
+            icon->setPixmap(LoadAppIcon().pixmap(32, 32));
+            rect.setSize(rect.size().expandedTo(QSize(32, 32)));
+            return icon;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new CEditWidget(window);
+            edit->SetDigitsOnly((c.style & kDigitsOnly) != 0);
+            QObject::connect(edit, &QLineEdit::textChanged, window,
+                             [this, id = c.id] { Dispatch(Notify::Change, id); });
+            return edit;
+        }
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton: {
+            auto* button = new QPushButton(text, window);
+            button->setAutoDefault(false);
+            button->setDefault(c.kind == ControlKind::DefPushButton);
+            QObject::connect(button, &QPushButton::clicked, window,
+                             [this, id = c.id] { SendCommand(id); });
+            return button;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text, window);
+            GrowToHint(box, rect);
+            QObject::connect(box, &QCheckBox::clicked, window,
+                             [this, id = c.id] { SendCommand(id); });
+            return box;
+        }
+        case ControlKind::GroupBox:
+            return MakeGroupBox(text, window);
+        case ControlKind::DropDownList: {
+            auto* combo = new QComboBox(window);
+            // The template's height includes the dropped list.
+            rect.setHeight(combo->sizeHint().height());
+            return combo;
+        }
+        case ControlKind::ListView:
+            return new CListViewWidget(window);
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(window);
+            bar->setTextVisible(false);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            return bar;
+        }
+    }
+    return new QWidget(window);
 }
 
 void CDialog::StartWindow() {
@@ -409,9 +432,7 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
-}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
@@ -426,33 +447,37 @@ CWnd* CDialog::GetDlgItem(int id) const {
     return found == m_items.end() ? nullptr : found->second.get();
 }
 
-void CDialog::SendCommand(int id) {
-    Dispatch(Notify::Clicked, id);
-}
+void CDialog::SendCommand(int id) { Dispatch(Notify::Clicked, id); }
 
-void CDialog::OnClose() {
-    OnCancel();
-}
+void CDialog::OnClose() { OnCancel(); }
 
 void CDialog::OnSysCommand(unsigned command, std::intptr_t) {
     switch (command & 0xFFF0) {
-    case SC_CLOSE: Dispatch(Notify::Close, 0); break;
-    case SC_MINIMIZE:
-        if (m_window) m_window->showMinimized();
-        break;
-    default: break;
+        case SC_CLOSE:
+            Dispatch(Notify::Close, 0);
+            break;
+        case SC_MINIMIZE:
+            if (m_window) m_window->showMinimized();
+            break;
+        default:
+            break;
     }
 }
 
 std::intptr_t CDialog::DefaultHandling(Notify notify, int id, const MessageArgs& args) {
     switch (notify) {
-    case Notify::Clicked:
-        if (id == IDOK) OnOK();
-        if (id == IDCANCEL) OnCancel();
-        break;
-    case Notify::Close: OnClose(); break;
-    case Notify::SysCommand: OnSysCommand(static_cast<unsigned>(args.wParam), args.lParam); break;
-    default: break;
+        case Notify::Clicked:
+            if (id == IDOK) OnOK();
+            if (id == IDCANCEL) OnCancel();
+            break;
+        case Notify::Close:
+            OnClose();
+            break;
+        case Notify::SysCommand:
+            OnSysCommand(static_cast<unsigned>(args.wParam), args.lParam);
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -476,6 +501,4 @@ void CDialog::NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason) {
     }
 }
 
-bool CDialog::TakeSwallowedPress() {
-    return std::exchange(m_swallowPress, false);
-}
+bool CDialog::TakeSwallowedPress() { return std::exchange(m_swallowPress, false); }

@@ -19,6 +19,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QRect>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "Wnd.h"
 
 class CDialogWidget;
+struct BaseUnits;
 
 class CMenu {
 public:
@@ -119,6 +121,11 @@ private:
     friend class CDialogWidget;
 
     bool BuildWindow(CWnd* parent);
+    void ResetRunState();
+    CDialogWidget* MakeWindow(CWnd* parent);
+    void MakeControls(QWidget* window, const BaseUnits& base);
+    // The widget of one template control; rect grows where the widget needs it.
+    QWidget* MakeControl(const ControlTemplate& c, QWidget* window, QRect& rect);
     void StartWindow();
     void NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason);
     bool TakeSwallowedPress();

@@ -46,13 +46,13 @@ std::string Lower(std::string text) {
 }
 
 // Why the window's "Add" would refuse this cell on its own; empty when not.
-std::string_view FormProblem(std::string_view cell) {
+std::string FormProblem(std::string_view cell) {
     if (std::any_of(cell.begin(), cell.end(), [](char c) { return c < '0' || c > '9'; })) {
-        return kNonDigit;
+        return std::string(kNonDigit);
     }
     const auto length = static_cast<int>(cell.size());
     if (length < field_rules::kGuest.min || length > field_rules::kGuest.max)
-        return kNotSevenDigits;
+        return NotGuestDigits();
     return {};
 }
 
@@ -67,6 +67,12 @@ std::string Quoted(const std::string& cell) {
 }
 
 }  // namespace
+
+std::string NotGuestDigits() { return "not " + field_rules::RuleText(field_rules::kGuest); }
+
+std::string NoRoomBeyond(std::size_t capacity) {
+    return "no room beyond " + std::to_string(capacity);
+}
 
 Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
                 std::size_t capacity) {
@@ -98,12 +104,12 @@ Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
             }
         }
         const std::string cell = column < cells.size() ? cells[column] : std::string();
-        std::string_view reason = FormProblem(cell);
+        std::string reason = FormProblem(cell);
         if (reason.empty() && before.count(cell) != 0) reason = kAlreadyListed;
         if (reason.empty() && fromFile.count(cell) != 0) reason = kRepeated;
-        if (reason.empty() && count >= capacity) reason = kNoRoom;
+        if (reason.empty() && count >= capacity) reason = NoRoomBeyond(capacity);
         if (!reason.empty()) {
-            result.refused.push_back({lineNumber, cell, std::string(reason)});
+            result.refused.push_back({lineNumber, cell, std::move(reason)});
             continue;
         }
         fromFile.insert(cell);

@@ -21,11 +21,13 @@
 
 namespace guest_rows {
 
-inline constexpr std::string_view kNotSevenDigits = "not seven digits";
 inline constexpr std::string_view kNonDigit = "a non-digit";
 inline constexpr std::string_view kAlreadyListed = "already listed";
 inline constexpr std::string_view kRepeated = "repeated in the file";
-inline constexpr std::string_view kNoRoom = "no room beyond 250";
+// "not exactly 7 digits", from the guest rule.
+std::string NotGuestDigits();
+// "no room beyond 250" for a list of that capacity.
+std::string NoRoomBeyond(std::size_t capacity);
 
 struct RefusedRow {
     int line = 0;  // 1-based line of the file

@@ -32,18 +32,13 @@ bool AllDigits(const CString& text) {
                        [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-std::string DigitsRule(field_rules::Digits digits) {
-    if (digits.min == digits.max) return "exactly " + std::to_string(digits.min) + " digits";
-    return std::to_string(digits.min) + " to " + std::to_string(digits.max) + " digits";
-}
-
 // The number checks of the window: an empty field passes, as it does there.
 void CheckDigits(std::vector<Problem>& problems, const std::string& key, const CString& text,
                  field_rules::Digits digits) {
     if (text.IsEmpty()) return;
     const int length = text.GetLength();
     if (!AllDigits(text) || length < digits.min || length > digits.max) {
-        problems.push_back({key, DigitsRule(digits)});
+        problems.push_back({key, field_rules::RuleText(digits)});
     }
 }
 
@@ -193,7 +188,7 @@ std::vector<Problem> Check(const CPelionMode& record) {
     const int relayLength = record.m_relayOnTime.GetLength();
     if (!AllDigits(record.m_relayOnTime) || relayLength < kRelayOnTime.min ||
         relayLength > kRelayOnTime.max || ReadDecimal(relay) == 0) {
-        problems.push_back({"relayOnTime", DigitsRule(kRelayOnTime) + ", not zero"});
+        problems.push_back({"relayOnTime", field_rules::RuleText(kRelayOnTime) + ", not zero"});
     }
     const std::pair<const char*, const CString CPelionMode::*> hours[] = {
         {"setHour", &CPelionMode::m_setHour},

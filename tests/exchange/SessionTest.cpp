@@ -362,18 +362,6 @@ std::vector<std::string> Plan(const std::vector<std::string>& frames) {
     return plan;
 }
 
-std::string Describe(const SUploadStep& step) {
-    switch (step.kind) {
-        case SUploadStep::EWrite:
-            return "write " + step.bytes;
-        case SUploadStep::EPause:
-            return "pause " + std::to_string(step.pause.count());
-        case SUploadStep::EDone:
-            break;
-    }
-    return "done";
-}
-
 // Runs the upload's steps, writing through the port, and calls between(i)
 // before step i. Returns the steps up to "done".
 std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& frames,
@@ -382,16 +370,22 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
     std::vector<std::string> steps;
     if (!f.session.UploadFrames(frames)) return steps;
     SUploadStepHooks hooks;
-    hooks.next = [&](long result, SUploadStep& step) {
+    hooks.onOwner = [&](const std::function<void()>& call) {
         if (steps.size() >= 1000) return false;
         if (between) between(steps.size());
-        step = f.session.NextUploadStep(result);
-        steps.push_back(Describe(step));
+        call();
         return true;
     };
-    hooks.write = [&](std::string_view bytes) { return f.port.Write(bytes); };
-    hooks.pause = [](std::chrono::milliseconds) { return true; };
-    EXPECT_EQ(RunUploadSteps(hooks), EStepsEnd::EDone);
+    hooks.lastStep = [&] { steps.push_back("done"); };
+    hooks.write = [&](std::string_view bytes) {
+        steps.push_back("write " + std::string(bytes));
+        return f.port.Write(bytes);
+    };
+    hooks.pause = [&](std::chrono::milliseconds pause) {
+        steps.push_back("pause " + std::to_string(pause.count()));
+        return true;
+    };
+    EXPECT_EQ(RunUploadSteps(f.session, hooks), EStepsEnd::EDone);
     return steps;
 }
 
@@ -504,16 +498,16 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
         ASSERT_TRUE(f.session.UploadFrames(frames));
         std::size_t asked = 0;
         SUploadStepHooks hooks;
-        hooks.next = [&](long result, SUploadStep& step) {
+        hooks.onOwner = [&](const std::function<void()>& call) {
             if (row.askFails && asked == 10) return false;
             if (row.before) row.before(f, asked);
             ++asked;
-            step = f.session.NextUploadStep(result);
+            call();
             return true;
         };
         hooks.write = [&](std::string_view bytes) { return f.port.Write(bytes); };
         hooks.pause = [&](std::chrono::milliseconds) { return !(row.pauseFails && asked > 4); };
-        EXPECT_EQ(RunUploadSteps(hooks), row.end);
+        EXPECT_EQ(RunUploadSteps(f.session, hooks), row.end);
         const SUploadOutcome& outcome = f.session.UploadOutcome();
         EXPECT_EQ(outcome.kind, row.outcome);
         EXPECT_EQ(outcome.framesSent, row.framesSent);

@@ -26,11 +26,12 @@ void PrintTo(const RefusedRow& row, std::ostream* os) {
 
 namespace {
 
-const std::string kNotSeven(guest_rows::kNotSevenDigits);
+// The length and room reasons come from the guest rule and the capacity.
+const std::string kNotSeven = "not exactly 7 digits";
 const std::string kNonDigit(guest_rows::kNonDigit);
 const std::string kListed(guest_rows::kAlreadyListed);
 const std::string kRepeated(guest_rows::kRepeated);
-const std::string kNoRoom(guest_rows::kNoRoom);
+const std::string kNoRoom = "no room beyond 250";
 
 Numbers Many(int count, int first = 6000000) {
     Numbers numbers;

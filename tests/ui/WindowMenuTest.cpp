@@ -240,7 +240,7 @@ TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {
          "123\n55500a1\n5550003\n",
          {},
          {"5550003"},
-         "1 guest number added from guests.csv.\n\nNot added:\nLine 1: \"123\", not seven "
+         "1 guest number added from guests.csv.\n\nNot added:\nLine 1: \"123\", not exactly 7 "
          "digits\nLine 2: \"55500a1\", a non-digit"},
         {"duplicates within the file and against the list",
          "5550001\n5550002\n5550002\n",
