@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <thread>
 
 #include "Backups.h"
 #include "Comparison.h"
@@ -24,6 +25,7 @@
 #include "LineOptions.h"
 #include "MemoryMap.h"
 #include "PelionMode.h"
+#include "PortDriver.h"
 #include "PortList.h"
 #include "Profile.h"
 #include "Protocol.h"
@@ -191,6 +193,7 @@ constexpr double kMaxTimeoutSeconds = 3600;
 struct DeviceOptions {
     LineSettings line;
     double timeoutSeconds = 0;  // 0: not given, the driver's waits
+    double waitPortSeconds = 0;
     std::string baud = "9600";
     std::string dataBits = "8";
     std::string parity = "No";
@@ -201,8 +204,14 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
     command
         ->add_option(
             "--port", options.line.port,
-            "COMn, a device path, a /dev/serial/by-id name, or sim (the built-in simulator)")
+            "COMn, a device path, a /dev/serial/by-id name, sim (the built-in simulator), or "
+            "torvane-sim:NAME (a running torvane-sim --name NAME)")
         ->required();
+    command
+        ->add_option("--wait-port", options.waitPortSeconds,
+                     "Wait up to SECONDS for the port to appear (a plugged-in adapter) first")
+        ->check(CLI::Range(0.0, kMaxTimeoutSeconds))
+        ->type_name("SECONDS");
     std::vector<std::string> rates;
     for (int rate : line_options::kBaudRates) rates.push_back(std::to_string(rate));
     command->add_option("--baud", options.baud, "Baud rate (default 9600)")
@@ -264,6 +273,36 @@ int Ports(std::ostream& out) {
         out << port.displayName << "\t" << port.path << "\t" << port.description << "\n";
     }
     out << "sim\t-\tthe built-in simulated device\n";
+    for (const port_names::SAnnouncedPort& port : port_names::AnnouncedPorts()) {
+        out << port.name << "\t" << port.node << "\ta running torvane-sim\n";
+    }
+    return kExitOk;
+}
+
+// Looks for the port every kWaitPortStep until it is there or the time is up.
+constexpr std::chrono::milliseconds kWaitPortStep{200};
+
+int WaitForPort(const std::string& port, double seconds, const Environment& environment,
+                std::ostream& err) {
+    using Clock = std::chrono::steady_clock;
+    const auto now = [&] { return environment.now ? environment.now() : Clock::now(); };
+    const auto deadline =
+        now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (!port_names::Present(port)) {
+        const auto left = deadline - now();
+        if (left <= Clock::duration::zero()) {
+            err << kProgram << ": the port " << port << " did not appear within "
+                << SecondsText(std::chrono::milliseconds(std::llround(seconds * 1000))) << "\n";
+            return kExitPort;
+        }
+        const auto step = std::min<std::chrono::milliseconds>(
+            kWaitPortStep, std::chrono::ceil<std::chrono::milliseconds>(left));
+        if (environment.sleep) {
+            environment.sleep(step);
+        } else {
+            std::this_thread::sleep_for(step);
+        }
+    }
     return kExitOk;
 }
 
@@ -651,6 +690,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (doctor->parsed()) return Doctor(doctorPort, doctorJson, environment, out);
         for (const std::string& path : {options.line.traceFile, output, rawPath})
             CheckWritable(path);
+        if (options.waitPortSeconds > 0) {
+            if (const int code =
+                    WaitForPort(options.line.port, options.waitPortSeconds, environment, err);
+                code != kExitOk) {
+                return code;
+            }
+        }
         CDeviceLink link(Settings(options), environment, err);
         if (download->parsed()) {
             if (const int opened = link.Open(); opened != kExitOk) return opened;
