@@ -99,7 +99,10 @@ int CAnnouncement::Announce(const fs::path& folder, std::string_view name, const
                             int* holder) {
     Withdraw();
     if (!ValidName(name)) return EINVAL;
-    if (const int error = files::MakePrivateFolder(folder); error != 0) return error;
+    // The folder above is private too: in /tmp it is the only guard.
+    for (const fs::path& made : {folder.parent_path(), folder}) {
+        if (const int error = files::MakePrivateFolder(made); error != 0) return error;
+    }
     if (!Trusted(folder)) return EPERM;
     if (std::optional<Port> taken = Find(folder, name); taken && taken->pid != ::getpid()) {
         if (holder != nullptr) *holder = taken->pid;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AnnouncedPorts.h"
+#include "FileMode.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -134,6 +135,30 @@ TEST(AnnouncedPortsFolder, FollowsTheRuntimeFolderElseAFolderOfThisUserInTmp) {
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(Folder(), fs::path("/tmp/torvane-" + std::to_string(::getuid()) + "/ports"));
     if (before) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a runtime folder the entries live under /tmp, where only the
+// folders' modes keep other users out.
+TEST(AnnouncedPortsFolderMode, BothFoldersArePrivateWhateverTheUmask) {
+    ScratchFolder scratch;
+    const fs::path folder = scratch.Path() / "torvane-4242" / "ports";
+    ScopedUmask open(0);
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    char pty[128] = {};
+    ASSERT_EQ(::ptsname_r(master, pty, sizeof pty), 0);
+    announced_ports::CAnnouncement announced;
+    EXPECT_EQ(announced.Announce(folder, "bench", pty), 0);
+    for (const fs::path& made : {folder.parent_path(), folder}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+    }
+    ::close(master);
 }
 
 }  // namespace
