@@ -619,8 +619,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     CLI::App* backupList = app.add_subcommand(
         "backups", "List the backups the window keeps, newest first: time, kind, port, files");
 
-    CLI::App* ports =
-        app.add_subcommand("ports", "List the serial ports of this machine, then sim");
+    CLI::App* ports = app.add_subcommand(
+        "ports", "List the serial ports of this machine, then sim and each running torvane-sim");
 
     std::string doctorPort;
     bool doctorJson = false;
