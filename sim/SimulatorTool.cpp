@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "AnnouncedPorts.h"
 #include "PelionSimulator.h"
 #include "TorvaneVersion.h"
 
@@ -118,6 +119,7 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
     SimulatorOptions options;
     SimulatorFaults& faults = options.faults;
     std::string link;
+    std::string name;
     bool verbose = false;
     int learnDelayMs = static_cast<int>(options.learnDelay.count());
 
@@ -136,6 +138,14 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
                    "Settings memory image (2048 bytes): loaded if it exists, else a fresh device "
                    "(its folder must exist); saved on exit, atomically");
     app.add_option("--link", link, "Make a symbolic link to the pseudo-terminal here");
+    app.add_option("--name", name,
+                   "Offer the pseudo-terminal to Torvane's window and torvane-cli under this name "
+                   "(letters, digits, . _ -; default: the process id)")
+        ->check([](const std::string& text) {
+            return announced_ports::ValidName(text)
+                       ? std::string()
+                       : "a name of letters, digits, '.', '_' and '-', up to 64, not " + text;
+        });
     app.add_option("--learn-delay", learnDelayMs, "Milliseconds before the learning answer")
         ->check(kNonNegative)
         ->capture_default_str();
@@ -214,6 +224,21 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
             return kExitFailed;
         }
     }
+    // Given a name, the user counts on finding it; the process id is a courtesy.
+    announced_ports::CAnnouncement announced;
+    const std::string announcedName = name.empty() ? std::to_string(::getpid()) : name;
+    int holder = 0;
+    if (const int error = announced.Announce(announced_ports::Folder(), announcedName,
+                                             simulator.PortPath(), &holder);
+        error != 0) {
+        const std::string problem =
+            error == EEXIST
+                ? "the name " + announcedName + " is taken by process " + std::to_string(holder)
+                : "cannot offer the port in " + announced_ports::Folder().string() + ": " +
+                      ErrorText(error);
+        say(std::string(kName) + ": " + problem);
+        if (!name.empty()) return error == EEXIST ? kExitBadInput : kExitFailed;
+    }
     out << simulator.PortPath() << std::endl;
 
     int code = 0;
@@ -228,6 +253,7 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
     }
 
     served.Remove();
+    announced.Withdraw();
     if (const long error = simulator.Stop(); error != 0) {
         say(std::string(kName) + ": cannot save the memory to " + options.memoryFile + ": " +
             ErrorText(error));

@@ -1,6 +1,8 @@
 #include "SerialSettingDlg.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "LineOptions.h"
 #include "MessageBox.h"
@@ -30,17 +32,9 @@ static_assert(kDefaultBaudRateIndex == 6 && kDefaultDataBitsIndex == 3);
 
 }  // namespace
 
-CSerialOptionLists::CSerialOptionLists(std::vector<std::pair<CString, CString>> extraPorts) {
-    for (int n = 1; n <= 32; ++n) {
-        const CString name = CString::Format(u"COM%d", n);
-        const CString path = n <= 9 ? name : CString::Format(u"\\\\.\\COM%d", n);
-        m_ports.emplace_back(path, name);
-    }
-    for (const SerialPortInfo& port : ListSerialPorts()) {
-        m_ports.emplace_back(Utf16(port.path), Utf16(port.displayName));
-    }
-    for (auto& extra : extraPorts) m_ports.push_back(std::move(extra));
-    m_ports.emplace_back(CString(kSimulatorPath), CString(u"Simulator"));
+CSerialOptionLists::CSerialOptionLists(std::vector<std::pair<CString, CString>> extraPorts)
+    : m_extraPorts(std::move(extraPorts)) {
+    RefreshPorts(false);
 
     for (int rate : line_options::kBaudRates)
         m_baudRates.emplace_back(rate, CString::Format(u"%d", rate));
@@ -52,6 +46,42 @@ CSerialOptionLists::CSerialOptionLists(std::vector<std::pair<CString, CString>> 
     for (const auto& [code, text] : line_options::kParities) {
         m_parities.emplace_back(code, Utf16(std::string(text)));
     }
+}
+
+void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
+    std::optional<std::pair<CString, CString>> chosen;
+    if (m_nPort >= 0 && static_cast<std::size_t>(m_nPort) < m_ports.size()) {
+        chosen = m_ports[static_cast<std::size_t>(m_nPort)];
+    }
+    m_ports.clear();
+    for (int n = 1; n <= 32; ++n) {
+        const CString name = CString::Format(u"COM%d", n);
+        const CString path = n <= 9 ? name : CString::Format(u"\\\\.\\COM%d", n);
+        m_ports.emplace_back(path, name);
+    }
+    for (const SerialPortInfo& port : ListSerialPorts(m_sysRoot, m_devRoot)) {
+        m_ports.emplace_back(Utf16(port.path), Utf16(port.displayName));
+    }
+    for (const auto& extra : m_extraPorts) m_ports.push_back(extra);
+    const std::size_t simulator = m_ports.size();
+    m_ports.emplace_back(CString(kSimulatorPath), CString(u"Simulator"));
+    for (const port_names::SAnnouncedPort& port : port_names::AnnouncedPorts()) {
+        m_ports.emplace_back(Utf16(port.name), Utf16(port.label));
+    }
+
+    m_nPort = 0;
+    if (!chosen) return;
+    const auto at = [&](auto same) {
+        const auto found = std::find_if(m_ports.begin(), m_ports.end(), same);
+        return found == m_ports.end() ? -1 : static_cast<int>(found - m_ports.begin());
+    };
+    int index = at([&](const auto& port) { return port == *chosen; });
+    if (index < 0) index = at([&](const auto& port) { return port.second == chosen->second; });
+    if (index < 0 && chosenIsOpen) {
+        m_ports.insert(m_ports.begin() + static_cast<std::ptrdiff_t>(simulator), *chosen);
+        index = static_cast<int>(simulator);
+    }
+    m_nPort = std::max(index, 0);
 }
 
 CString CSerialOptionLists::GetPortPath() const {
@@ -83,6 +113,7 @@ void CSerialSettingDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CSerialSettingDlg::OnInitDialog() {
     CQelDialog::OnInitDialog();
+    m_options.RefreshPorts(m_bPortOpen);
     FillOptionLists();
     if (m_bPortOpen) {
         RestoreSelections();

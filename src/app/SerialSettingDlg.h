@@ -14,8 +14,9 @@
 
 class CSerialMFC;
 
-// The five option lists, built once, and the selections of the last open
-// attempt (written by OpenPort before anything reads them).
+// The five option lists and the selections of the last open attempt
+// (written by OpenPort before anything reads them). The ports are listed
+// afresh each time the dialog opens, as adapters come and go.
 class CSerialOptionLists {
 public:
     // The name of the entry that starts the built-in simulator, as the port
@@ -28,6 +29,16 @@ public:
 
     CString GetPortPath() const;
 
+    // COM1..COM32, the ports found under the roots, the extra ones,
+    // "Simulator", then each running torvane-sim. The chosen port stays
+    // chosen where it is still listed, by its by-id name when its node
+    // changed; one that vanished is kept while open (so the window still
+    // names it), else the choice goes back to the first entry.
+    void RefreshPorts(bool chosenIsOpen);
+    // Where ports are looked for; tests point them at made-up trees.
+    std::string m_sysRoot = "/sys";
+    std::string m_devRoot = "/dev";
+
     std::vector<std::pair<CString, CString>> m_ports;  // (device path, display name)
     std::vector<std::pair<int, CString>> m_baudRates;
     std::vector<std::pair<int, CString>> m_dataBits;
@@ -38,6 +49,9 @@ public:
     int m_nDataBits = 0;
     int m_nStopBits = 0;
     int m_nParity = 0;
+
+private:
+    std::vector<std::pair<CString, CString>> m_extraPorts;
 };
 
 // The sentence shown when the user may not open a device: names it and the

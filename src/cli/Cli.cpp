@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <thread>
 
 #include "Backups.h"
 #include "Comparison.h"
@@ -195,6 +196,7 @@ struct DeviceOptions {
     LineSettings line;
     std::vector<std::string> ports;
     double timeoutSeconds = 0;  // 0: not given, the driver's waits
+    double waitPortSeconds = 0;
     std::string baud = std::to_string(line_options::kDefaultBaudRate);
     std::string dataBits = std::to_string(line_options::kDefaultDataBits);
     std::string parity = "No";
@@ -204,11 +206,17 @@ struct DeviceOptions {
 void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout) {
     command
         ->add_option("--port", options.ports,
-                     "COMn, a device path, a /dev/serial/by-id name, or sim (the built-in "
-                     "simulator); download, upload and verify take several, all at once")
+                     "COMn, a device path, a /dev/serial/by-id name, sim (the built-in "
+                     "simulator), or torvane-sim:NAME (a running torvane-sim --name NAME); "
+                     "download, upload and verify take several, all at once")
         ->required()
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);
+    command
+        ->add_option("--wait-port", options.waitPortSeconds,
+                     "Wait up to SECONDS for the port to appear (a plugged-in adapter) first")
+        ->check(CLI::Range(0.0, kMaxTimeoutSeconds))
+        ->type_name("SECONDS");
     std::vector<std::string> rates;
     for (int rate : line_options::kBaudRates) rates.push_back(std::to_string(rate));
     command->add_option("--baud", options.baud, "Baud rate (default " + options.baud + ")")
@@ -274,6 +282,36 @@ int Ports(std::ostream& out) {
         out << port.displayName << "\t" << port.path << "\t" << port.description << "\n";
     }
     out << "sim\t-\tthe built-in simulated device\n";
+    for (const port_names::SAnnouncedPort& port : port_names::AnnouncedPorts()) {
+        out << port.name << "\t" << port.node << "\ta running torvane-sim\n";
+    }
+    return kExitOk;
+}
+
+// Looks for the port every kWaitPortStep until it is there or the time is up.
+constexpr std::chrono::milliseconds kWaitPortStep{200};
+
+int WaitForPort(const std::string& port, double seconds, const Environment& environment,
+                std::ostream& err) {
+    using Clock = std::chrono::steady_clock;
+    const auto now = [&] { return environment.now ? environment.now() : Clock::now(); };
+    const auto deadline =
+        now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (!port_names::Present(port)) {
+        const auto left = deadline - now();
+        if (left <= Clock::duration::zero()) {
+            err << kProgram << ": the port " << port << " did not appear within "
+                << SecondsText(std::chrono::milliseconds(std::llround(seconds * 1000))) << "\n";
+            return kExitPort;
+        }
+        const auto step = std::min<std::chrono::milliseconds>(
+            kWaitPortStep, std::chrono::ceil<std::chrono::milliseconds>(left));
+        if (environment.sleep) {
+            environment.sleep(step);
+        } else {
+            std::this_thread::sleep_for(step);
+        }
+    }
     return kExitOk;
 }
 
@@ -779,8 +817,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "List the backups that the window, download and upload keep, newest first: time, kind, "
         "port, files");
 
-    CLI::App* ports =
-        app.add_subcommand("ports", "List the serial ports of this machine, then sim");
+    CLI::App* ports = app.add_subcommand(
+        "ports", "List the serial ports of this machine, then sim and each running torvane-sim");
 
     std::string doctorPort;
     bool doctorJson = false;
@@ -877,6 +915,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (doctor->parsed()) return Doctor(doctorPort, doctorJson, environment, out);
         if (learn->parsed() && options.ports.size() > 1) throw UsageError{"learn takes one --port"};
         CheckPorts(options.ports);
+        if (options.waitPortSeconds > 0) {
+            for (const std::string& port : options.ports) {
+                if (const int code = WaitForPort(port, options.waitPortSeconds, environment, err);
+                    code != kExitOk) {
+                    return code;
+                }
+            }
+        }
         // Every profile is read and checked before anything is sent anywhere.
         CPelionMode record;
         std::map<std::string, CPelionMode> records;

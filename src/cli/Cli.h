@@ -61,6 +61,10 @@ struct Environment {
     std::chrono::milliseconds simulatorLearnDelay{1500};
     // What "-" reads; null: the process's standard input.
     std::istream* input = nullptr;
+    // The clock and the pause between looks while --wait-port waits;
+    // empty: the steady clock and a sleep.
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<void(std::chrono::milliseconds)> sleep;
     // The machine `doctor` examines; empty: this one.
     std::function<doctor::Machine()> machine;
     // Stops the exchanges when requested; null: they run to their end.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include "AnnouncedPorts.h"
 #include "Pauses.h"
 #include "PortAccess.h"
 #include "Protocol.h"
@@ -23,7 +24,21 @@ namespace port_names {
 
 bool IsSimulator(std::string_view name) { return name == "sim" || name == "Simulator"; }
 
+std::vector<SAnnouncedPort> AnnouncedPorts() {
+    std::vector<SAnnouncedPort> ports;
+    for (const announced_ports::Port& port : announced_ports::List(announced_ports::Folder())) {
+        ports.push_back(
+            {std::string(kAnnouncedPrefix) + port.name, "torvane-sim " + port.name, port.pty});
+    }
+    return ports;
+}
+
 std::string DevicePath(const std::string& name) {
+    if (name.starts_with(kAnnouncedPrefix)) {
+        const auto port = announced_ports::Find(
+            announced_ports::Folder(), std::string_view(name).substr(kAnnouncedPrefix.size()));
+        return port ? port->pty : std::string();
+    }
     // The kit knows COM1..COM9 and \\.\COM10..\\.\COM32; the other spellings
     // of the same 32 ports are put in its terms.
     constexpr std::string_view kNamespace = R"(\\.\)";
@@ -41,6 +56,13 @@ std::string DevicePath(const std::string& name) {
         if (std::filesystem::exists(path, error)) return path;
     }
     return "/dev/serial/by-id/" + name;
+}
+
+bool Present(const std::string& name) {
+    if (IsSimulator(name)) return true;
+    const std::string node = DevicePath(name);
+    std::error_code error;
+    return !node.empty() && std::filesystem::exists(node, error);
 }
 
 }  // namespace port_names
@@ -302,6 +324,11 @@ SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLi
         label = "the simulator (" + node + ")";
     } else {
         node = port_names::DevicePath(name);
+        if (node.empty() && name.starts_with(port_names::kAnnouncedPrefix)) {
+            return Failure(SPortOpen::ENoDevice, ENOENT,
+                           "No torvane-sim runs under the name " +
+                               name.substr(port_names::kAnnouncedPrefix.size()) + ".");
+        }
         label = PortLabel(name, node);
     }
 

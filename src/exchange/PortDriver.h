@@ -65,10 +65,26 @@ namespace port_names {
 
 // "sim" (the command line's word) and "Simulator" (the window's entry).
 bool IsSimulator(std::string_view name);
-// The node behind a name: COM1..COM32 and \\.\COM1..\\.\COM32 are
+// A running torvane-sim's port: "torvane-sim:NAME" on the command line,
+// "torvane-sim NAME" in the window's list.
+inline constexpr std::string_view kAnnouncedPrefix = "torvane-sim:";
+
+struct SAnnouncedPort {
+    std::string name;   // what Open takes
+    std::string label;  // what the window lists
+    std::string node;   // its pseudo-terminal
+};
+// The running torvane-sims, by name; stale entries are dropped.
+std::vector<SAnnouncedPort> AnnouncedPorts();
+
+// The node behind a name: "torvane-sim:NAME" is that simulator's terminal
+// (empty when none runs under the name); COM1..COM32 and \\.\COM1..\\.\COM32 are
 // /dev/ttyS0..31; a name with a slash stands as it is; any other is looked
 // for under /dev/serial/by-id, then /dev.
 std::string DevicePath(const std::string& name);
+// Whether there is something to open under the name now; the simulator
+// always is.
+bool Present(const std::string& name);
 
 }  // namespace port_names
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,13 +13,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AnnouncedPorts.h"
 #include "Backups.h"
 #include "Cli.h"
 #include "DeviceImages.h"
@@ -591,6 +595,105 @@ TEST_F(CliDeviceTest, ChangesOnlyWithTheRealPauses) {
     const double frame = written.at("00 06 00 0C 30 00 D1 30 45 4E 44");
     EXPECT_LT(written.at("23 47 50 52 53 32 23"), command);
     EXPECT_GE(frame - command, 0.050);
+}
+
+}  // namespace
+
+namespace {
+
+// A clock that only moves when the tool waits, so no test waits for real.
+struct FakeWaits {
+    std::chrono::steady_clock::time_point now{};
+    int sleeps = 0;
+    std::function<void()> onSleep;
+
+    void Install(cli::Environment& environment) {
+        environment.now = [this] { return now; };
+        environment.sleep = [this](std::chrono::milliseconds step) {
+            now += step;
+            ++sleeps;
+            if (onSleep) onSleep();
+        };
+    }
+};
+
+class CliPortsTest : public CliDeviceTest {
+protected:
+    Result RunOn(const std::string& port, std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--port", port, "--baud", "115200"});
+        std::ostringstream out, err;
+        const int code = cli::Run(args, out, err, m_environment);
+        return {code, out.str(), err.str()};
+    }
+};
+
+TEST_F(CliPortsTest, WaitPortStartsOnceThePortAppears) {
+    FakeWaits waits;
+    waits.Install(m_environment);
+    const std::string link = Path("relay");
+    waits.onSleep = [&] {
+        if (waits.sleeps == 3) fs::create_symlink(m_device->PortPath(), link);
+    };
+    const Result r = RunOn(link, {"download", "--wait-port", "5"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(waits.sleeps, 3);
+    EXPECT_NE(r.out.find("\"password\""), std::string::npos);
+
+    // A port that is there already does not wait at all.
+    waits.sleeps = 0;
+    EXPECT_EQ(RunOn(link, {"download", "--wait-port", "5"}).code, 0);
+    EXPECT_EQ(waits.sleeps, 0);
+}
+
+TEST_F(CliPortsTest, WaitPortGivesUpWithAPortErrorWhenThePortNeverComes) {
+    FakeWaits waits;
+    waits.Install(m_environment);
+    const auto start = waits.now;
+    for (const char* command : {"download", "learn"}) {
+        SCOPED_TRACE(command);
+        waits.now = start;
+        const Result r = RunOn(Path("never"), {command, "--wait-port", "2.5"});
+        EXPECT_EQ(r.code, cli::kExitPort);
+        EXPECT_EQ(r.err,
+                  "torvane-cli: the port " + Path("never") + " did not appear within 2.5 s\n");
+        EXPECT_EQ(waits.now - start, std::chrono::milliseconds(2500));
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST_F(CliPortsTest, ARunningTorvaneSimIsListedAndNamedByItsName) {
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::chmod(m_scratch.Path().c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
+    fs::create_directories(Path("run"));
+    {
+        announced_ports::CAnnouncement announced;
+        ASSERT_EQ(announced.Announce(announced_ports::Folder(), "bench", m_device->PortPath()), 0);
+
+        std::ostringstream out, err;
+        ASSERT_EQ(cli::Run({"ports"}, out, err, m_environment), 0);
+        EXPECT_NE(out.str().find("torvane-sim:bench\t" + m_device->PortPath() + "\t"),
+                  std::string::npos)
+            << out.str();
+
+        const Result r = RunOn("torvane-sim:bench", {"download"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        const Result missing = RunOn("torvane-sim:other", {"download"});
+        EXPECT_EQ(missing.code, cli::kExitPort);
+        EXPECT_NE(missing.err.find("No torvane-sim runs under the name other."), std::string::npos)
+            << missing.err;
+    }
+    // Gone with its simulator, and waited for in vain.
+    FakeWaits waits;
+    waits.Install(m_environment);
+    EXPECT_EQ(RunOn("torvane-sim:bench", {"download", "--wait-port", "1"}).code, cli::kExitPort);
+    if (saved) {
+        ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 }  // namespace

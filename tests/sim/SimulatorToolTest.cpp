@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "AnnouncedPorts.h"
 #include "DeviceMemory.h"
 #include "FileMode.h"
 #include "HexBytes.h"
@@ -533,5 +534,41 @@ INSTANTIATE_TEST_SUITE_P(Signals, SimulatorSignalTest, ::testing::Values(SIGINT,
                          [](const auto& info) {
                              return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimulatorToolTest, ANamedSimulatorOffersItsTerminalUntilItStops) {
+    const fs::path runtime = m_dir / "run";
+    fs::create_directories(runtime);
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime.string()};
+    const fs::path folder = runtime / "torvane" / "ports";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        CToolProcess tool({"--baud", "0", "--name", "bench"}, environment);
+        ASSERT_TRUE(tool.Started());
+        const std::string served = tool.OutLine();
+        ASSERT_FALSE(served.empty());
+        const std::optional<announced_ports::Port> offered = announced_ports::Find(folder, "bench");
+        ASSERT_TRUE(offered);
+        EXPECT_EQ(offered->pty, served);
+
+        // A second one may not take the name.
+        CToolProcess second({"--baud", "0", "--name", "bench"}, environment);
+        EXPECT_EQ(second.ErrLine(), "torvane-sim: the name bench is taken by process " +
+                                        std::to_string(offered->pid));
+        const std::optional<int> refused = second.Ended();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(WEXITSTATUS(*refused), 2);
+        EXPECT_EQ(announced_ports::Find(folder, "bench")->pid, offered->pid);
+
+        ASSERT_TRUE(tool.Signal(signal));
+        const std::optional<int> code = tool.Ended();
+        ASSERT_TRUE(code);
+        EXPECT_EQ(WEXITSTATUS(*code), 0);
+        EXPECT_FALSE(fs::exists(folder / "bench"));
+    }
+}
 
 }  // namespace

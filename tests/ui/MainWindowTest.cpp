@@ -3,6 +3,8 @@
 // cannot be opened.
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -11,11 +13,16 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 
+#include "AnnouncedPorts.h"
 #include "PelionSimulator.h"
 #include "PortHolder.h"
+#include "ScratchFolder.h"
 #include "Serial.h"
 #include "SerialSettingDlg.h"
 #include "UiTestSupport.h"
@@ -371,6 +378,169 @@ TEST(MainWindowLife, DestroyingTheWindowClosesAnOpenPort) {
     dlg.reset();
     CSerial again;
     EXPECT_EQ(again.Open(simulator.PortPath()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A pseudo-terminal whose device end the test holds; closing it is the
+// adapter being pulled out.
+class Pty {
+public:
+    Pty() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0 &&
+            ::ptsname_r(m_master, name, sizeof name) == 0) {
+            m_path = name;
+        }
+    }
+    ~Pty() { Pull(); }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    const std::string& Path() const { return m_path; }
+    void Pull() {
+        if (m_master >= 0) ::close(m_master);
+        m_master = -1;
+    }
+
+private:
+    int m_master = -1;
+    std::string m_path;
+};
+
+// Ports come and go under made-up /sys and /dev trees, and running
+// simulators are offered in a runtime folder of the test's own.
+class ComingAndGoingTest : public SerialSettingTest {
+protected:
+    void SetUp() override {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        m_savedRuntime = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+        ::chmod(m_scratch.Path().c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
+        std::filesystem::create_directories(m_scratch / "run");
+        CSerialOptionLists& options = m_dlg.m_dlgSerialSetting.m_options;
+        options.m_sysRoot = m_scratch / "sys";
+        options.m_devRoot = m_scratch / "dev";
+        std::filesystem::create_directories(m_scratch.Path() / "dev" / "serial" / "by-id");
+        SerialSettingTest::SetUp();
+    }
+    void TearDown() override {
+        SerialSettingTest::TearDown();
+        if (m_savedRuntime) {
+            ::setenv("XDG_RUNTIME_DIR", m_savedRuntime->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    // An adapter at /dev/<node> behind its by-id name, which is the device end of pty.
+    void PlugIn(const std::string& node, const Pty& pty) {
+        namespace fs = std::filesystem;
+        fs::create_directories(m_scratch.Path() / "sys" / "class" / "tty" / node / "device");
+        fs::create_symlink(pty.Path(), m_scratch.Path() / "dev" / node);
+        fs::create_symlink("../../" + node, m_scratch.Path() / "dev" / "serial" / "by-id" / kById);
+    }
+    void Unplug(const std::string& node) {
+        namespace fs = std::filesystem;
+        fs::remove_all(m_scratch.Path() / "sys" / "class" / "tty" / node);
+        fs::remove(m_scratch.Path() / "dev" / node);
+        fs::remove(m_scratch.Path() / "dev" / "serial" / "by-id" / kById);
+    }
+    QStringList PortsShown(QWidget* dialog) {
+        QStringList shown;
+        QComboBox* ports = Combo(dialog, IDC_PORT);
+        for (int i = 0; i < ports->count(); ++i) shown << ports->itemText(i);
+        return shown;
+    }
+    std::filesystem::path AnnounceFolder() const {
+        return m_scratch.Path() / "run" / "torvane" / "ports";
+    }
+
+    static constexpr const char* kById = "usb-Maker_Relay_A1-if00-port0";
+    ScratchFolder m_scratch;
+    std::optional<std::string> m_savedRuntime;
+};
+
+TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain) {
+    auto first = std::make_unique<Pty>();
+    ASSERT_FALSE(first->Path().empty());
+    PlugIn("ttyUSB0", *first);
+    RunOption([&](QWidget* dialog) {
+        Choose(dialog, {kById, "9600", "8", "No", "1"});
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(m_dlg.m_pSerial->IsOpen());
+    m_boxes.Clear();
+
+    Unplug("ttyUSB0");
+    first->Pull();
+    QDeadlineTimer deadline(5000);
+    while (m_boxes.Texts().empty() && !deadline.hasExpired()) QTest::qWait(10);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0].find("was disconnected"), std::string::npos) << m_boxes.Texts()[0];
+    EXPECT_FALSE(m_dlg.m_pSerial->IsOpen());
+    EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
+
+    // Gone from the list while it is out.
+    RunOption([&](QWidget* dialog) { EXPECT_FALSE(PortsShown(dialog).contains(kById)); });
+
+    Pty second;
+    PlugIn("ttyUSB1", second);
+    m_boxes.Clear();
+    RunOption([&](QWidget* dialog) {
+        EXPECT_TRUE(PortsShown(dialog).contains(kById));
+        Choose(dialog, {kById, "9600", "8", "No", "1"});
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+    });
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
+    ASSERT_TRUE(m_dlg.m_pSerial->IsOpen());
+    const CSerialOptionLists& options = m_dlg.m_dlgSerialSetting.m_options;
+    EXPECT_EQ(options.GetPortPath().ToUtf8(), (m_scratch.Path() / "dev" / "ttyUSB1").string());
+
+    // While open, the list keeps naming it even if it vanishes before the
+    // window notices.
+    Unplug("ttyUSB1");
+    RunOption([&](QWidget* dialog) {
+        EXPECT_EQ(Combo(dialog, IDC_PORT)->currentText(), QString(kById));
+    });
+}
+
+TEST_F(ComingAndGoingTest, ARunningSimulatorIsListedByItsNameAfterTheSimulatorAndOpens) {
+    SimulatorOptions simulatorOptions;
+    simulatorOptions.baudRate = 0;
+    CPelionSimulator simulator(simulatorOptions);
+    ASSERT_EQ(simulator.Start(), 0);
+    announced_ports::CAnnouncement announced;
+    ASSERT_EQ(announced.Announce(AnnounceFolder(), "flaky", simulator.PortPath()), 0);
+    // One left behind by a simulator that was killed.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    std::ofstream(AnnounceFolder() / "killed")
+        << "pty " << simulator.PortPath() << "\npid " << gone << "\n";
+
+    RunOption([&](QWidget* dialog) {
+        const QStringList shown = PortsShown(dialog);
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_EQ(shown.mid(shown.size() - 2), (QStringList{"Simulator", "torvane-sim flaky"}));
+        EXPECT_FALSE(shown.contains("torvane-sim killed"));
+        Choose(dialog, {"torvane-sim flaky", "9600", "8", "No", "1"});
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(std::filesystem::exists(AnnounceFolder() / "killed"));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
+    ASSERT_TRUE(m_dlg.m_pSerial->IsOpen());
+    // The window's own built-in simulator was not started: it opened the running one.
+    EXPECT_EQ(m_dlg.m_dlgSerialSetting.Simulator(), nullptr);
+    EXPECT_EQ(m_dlg.m_dlgSerialSetting.m_options.GetPortPath(), CString(u"torvane-sim:flaky"));
+
+    // Gone when that simulator ends.
+    RunOption([&](QWidget*) { QTest::mouseClick(OpenClose(), Qt::LeftButton); });
+    ASSERT_FALSE(m_dlg.m_pSerial->IsOpen());
+    announced.Withdraw();
+    RunOption(
+        [&](QWidget* dialog) { EXPECT_FALSE(PortsShown(dialog).contains("torvane-sim flaky")); });
 }
 
 }  // namespace
