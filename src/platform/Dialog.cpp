@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
+#include <limits>
+
 #include "AppIcon.h"
 #include "DialogUnits.h"
 #include "MessageBox.h"
@@ -24,6 +27,7 @@
 
 namespace {
 const char* const kIdProperty = "torvaneControlId";
+const char* const kOrderProperty = "torvaneTemplateOrder";
 
 // Our font may be wider than the template's: a control with a text grows to
 // it rather than cutting it.
@@ -171,7 +175,9 @@ private:
 namespace {
 
 // A dialog's window as a screen reader sees it: Qt's own, less the controls
-// that are hidden. A button that is never shown is no button to find.
+// that are hidden (a button that is never shown is no button to find), in
+// the template's order rather than the stacking order the group boxes
+// change.
 class CDialogAccessible : public QAccessibleWidget {
 public:
     explicit CDialogAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
@@ -194,6 +200,13 @@ private:
             auto* child = qobject_cast<QWidget*>(object);
             if (child != nullptr && !child->isWindow() && !child->isHidden()) shown.append(child);
         }
+        // Widgets of no template go last, as they came.
+        const auto order = [](const QWidget* w) {
+            const QVariant at = w->property(kOrderProperty);
+            return at.isValid() ? at.toInt() : std::numeric_limits<int>::max();
+        };
+        std::stable_sort(shown.begin(), shown.end(),
+                         [&](const QWidget* a, const QWidget* b) { return order(a) < order(b); });
         return shown;
     }
 };
@@ -362,6 +375,7 @@ void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
     for (const ControlTemplate& c : m_template->controls) {
         QRect rect = DialogToPixels(c.rect, base);
         QWidget* widget = MakeControl(c, window, rect);
+        widget->setProperty(kOrderProperty, static_cast<int>(widgets.size()));
         widgets.push_back(widget);
         if (c.kind == ControlKind::GroupBox) groupBoxes.push_back(widget);
         if (c.kind == ControlKind::Label) m_labels.emplace_back(static_cast<QLabel*>(widget));
