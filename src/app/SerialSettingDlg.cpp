@@ -31,8 +31,8 @@ constexpr int kDefaultDataBitsIndex =
 static_assert(kDefaultBaudRateIndex == 6 && kDefaultDataBitsIndex == 3);
 
 constexpr std::pair<int, const char16_t*> kListNames[] = {
-    {IDC_PORT, u"COM"},       {IDC_BAUD_RATE, u"Baudrate"}, {IDC_DATA_BITS, u"DataBits"},
-    {IDC_PARITY, u"Parity"},  {IDC_STOP_BITS, u"StopBits"},
+    {IDC_PORT, u"COM"},      {IDC_BAUD_RATE, u"Baudrate"}, {IDC_DATA_BITS, u"DataBits"},
+    {IDC_PARITY, u"Parity"}, {IDC_STOP_BITS, u"StopBits"},
 };
 
 }  // namespace

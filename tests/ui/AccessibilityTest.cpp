@@ -140,7 +140,8 @@ std::vector<Named> ReadControls(CDialog& dialog) {
     for (QAccessibleInterface* control : ReaderControls(dialog.GetWidget())) {
         const auto found = ids.find(control->object());
         read.push_back({found == ids.end() ? 0 : found->second, ReaderName(control),
-                        Str(control->text(QAccessible::Description)), control->state().disabled != 0});
+                        Str(control->text(QAccessible::Description)),
+                        control->state().disabled != 0});
     }
     return read;
 }
@@ -165,9 +166,9 @@ TEST(Accessibility, TheWalkFindsEachFaultAReaderWouldMeet) {
     window.show();
     hidden->hide();
 
-    const std::vector<std::string> expected = {
-        "a QLineEdit without a name", "a QLineEdit without its rule", "two named \"Twin\"",
-        "hidden \"Hidden\" in the tree"};
+    const std::vector<std::string> expected = {"a QLineEdit without a name",
+                                               "a QLineEdit without its rule", "two named \"Twin\"",
+                                               "hidden \"Hidden\" in the tree"};
     EXPECT_EQ(ReaderFaults(&window), expected);
 }
 
@@ -223,16 +224,22 @@ TEST(Accessibility, EachLabelLabelsTheControlItNames) {
         int id;  // 0: none
     };
     const Row mainRows[] = {
-        {"Phone Number 1:", IDC_ADMIN_NUMBER}, {"SSM:", IDC_SSM},
-        {"Relay Msg:", IDC_RELAY_MSG},         {"Password:", IDC_PASSWORD},
-        {"Relay On Time:", IDC_RELAY_TIME},    {"Guest Number:", IDC_GUEST_NUMBER},
-        {"group1:", 0},                        {"group2:", 0},
-        {"Hour", 0},                           {"Minute", 0},
-        {"Second", 0},                         {"Set:", 0},
+        {"Phone Number 1:", IDC_ADMIN_NUMBER},
+        {"SSM:", IDC_SSM},
+        {"Relay Msg:", IDC_RELAY_MSG},
+        {"Password:", IDC_PASSWORD},
+        {"Relay On Time:", IDC_RELAY_TIME},
+        {"Guest Number:", IDC_GUEST_NUMBER},
+        {"group1:", 0},
+        {"group2:", 0},
+        {"Hour", 0},
+        {"Minute", 0},
+        {"Second", 0},
+        {"Set:", 0},
     };
     const Row serialRows[] = {
-        {"COM:", IDC_PORT},         {"Baudrate:", IDC_BAUD_RATE}, {"DataBits:", IDC_DATA_BITS},
-        {"Parity:", IDC_PARITY},    {"StopBits:", IDC_STOP_BITS},
+        {"COM:", IDC_PORT},      {"Baudrate:", IDC_BAUD_RATE}, {"DataBits:", IDC_DATA_BITS},
+        {"Parity:", IDC_PARITY}, {"StopBits:", IDC_STOP_BITS},
     };
     CPelionDlg main;
     CSerialSettingDlg serial;
@@ -249,8 +256,8 @@ TEST(Accessibility, EachLabelLabelsTheControlItNames) {
             QWidget* control = row.id != 0 ? Control(*dialog, row.id) : nullptr;
             EXPECT_EQ((*label)->buddy(), control) << row.label;
             if (control == nullptr) continue;
-            const auto relations = QAccessible::queryAccessibleInterface(control)->relations(
-                QAccessible::Label);
+            const auto relations =
+                QAccessible::queryAccessibleInterface(control)->relations(QAccessible::Label);
             ASSERT_EQ(relations.size(), 1) << row.label;
             EXPECT_EQ(relations[0].first->object(), *label) << row.label;
         }
@@ -270,9 +277,10 @@ TEST(Accessibility, TheReviewBoxNamesItsListByTheTextAboveIt) {
         }
         box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     });
-    AfxMessageBoxWithDetail(u"Upload Changes Only will send 1 of the 69 frames, in about 2 s, and"
-                            u" change 1 setting on the device:",
-                            u"Guest 1: free -> 6100001\n", MB_OKCANCEL);
+    AfxMessageBoxWithDetail(
+        u"Upload Changes Only will send 1 of the 69 frames, in about 2 s, and"
+        u" change 1 setting on the device:",
+        u"Guest 1: free -> 6100001\n", MB_OKCANCEL);
     SetMessageBoxHook(previous);
     EXPECT_EQ(faults, std::vector<std::string>{});
     const std::vector<std::string> expected = {
@@ -355,9 +363,8 @@ void ExpectTabOrder(CDialog& dialog, const char* state) {
     ASSERT_EQ(FocusedId(dialog), order.front()) << state;
 
     std::vector<int> forward(order.begin() + 1, order.end());
-    forward.insert(forward.end(), order.begin(), order.begin() + 2 > order.end()
-                                                     ? order.end()
-                                                     : order.begin() + 2);
+    forward.insert(forward.end(), order.begin(),
+                   order.begin() + 2 > order.end() ? order.end() : order.begin() + 2);
     forward.resize(order.size() + 1, order.front());
     EXPECT_EQ(TabRound(dialog, true, order.size()), forward) << state << ", Tab";
 
