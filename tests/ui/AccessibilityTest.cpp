@@ -265,6 +265,21 @@ TEST(Accessibility, EachLabelLabelsTheControlItNames) {
     }
 }
 
+// No label of the templates has a mnemonic today; one given to a label
+// moves the focus to the control the label names.
+TEST_F(MainWindowTest, ALabelsMnemonicMovesTheFocusToTheControlItNames) {
+    EnableAll();
+    const QList<QLabel*> labels = m_dlg.GetWidget()->findChildren<QLabel*>();
+    const auto password = std::find_if(labels.begin(), labels.end(), [](QLabel* l) {
+        return l->text() == QStringLiteral("Password:");
+    });
+    ASSERT_NE(password, labels.end());
+    (*password)->setText(QStringLiteral("Pass&word:"));
+    Control(m_dlg, IDC_OPTION)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Control(m_dlg, IDC_OPTION), Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Control(m_dlg, IDC_PASSWORD));
+}
+
 // The review before Upload Changes Only, as the real box shows it.
 TEST(Accessibility, TheReviewBoxNamesItsListByTheTextAboveIt) {
     const MessageBoxHook previous = SetMessageBoxHook({});
