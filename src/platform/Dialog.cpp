@@ -90,11 +90,10 @@ public:
         // One filter for the whole application sees the focus changes of
         // the edits and the presses on every control of this window.
         qApp->installEventFilter(this);
-        static const bool accessibleWindows = [] {
+        [[maybe_unused]] static const bool accessibleWindows = [] {
             QAccessible::installFactory(&DialogAccessibleFactory);
             return true;
         }();
-        (void)accessibleWindows;
     }
     ~CDialogWidget() override {
         m_owner = nullptr;

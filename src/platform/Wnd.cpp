@@ -90,10 +90,6 @@ void CWnd::SetAccessibleName(const CString& name) {
     Call([&](QWidget* w) { w->setAccessibleName(ToQString(name)); });
 }
 
-CString CWnd::GetAccessibleName() const {
-    return Call([](QWidget* w) { return FromQString(w->accessibleName()); });
-}
-
 void CWnd::SetAccessibleDescription(const CString& description) {
     Call([&](QWidget* w) { w->setAccessibleDescription(ToQString(description)); });
 }

@@ -54,7 +54,6 @@ public:
     // its rule. A dialog names its controls from the template's labels
     // (CDialog); these set what the labels cannot give.
     void SetAccessibleName(const CString& name);
-    CString GetAccessibleName() const;
     void SetAccessibleDescription(const CString& description);
 
     virtual CWnd* GetDlgItem(int id) const;
