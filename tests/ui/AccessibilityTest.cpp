@@ -393,6 +393,13 @@ void ExpectTabOrder(CDialog& dialog, const char* state) {
 TEST_F(MainWindowTest, TabAndShiftTabVisitTheEnabledControlsInTemplateOrder) {
     ExpectTabOrder(m_dlg, "port closed");
     EnableAll();
+    // A list with rows, whose cells Tab must not visit one by one.
+    for (const char* number : {"6100001", "6100002"}) {
+        m_dlg.GetDlgItem(IDC_GUEST_NUMBER)->SetWindowText(CString::FromUtf8(number));
+        m_dlg.OnAddGuest();
+    }
+    m_dlg.GetDlgItem(IDC_GUEST_NUMBER)->SetWindowText(CString());
+    ASSERT_EQ(m_dlg.m_listGuest.GetItemCount(), 2);
     ExpectTabOrder(m_dlg, "port open");
     EXPECT_EQ(TemplateTabOrder(m_dlg).size(), 27u);  // every working control but the hidden OK
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
