@@ -44,6 +44,11 @@ CString NoAnswerText(const SNotice& notice) {
 
 }  // namespace
 
+const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
+    if (!busy) return u"No transfer under way";
+    return uploading ? u"Upload progress" : u"Download progress";
+}
+
 std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
     m_session.OnPortEvent(static_cast<std::uint32_t>(wParam & 0xFFFF));
     WatchReply();
@@ -161,7 +166,10 @@ void CPelionDlg::FinishParse() {
     WatchReply();
 }
 
-void CPelionDlg::OnBusy(bool busy) { EnableControls(!busy); }
+void CPelionDlg::OnBusy(bool busy) {
+    EnableControls(!busy);
+    m_progress.SetAccessibleName(ProgressName(busy, m_session.Uploading()));
+}
 
 void CPelionDlg::OnProgressRange(int maximum) {
     m_progress.SetRange32(0, maximum);
@@ -218,6 +226,7 @@ void CPelionDlg::OnPortLost() {
     if (m_pSerial->IsOpen()) m_pSerial->Close();
     GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
     m_progress.SetPos(0);
+    m_progress.SetAccessibleName(ProgressName(false, false));
     ShowPortClosed();
 }
 

@@ -37,7 +37,22 @@ void CheckDigits(CPelionDlg& dlg, int id, field_rules::Digits digits) {
     dlg.CheckNumberField(id, digits.min, digits.max);
 }
 
+void Describe(CPelionDlg& dlg, int id, const std::string& rule) {
+    dlg.GetDlgItem(id)->SetAccessibleDescription(CString::FromUtf8(rule));
+}
+
 }  // namespace
+
+void CPelionDlg::DescribeFieldRules() {
+    using field_rules::RuleText;
+    Describe(*this, IDC_ADMIN_NUMBER, RuleText(field_rules::kAdmin));
+    Describe(*this, IDC_PASSWORD, RuleText(field_rules::kPassword));
+    Describe(*this, IDC_RELAY_TIME, RuleText(field_rules::kRelayOnTime) + ", not zero");
+    Describe(*this, IDC_GUEST_NUMBER, RuleText(field_rules::kGuest));
+    for (const RangeCheck& check : kRangeChecks) {
+        Describe(*this, check.id, field_rules::BoundText(check.bound));
+    }
+}
 
 void CPelionDlg::OnKillFocusAdminNumber() {
     CheckDigits(*this, IDC_ADMIN_NUMBER, field_rules::kAdmin);

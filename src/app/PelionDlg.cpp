@@ -1,5 +1,7 @@
 #include "PelionDlg.h"
 
+#include <utility>
+
 #include "AppIcon.h"
 #include "FieldRules.h"
 #include "MessageBox.h"
@@ -32,6 +34,27 @@ constexpr int kTimeAndLearnControls[] = {
 };
 
 unsigned SerialMessage() { return CSerialWnd::DefaultComMsg(); }
+
+// The names the template's labels cannot give: the check boxes' own text is
+// their state, the grid's labels head rows and columns, and the list and the
+// progress bar have none before them. The settings read as the profile's
+// labels do.
+constexpr std::pair<int, const char16_t*> kControlNames[] = {
+    {IDC_SSM, u"SSM"},
+    {IDC_RELAY_MSG, u"Relay Msg"},
+    {IDC_GUEST_LIST, u"Guest numbers"},
+    {IDC_SET_HOUR, u"Set Hour"},
+    {IDC_SET_MINUTE, u"Set Minute"},
+    {IDC_SET_SECOND, u"Set Second"},
+    {IDC_GROUP1_HOUR, u"group1 Hour"},
+    {IDC_GROUP1_MINUTE, u"group1 Minute"},
+    {IDC_GROUP1_SECOND, u"group1 Second"},
+    {IDC_GROUP1_VALUE, u"group1 Value"},
+    {IDC_GROUP2_HOUR, u"group2 Hour"},
+    {IDC_GROUP2_MINUTE, u"group2 Minute"},
+    {IDC_GROUP2_SECOND, u"group2 Second"},
+    {IDC_GROUP2_VALUE, u"group2 Value"},
+};
 
 }  // namespace
 
@@ -123,7 +146,14 @@ bool CPelionDlg::OnInitDialog() {
 
     InitGuestList();
     GuestTableToList();
+    NameControls();
+    DescribeFieldRules();
     return true;
+}
+
+void CPelionDlg::NameControls() {
+    for (const auto& [id, name] : kControlNames) SetControlName(id, name);
+    SetControlName(IDC_PROGRESS, ProgressName(false, false));
 }
 
 void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {

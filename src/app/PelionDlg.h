@@ -198,6 +198,12 @@ private:
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);
+    // What a screen reader says: the names the template's labels cannot
+    // give, and each field's rule as its description.
+    void NameControls();
+    void DescribeFieldRules();
+    // The progress bar's name says what it shows.
+    static const char16_t* ProgressName(bool busy, bool uploading);
 
     CImageList m_guestRowImages;  // gives the guest rows their height
     CString m_strDefaultPassword;

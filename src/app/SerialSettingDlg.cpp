@@ -30,6 +30,11 @@ constexpr int kDefaultDataBitsIndex =
     IndexOf(line_options::kDataBits, line_options::kDefaultDataBits);
 static_assert(kDefaultBaudRateIndex == 6 && kDefaultDataBitsIndex == 3);
 
+constexpr std::pair<int, const char16_t*> kListNames[] = {
+    {IDC_PORT, u"COM"},      {IDC_BAUD_RATE, u"Baudrate"}, {IDC_DATA_BITS, u"DataBits"},
+    {IDC_PARITY, u"Parity"}, {IDC_STOP_BITS, u"StopBits"},
+};
+
 }  // namespace
 
 CSerialOptionLists::CSerialOptionLists(std::vector<std::pair<CString, CString>> extraPorts)
@@ -113,6 +118,8 @@ void CSerialSettingDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CSerialSettingDlg::OnInitDialog() {
     CQelDialog::OnInitDialog();
+    // Each list has its label, but all five labels come before the lists.
+    for (const auto& [id, name] : kListNames) SetControlName(id, name);
     m_options.RefreshPorts(m_bPortOpen);
     FillOptionLists();
     if (m_bPortOpen) {

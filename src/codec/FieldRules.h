@@ -29,4 +29,7 @@ inline std::string RuleText(Digits digits) {
     return std::to_string(digits.min) + " to " + std::to_string(digits.max) + " digits";
 }
 
+// "0 to 23" for a value refused from 24 on.
+inline std::string BoundText(long bound) { return "0 to " + std::to_string(bound - 1); }
+
 }  // namespace field_rules

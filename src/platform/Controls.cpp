@@ -65,7 +65,23 @@ CListViewWidget::CListViewWidget(QWidget* parent) : QTableWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(false);
     setShowGrid(false);
+    // A list is one stop of the dialog's tab order, not a grid of them.
+    setTabKeyNavigation(false);
     ApplyRowHeight();
+}
+
+void CListViewWidget::keyPressEvent(QKeyEvent* event) {
+    // The row's box, whichever column the cursor is in.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        (m_extendedStyle & LVS_EX_CHECKBOXES) != 0 && currentRow() >= 0) {
+        QTableWidgetItem* box = item(currentRow(), 0);
+        if (box != nullptr && (box->flags() & Qt::ItemIsUserCheckable)) {
+            box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            event->accept();
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void CListViewWidget::SetExtendedStyle(unsigned style) {

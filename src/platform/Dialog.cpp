@@ -1,5 +1,7 @@
 #include "Dialog.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,6 +16,9 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
+#include <limits>
+
 #include "AppIcon.h"
 #include "DialogUnits.h"
 #include "MessageBox.h"
@@ -22,6 +27,7 @@
 
 namespace {
 const char* const kIdProperty = "torvaneControlId";
+const char* const kOrderProperty = "torvaneTemplateOrder";
 
 // Our font may be wider than the template's: a control with a text grows to
 // it rather than cutting it.
@@ -50,6 +56,25 @@ QGroupBox* MakeGroupBox(const QString& text, QWidget* window) {
         " left: 6px; padding: 0 2px; background-color: palette(window); }"));
     return group;
 }
+
+// The controls that have no caption of their own to be named by.
+bool TakesNameFromLabel(ControlKind kind) {
+    return kind == ControlKind::Edit || kind == ControlKind::DropDownList ||
+           kind == ControlKind::ListView || kind == ControlKind::ProgressBar;
+}
+
+// A label's text as it reads: "&&" is an ampersand, any other "&" marks the
+// mnemonic's letter.
+QString WithoutMnemonic(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+QAccessibleInterface* DialogAccessibleFactory(const QString& className, QObject* object);
 }  // namespace
 
 // The Qt window of a CDialog; forwards keys, the close request, the context
@@ -65,6 +90,10 @@ public:
         // One filter for the whole application sees the focus changes of
         // the edits and the presses on every control of this window.
         qApp->installEventFilter(this);
+        [[maybe_unused]] static const bool accessibleWindows = [] {
+            QAccessible::installFactory(&DialogAccessibleFactory);
+            return true;
+        }();
     }
     ~CDialogWidget() override {
         m_owner = nullptr;
@@ -141,6 +170,52 @@ protected:
 private:
     CDialog* m_owner;
 };
+
+namespace {
+
+// A dialog's window as a screen reader sees it: Qt's own, less the controls
+// that are hidden (a button that is never shown is no button to find), in
+// the template's order rather than the stacking order the group boxes
+// change.
+class CDialogAccessible : public QAccessibleWidget {
+public:
+    explicit CDialogAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+
+    int childCount() const override { return static_cast<int>(Shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> shown = Shown();
+        if (index < 0 || index >= shown.size()) return nullptr;
+        return QAccessible::queryAccessibleInterface(shown[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) return -1;
+        return static_cast<int>(Shown().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+private:
+    QList<QWidget*> Shown() const {
+        QList<QWidget*> shown;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child != nullptr && !child->isWindow() && !child->isHidden()) shown.append(child);
+        }
+        // Widgets of no template go last, as they came.
+        const auto order = [](const QWidget* w) {
+            const QVariant at = w->property(kOrderProperty);
+            return at.isValid() ? at.toInt() : std::numeric_limits<int>::max();
+        };
+        std::stable_sort(shown.begin(), shown.end(),
+                         [&](const QWidget* a, const QWidget* b) { return order(a) < order(b); });
+        return shown;
+    }
+};
+
+QAccessibleInterface* DialogAccessibleFactory(const QString&, QObject* object) {
+    if (auto* window = dynamic_cast<CDialogWidget*>(object)) return new CDialogAccessible(window);
+    return nullptr;
+}
+
+}  // namespace
 
 bool CMenu::AppendMenu(unsigned flags, unsigned id, const CString& text) {
     m_items.push_back({flags, id, text});
@@ -294,10 +369,15 @@ CDialogWidget* CDialog::MakeWindow(CWnd* parent) {
 void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
     QWidget* previousTabStop = nullptr;
     std::vector<QWidget*> groupBoxes;
+    std::vector<QWidget*> widgets;
+    m_labels.clear();
     for (const ControlTemplate& c : m_template->controls) {
         QRect rect = DialogToPixels(c.rect, base);
         QWidget* widget = MakeControl(c, window, rect);
+        widget->setProperty(kOrderProperty, static_cast<int>(widgets.size()));
+        widgets.push_back(widget);
         if (c.kind == ControlKind::GroupBox) groupBoxes.push_back(widget);
+        if (c.kind == ControlKind::Label) m_labels.emplace_back(static_cast<QLabel*>(widget));
         widget->setGeometry(rect);
         const bool takesFocus = (c.style & kTabStop) != 0;
         widget->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
@@ -316,6 +396,46 @@ void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
     // Group boxes only frame the controls in them: all below the controls,
     // a later one above an earlier one so its title covers what it touches.
     for (auto group = groupBoxes.rbegin(); group != groupBoxes.rend(); ++group) (*group)->lower();
+    NameFromLabels(widgets);
+}
+
+void CDialog::NameFromLabels(const std::vector<QWidget*>& widgets) {
+    const std::span<const ControlTemplate> controls = m_template->controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (!TakesNameFromLabel(controls[i].kind)) continue;
+        for (std::size_t before = i; before-- > 0;) {
+            const ControlTemplate& c = controls[before];
+            if ((c.style & kHidden) != 0) continue;
+            if (c.kind == ControlKind::Label) {
+                auto* label = static_cast<QLabel*>(widgets[before]);
+                widgets[i]->setAccessibleName(NameFromLabel(WithoutMnemonic(label->text())));
+                // The first control a label names is the one its mnemonic
+                // reaches, as the next one to take the focus.
+                if (label->buddy() == nullptr) label->setBuddy(widgets[i]);
+                break;
+            }
+            // A label past another focusable control is that control's.
+            if ((c.style & kTabStop) != 0) break;
+        }
+    }
+}
+
+void CDialog::SetControlName(int id, const CString& name) {
+    CWnd* item = GetDlgItem(id);
+    QWidget* control = item != nullptr ? item->GetWidget() : nullptr;
+    if (control == nullptr) return;
+    const QString text = ToQString(name);
+    control->setAccessibleName(text);
+    QLabel* reading = nullptr;
+    for (QLabel* label : m_labels) {
+        if (label == nullptr) continue;
+        if (label->buddy() == control) label->setBuddy(nullptr);
+        if (reading == nullptr && label->buddy() == nullptr &&
+            NameFromLabel(WithoutMnemonic(label->text())) == text) {
+            reading = label;
+        }
+    }
+    if (reading != nullptr) reading->setBuddy(control);
 }
 
 QWidget* CDialog::MakeControl(const ControlTemplate& c, QWidget* window, QRect& rect) {

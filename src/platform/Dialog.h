@@ -15,9 +15,18 @@
 // other fields. A click whose focus change made a check show a box is
 // dropped, as the user answered the box instead.
 //
+// Names for screen readers, as the templates were written for them: an
+// edit, drop-down list, list view or progress bar takes its name from the
+// nearest label before it in the template, unless a control that takes the
+// focus stands between them, and that label becomes its buddy (the label's
+// mnemonic moves the focus to it). Where that gives no good name the dialog
+// says it with SetControlName. Hidden controls are left out of the window's
+// accessibility tree.
+//
 // Thread contract: user-interface thread, except the CWnd operations.
 
 #include <QIcon>
+#include <QLabel>
 #include <QPointer>
 #include <QRect>
 #include <map>
@@ -103,6 +112,11 @@ public:
     // The command that Enter and Escape send (IDOK, IDCANCEL).
     void SendCommand(int id);
 
+    // Names a control where the template's labels give no good name (call
+    // from OnInitDialog). The label that named it before lets it go; a label
+    // of the template that reads this name becomes its buddy.
+    void SetControlName(int id, const CString& name);
+
     static const MessageMap s_messageMap;
     const MessageMap* GetMessageMap() const override { return &s_messageMap; }
 
@@ -126,6 +140,8 @@ private:
     void MakeControls(QWidget* window, const BaseUnits& base);
     // The widget of one template control; rect grows where the widget needs it.
     QWidget* MakeControl(const ControlTemplate& c, QWidget* window, QRect& rect);
+    // widgets: one for each control of the template, in its order.
+    void NameFromLabels(const std::vector<QWidget*>& widgets);
     void StartWindow();
     void NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason);
     bool TakeSwallowedPress();
@@ -138,6 +154,7 @@ private:
     CWnd* m_runParent = nullptr;
     QPointer<CDialogWidget> m_window;
     std::map<int, std::unique_ptr<CWnd>> m_items;
+    std::vector<QPointer<QLabel>> m_labels;  // the template's, in its order
     CMenu m_sysMenu;
     QIcon m_icon;
     int m_result = 0;

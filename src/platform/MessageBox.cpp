@@ -35,6 +35,8 @@ int ShowDetailBox(const MessageBoxRequest& request) {
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* detail = new QPlainTextEdit(ToQString(request.detail), &box);
+    // Named by the text above it, as a template's field is by its label.
+    detail->setAccessibleName(NameFromLabel(text->text()));
     detail->setReadOnly(true);
     detail->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(detail);

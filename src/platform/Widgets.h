@@ -27,7 +27,8 @@ private:
 };
 
 // A report-style list: a table without row headers, check boxes in column 0
-// when asked for, and a minimum row height.
+// when asked for, and a minimum row height. Tab leaves it for the next
+// control; arrows move between rows and Space ticks the current row's box.
 class CListViewWidget : public QTableWidget {
 public:
     explicit CListViewWidget(QWidget* parent);
@@ -36,6 +37,9 @@ public:
     void SetMinimumRowHeight(int pixels);
     int RowHeight() const;
     QTableWidgetItem* Cell(int row, int column);  // created when missing
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ApplyRowHeight();

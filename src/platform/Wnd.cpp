@@ -10,6 +10,12 @@ CString FromQString(const QString& text) {
     return CString(text.toStdU16String());
 }
 
+QString NameFromLabel(const QString& text) {
+    QString name = text.trimmed();
+    if (name.endsWith(u':')) name.chop(1);
+    return name.trimmed();
+}
+
 const MessageMap CWnd::s_messageMap{nullptr, {}};
 
 CWnd::~CWnd() = default;
@@ -78,6 +84,14 @@ void CWnd::SetFocus() {
 
 bool CWnd::HasFocus() const {
     return Call([](QWidget* w) { return w->hasFocus(); });
+}
+
+void CWnd::SetAccessibleName(const CString& name) {
+    Call([&](QWidget* w) { w->setAccessibleName(ToQString(name)); });
+}
+
+void CWnd::SetAccessibleDescription(const CString& description) {
+    Call([&](QWidget* w) { w->setAccessibleDescription(ToQString(description)); });
 }
 
 CWnd* CWnd::GetDlgItem(int) const {

@@ -24,6 +24,10 @@
 QString ToQString(const CString& text);
 CString FromQString(const QString& text);
 
+// A label's text as the name of the control it labels: without the colon
+// that ends it, so that a reader does not say it.
+QString NameFromLabel(const QString& text);
+
 class CWnd : public CMessageTarget {
 public:
     CWnd() = default;
@@ -45,6 +49,12 @@ public:
     bool IsWindowVisible() const;
     void SetFocus();
     bool HasFocus() const;
+
+    // What a screen reader says of the control: its name and, for a field,
+    // its rule. A dialog names its controls from the template's labels
+    // (CDialog); these set what the labels cannot give.
+    void SetAccessibleName(const CString& name);
+    void SetAccessibleDescription(const CString& description);
 
     virtual CWnd* GetDlgItem(int id) const;
 

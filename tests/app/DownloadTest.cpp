@@ -21,19 +21,26 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
 
     // The box comes before the screen changes.
     std::string adminWhileBoxUp = "(no box)";
+    QString progressNameWhileBoxUp;
     m_boxes.OnBox([&](const MessageBoxRequest& box) {
-        if (box.text == CString(u"Complete receiver"))
+        if (box.text == CString(u"Complete receiver")) {
             adminWhileBoxUp = Text(*m_dlg, IDC_ADMIN_NUMBER);
+            progressNameWhileBoxUp = Progress()->accessibleName();
+        }
     });
     const Screen before = ReadScreen();
     Click(IDC_DOWNLOAD);
     EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_ABOUT, IDC_PROGRESS}));
     EXPECT_EQ(Progress()->maximum(), 1783);
+    // A screen reader hears what the bar shows.
+    EXPECT_EQ(Progress()->accessibleName(), QStringLiteral("Download progress"));
 
     ASSERT_TRUE(WaitFor([&] { return ReadScreen() == KnownScreen(); }))
         << testing::PrintToString(ReadScreen());
     ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
     EXPECT_EQ(adminWhileBoxUp, before.admin);
+    EXPECT_EQ(progressNameWhileBoxUp, QStringLiteral("Download progress"));
+    EXPECT_EQ(Progress()->accessibleName(), QStringLiteral("No transfer under way"));
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
     EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
     EXPECT_EQ(EnabledControls(), AllControls());

@@ -232,6 +232,7 @@ void ExchangeTest::ExpectDisconnected(const std::string& boxStart) {
     EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_OPTION, IDC_ABOUT, IDC_PROGRESS}));
     EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
     EXPECT_EQ(Progress()->value(), 0);
+    EXPECT_EQ(Progress()->accessibleName(), QStringLiteral("No transfer under way"));
 
     // Half a second of an idle window costs a small part of that in CPU.
     const auto before = CpuTime();

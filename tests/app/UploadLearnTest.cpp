@@ -28,10 +28,17 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     ShowRecord(EditedRecord());
     const Screen shown = ReadScreen();
     m_progressValues.clear();
+    QString progressNameWhileBoxUp;
+    m_boxes.OnBox(
+        [&](const MessageBoxRequest&) { progressNameWhileBoxUp = Progress()->accessibleName(); });
 
     Click(IDC_UPLOAD);
     ASSERT_TRUE(WaitForUploadEnd());
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+    // A screen reader hears what the bar showed, and that it is over.
+    EXPECT_EQ(progressNameWhileBoxUp, QStringLiteral("Upload progress"));
+    ASSERT_TRUE(WaitFor([&] { return EnabledControls() == AllControls(); }));
+    EXPECT_EQ(Progress()->accessibleName(), QStringLiteral("No transfer under way"));
     EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
 
     // On the line: "#GPRS1#" and the frame, nothing else.
