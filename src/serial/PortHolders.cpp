@@ -1,6 +1,7 @@
 #include "PortHolders.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -86,7 +88,7 @@ std::optional<int> PtyIndex(const std::string& node) {
     return std::atoi(name.c_str());
 }
 
-bool IsPtyMaster(const std::string& target) {
+bool IsPtyMaster(std::string_view target) {
     return target == "/dev/ptmx" || target.ends_with("/pts/ptmx");
 }
 
@@ -160,9 +162,10 @@ std::vector<SPortHolder> PortOpeners(const std::string& node, const std::string&
         while (const dirent* entry = ::readdir(fds)) {
             if (entry->d_name[0] == '.') continue;
             const std::string link = folder + "/fd/" + entry->d_name;
-            std::error_code error;
-            const std::string target = fs::read_symlink(link, error).string();
-            if (error) continue;
+            char buffer[PATH_MAX];
+            const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+            if (length <= 0) continue;
+            const std::string_view target(buffer, static_cast<std::size_t>(length));
             if (ptyIndex && IsPtyMaster(target)) {
                 const std::string info = folder + "/fdinfo/" + entry->d_name;
                 otherEnd = otherEnd || Field(info, "tty-index") == ptyIndex;
