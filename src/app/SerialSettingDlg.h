@@ -19,10 +19,6 @@ class CSerialMFC;
 // afresh each time the dialog opens, as adapters come and go.
 class CSerialOptionLists {
 public:
-    // The name of the entry that starts the built-in simulator, as the port
-    // driver knows it.
-    static constexpr std::u16string_view kSimulatorPath = u"sim";
-
     // extraPorts go after the ports found on this machine and before the
     // simulator entry: (device path, display name).
     explicit CSerialOptionLists(std::vector<std::pair<CString, CString>> extraPorts = {});

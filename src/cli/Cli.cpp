@@ -897,7 +897,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     if (!options.line.simulatorMemory.empty() &&
         std::any_of(options.ports.begin(), options.ports.end(),
-                    [](const std::string& port) { return port != "sim"; })) {
+                    [](const std::string& port) { return !port_names::IsSimulator(port); })) {
         err << kProgram << ": --sim-memory is for --port sim only (see --help)\n";
         return kExitBadInput;
     }

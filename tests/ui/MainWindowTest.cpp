@@ -208,7 +208,8 @@ TEST_F(SerialSettingTest, PortListKeepsTheComNamesFirstThenFoundPortsThenSimulat
     EXPECT_EQ(ports[31], (std::pair<CString, CString>{u"\\\\.\\COM32", u"COM32"}));
     EXPECT_EQ(ports[ports.size() - 5].first, kMissingPort);
     EXPECT_EQ(ports.back(),
-              (std::pair<CString, CString>{CSerialOptionLists::kSimulatorPath, u"Simulator"}));
+              (std::pair<CString, CString>{CString::FromUtf8(std::string(port_names::kSimulator)),
+                                           u"Simulator"}));
 }
 
 TEST_F(SerialSettingTest, OpenThenCloseThenDefaultsAgain) {
