@@ -17,12 +17,18 @@ namespace {
 // What Learn disables while the device learns.
 constexpr int kLearnButtons[] = {IDC_LEARN, IDC_DOWNLOAD, IDC_UPLOAD, IDC_OPTION};
 
-CString IncompleteReplyText(std::size_t arrived) {
-    const std::string text = "The device's reply was incomplete: " + std::to_string(arrived) +
-                             " of the " + std::to_string(DumpLayout::kSize) +
-                             " bytes of its settings arrived. Fields the reply did not reach"
-                             " are shown empty, OFF or 0.";
+// A sentence that names who else may take the replies goes after the text.
+CString WithRivals(std::string text, const std::string& rivals) {
+    if (!rivals.empty()) text += " " + rivals;
     return CString::FromUtf8(text);
+}
+
+CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {
+    return WithRivals("The device's reply was incomplete: " + std::to_string(arrived) + " of the " +
+                          std::to_string(DumpLayout::kSize) +
+                          " bytes of its settings arrived. Fields the reply did not reach"
+                          " are shown empty, OFF or 0.",
+                      rivals);
 }
 
 CString DisconnectedText(const SNotice& notice) {
@@ -35,11 +41,12 @@ CString DisconnectedText(const SNotice& notice) {
     return CString::FromUtf8(text);
 }
 
-CString NoAnswerText(const SNotice& notice) {
+CString NoAnswerText(const SNotice& notice, const std::string& rivals) {
     const char* what = notice.kind == SNotice::ENoLearnAnswer ? "No learning answer" : "No answer";
-    return CString::FromUtf8(std::string(what) + " from the device on " + notice.port + " within " +
-                             SecondsText(notice.waited) +
-                             ". Check the port and the line settings under Option.");
+    return WithRivals(std::string(what) + " from the device on " + notice.port + " within " +
+                          SecondsText(notice.waited) +
+                          ". Check the port and the line settings under Option.",
+                      rivals);
 }
 
 }  // namespace
@@ -150,7 +157,9 @@ int CPelionDlg::ParseThread(CPelionDlg* dlg) {
     const std::size_t arrived = d.m_settingsArrived;
     if (arrived < DumpLayout::kSize) {
         // The box lives on the user-interface thread; a closing window skips it.
-        d.SendCall([arrived] { AfxMessageBox(IncompleteReplyText(arrived)); });
+        d.SendCall([&d, arrived] {
+            AfxMessageBox(IncompleteReplyText(arrived, d.m_dlgSerialSetting.RivalsWarning()));
+        });
     }
     d.m_progress.SetPos(0);
     // Posted as the last act, so that the session's next dump may start a
@@ -206,7 +215,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             break;
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:
-            AfxMessageBox(NoAnswerText(notice));
+            AfxMessageBox(NoAnswerText(notice, m_dlgSerialSetting.RivalsWarning()));
             break;
     }
 }

@@ -7,7 +7,6 @@
 #include "LineOptions.h"
 #include "MessageBox.h"
 #include "PortAccess.h"
-#include "PortList.h"
 #include "Resource.h"
 #include "Serial.h"
 
@@ -59,19 +58,17 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
         chosen = m_ports[static_cast<std::size_t>(m_nPort)];
     }
     m_ports.clear();
-    for (int n = 1; n <= 32; ++n) {
-        const CString name = CString::Format(u"COM%d", n);
-        const CString path = n <= 9 ? name : CString::Format(u"\\\\.\\COM%d", n);
-        m_ports.emplace_back(path, name);
+    for (int n = 1; n <= port_names::kComPorts; ++n) {
+        m_ports.emplace_back(Utf16(port_names::ComPath(n)), Utf16(port_names::ComName(n)));
     }
-    for (const SerialPortInfo& port : ListSerialPorts(m_sysRoot, m_devRoot)) {
-        m_ports.emplace_back(Utf16(port.path), Utf16(port.displayName));
-    }
-    for (const auto& extra : m_extraPorts) m_ports.push_back(extra);
-    const std::size_t simulator = m_ports.size();
-    m_ports.emplace_back(CString(kSimulatorPath), CString(u"Simulator"));
-    for (const port_names::SAnnouncedPort& port : port_names::AnnouncedPorts()) {
-        m_ports.emplace_back(Utf16(port.name), Utf16(port.label));
+    std::size_t simulator = 0;
+    for (const port_names::SPort& port : port_names::ListPorts(m_sysRoot, m_devRoot)) {
+        if (port_names::IsSimulator(port.name)) {
+            for (const auto& extra : m_extraPorts) m_ports.push_back(extra);
+            simulator = m_ports.size();
+        }
+        // A port of this machine is opened by its node, the others by name.
+        m_ports.emplace_back(Utf16(port.found ? port.node : port.name), Utf16(port.label));
     }
 
     m_nPort = 0;
@@ -198,6 +195,7 @@ bool CSerialSettingDlg::OpenPort() {
         AfxMessageBox(Utf16(opened.reason));
         return false;
     }
-    if (!opened.sharedWarning.empty()) AfxMessageBox(Utf16(opened.sharedWarning));
     return true;
 }
+
+std::string CSerialSettingDlg::RivalsWarning() const { return m_driver.RivalsWarning(); }

@@ -19,10 +19,6 @@ class CSerialMFC;
 // afresh each time the dialog opens, as adapters come and go.
 class CSerialOptionLists {
 public:
-    // The name of the entry that starts the built-in simulator, as the port
-    // driver knows it.
-    static constexpr std::u16string_view kSimulatorPath = u"Simulator";
-
     // extraPorts go after the ports found on this machine and before the
     // simulator entry: (device path, display name).
     explicit CSerialOptionLists(std::vector<std::pair<CString, CString>> extraPorts = {});
@@ -78,6 +74,9 @@ public:
     // The built-in simulator, once the "Simulator" entry has been opened;
     // it lives as long as this dialog object so its memory is kept.
     CPelionSimulator* Simulator() const { return m_driver.Simulator(); }
+    // Who else holds the open port and may take the device's replies; for
+    // a device that does not answer. Empty when nobody does.
+    std::string RivalsWarning() const;
 
     static const MessageMap s_messageMap;
     const MessageMap* GetMessageMap() const override { return &s_messageMap; }

@@ -28,7 +28,6 @@
 #include "MemoryMap.h"
 #include "PelionMode.h"
 #include "PortDriver.h"
-#include "PortList.h"
 #include "Profile.h"
 #include "Protocol.h"
 #include "ReplyDump.h"
@@ -278,12 +277,9 @@ LineSettings Settings(const DeviceOptions& options, const std::string& port) {
 }
 
 int Ports(std::ostream& out) {
-    for (const SerialPortInfo& port : ListSerialPorts()) {
-        out << port.displayName << "\t" << port.path << "\t" << port.description << "\n";
-    }
-    out << "sim\t-\tthe built-in simulated device\n";
-    for (const port_names::SAnnouncedPort& port : port_names::AnnouncedPorts()) {
-        out << port.name << "\t" << port.node << "\ta running torvane-sim\n";
+    for (const port_names::SPort& port : port_names::ListPorts()) {
+        out << port.name << "\t" << (port.node.empty() ? "-" : port.node) << "\t"
+            << port.description << "\n";
     }
     return kExitOk;
 }
@@ -828,7 +824,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "ModemManager, brltty), one line per finding with what to do; exit 0 when a port can "
         "be used, else 1");
     doctor->add_option("--port", doctorPort,
-                       "Examine this port only (COMn, a device path, a /dev/serial/by-id name)");
+                       "Examine this port only (every name --port takes elsewhere: COMn, a device "
+                       "path, a /dev/serial/by-id name, sim, torvane-sim:NAME)");
     doctor->add_flag("--json", doctorJson, "One JSON object with the ports and the findings");
 
     DeviceOptions options;
@@ -900,7 +897,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     if (!options.line.simulatorMemory.empty() &&
         std::any_of(options.ports.begin(), options.ports.end(),
-                    [](const std::string& port) { return port != "sim"; })) {
+                    [](const std::string& port) { return !port_names::IsSimulator(port); })) {
         err << kProgram << ": --sim-memory is for --port sim only (see --help)\n";
         return kExitBadInput;
     }

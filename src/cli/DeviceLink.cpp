@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Frame.h"
+#include "MemoryMap.h"
 #include "Profile.h"
 #include "Protocol.h"
 #include "Serial.h"
@@ -223,6 +224,7 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
         m_err << "torvane-cli: " << m_name << ": no answer within "
               << SecondsText(m_timer.Times().answer) << " (awaited the settings reply; " << arrived
               << " bytes arrived)\n";
+        WarnOfRivals();
         m_failure = "no answer";
         return kExitNoAnswer;
     }
@@ -231,6 +233,8 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
               << SecondsText(m_timer.Gap()) << " (" << arrived
               << " bytes arrived); it ends there as a short reply\n";
     }
+    // Part of the reply may have gone to another reader of the port.
+    if (m_replyStopped || m_settingsArrived < DumpLayout::kSize) WarnOfRivals();
     record = m_record;
     settingsArrived = m_settingsArrived;
     return kExitOk;
@@ -302,11 +306,18 @@ int CDeviceLink::Learn(std::string& result) {
         m_err << "torvane-cli: " << m_name << ": no learning answer within "
               << SecondsText(m_timer.Times().learning) << " ("
               << m_session->BytesReceived() - before << " bytes arrived)\n";
+        WarnOfRivals();
         m_failure = "no answer";
         return kExitNoAnswer;
     }
     result = m_learnResult;
     return kExitOk;
+}
+
+void CDeviceLink::WarnOfRivals() {
+    if (const std::string rivals = m_driver.RivalsWarning(); !rivals.empty()) {
+        m_err << "torvane-cli: " << m_name << ": warning: " << rivals << "\n";
+    }
 }
 
 int CDeviceLink::Lost() {

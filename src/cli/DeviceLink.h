@@ -95,6 +95,8 @@ private:
     // session ends the wait.
     template <class Done>
     void Await(Done done);
+    // A device that did not answer: names who else holds the port.
+    void WarnOfRivals();
     int Lost();
     int Stopped(const std::string& where);
     bool StopRequested() const { return m_events.Stopped(); }

@@ -190,11 +190,11 @@ std::string PortFileName(const std::string& port) {
 }
 
 std::string PortIdentity(const std::string& port) {
-    if (port_names::IsSimulator(port)) return "sim";
+    if (port_names::IsSimulator(port)) return std::string(port_names::kSimulator);
     std::error_code error;
     const std::filesystem::path node =
-        std::filesystem::weakly_canonical(port_names::DevicePath(port), error);
-    return error ? port_names::DevicePath(port) : node.string();
+        std::filesystem::weakly_canonical(port_names::NodeOf(port), error);
+    return error ? port_names::NodeOf(port) : node.string();
 }
 
 }  // namespace cli

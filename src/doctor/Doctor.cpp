@@ -15,7 +15,9 @@
 
 #include "LineOptions.h"
 #include "PortAccess.h"
+#include "PortHolders.h"
 #include "PortList.h"
+#include "PortNames.h"
 #include "Serial.h"
 
 namespace fs = std::filesystem;
@@ -24,15 +26,7 @@ namespace doctor {
 
 namespace {
 
-constexpr int kMaxLinkDepth = 40;
 constexpr const char* kUdevRules = "/etc/udev/rules.d/99-torvane.rules";
-
-std::string FirstLine(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
 
 bool Exists(const fs::path& path) {
     std::error_code error;
@@ -105,60 +99,25 @@ bool MayReadWrite(const Machine& machine, const struct stat& node) {
     return (node.st_mode & kOther) == kOther;
 }
 
-// Every process with its program name, and the targets of the descriptors
-// this user may see.
-struct Process {
-    std::string pid;
-    std::string program;
-    std::vector<std::string> files;
-};
-
-std::vector<Process> Processes(const std::string& root) {
-    std::vector<Process> processes;
-    std::error_code error;
-    const fs::path proc = Under(root, "/proc");
-    for (fs::directory_iterator it(proc, error), end; !error && it != end; it.increment(error)) {
-        const std::string pid = it->path().filename().string();
-        if (!AllDigits(pid)) continue;
-        Process process{pid, FirstLine(it->path() / "comm"), {}};
-        std::error_code fdError;
-        for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
-             fd.increment(fdError)) {
-            std::error_code linkError;
-            const fs::path target = fs::read_symlink(fd->path(), linkError);
-            if (!linkError) process.files.push_back(target.string());
-        }
-        processes.push_back(std::move(process));
-    }
-    return processes;
-}
-
-bool Running(const std::vector<Process>& processes, const std::string& program) {
+bool Running(const std::vector<SPortHolder>& processes, const std::string& program) {
     return std::any_of(processes.begin(), processes.end(),
-                       [&](const Process& process) { return process.program == program; });
+                       [&](const SPortHolder& process) { return process.program == program; });
 }
 
-// The node a port name stands for, as the other commands read it, with its
-// links followed inside the tree; a name that names nothing stays as it is.
-std::string NodeOf(const std::string& root, const std::string& name) {
-    std::string path;
-    if (name.find('/') != std::string::npos || name.starts_with("COM") ||
-        name.starts_with("\\\\.\\")) {
-        path = CSerial::DevicePath(name);
-    } else {
-        path = "/dev/serial/by-id/" + name;
-        if (!Exists(Under(root, path)) && Exists(Under(root, "/dev/" + name)))
-            path = "/dev/" + name;
+// Whether the node is a terminal at all, without opening it: a port sysfs
+// lists, a tty the kernel registered under /sys/class/tty (a ttyS without a
+// UART too), or a pseudo-terminal. Files, folders and other devices
+// (/dev/null) are not.
+bool IsTerminal(const std::string& root, const std::string& node, bool listed) {
+    std::error_code error;
+    if (fs::is_directory(Under(root, node), error)) return false;
+    if (listed) return true;
+    const fs::path path(node);
+    if (path.parent_path() == "/dev") {
+        return Exists(Under(root, "/sys/class/tty") / path.filename());
     }
-    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-        std::error_code error;
-        const fs::path target = fs::read_symlink(Under(root, path), error);
-        if (error) break;
-        path = (target.is_absolute() ? target : fs::path(path).parent_path() / target)
-                   .lexically_normal()
-                   .string();
-    }
-    return path;
+    const std::string name = path.filename().string();
+    return path.parent_path().filename() == "pts" && AllDigits(name);
 }
 
 // The group remedy fits only when the group may read and write the port;
@@ -191,10 +150,15 @@ Finding ForPort(ESeverity severity, const char* kind, const PortFacts& port, std
     return {severity, kind, port.node, std::move(text), std::move(remedy)};
 }
 
+Finding NotSerial(const PortFacts& port) {
+    return ForPort(ESeverity::Problem, "not-serial", port, "not a serial port",
+                   "Name the port the device is on; torvane-cli ports lists the ports there are.");
+}
+
 // The findings of one port; sets its usable flag.
 void ExaminePort(const Machine& machine, const std::vector<Account>& users,
-                 const std::vector<Account>& groups, const std::vector<Process>& processes,
-                 const SerialPortInfo& info, const std::string& node, Report& report) {
+                 const std::vector<Account>& groups, const SerialPortInfo& info,
+                 const std::string& node, Report& report) {
     PortFacts port;
     port.node = node;
     const std::string name = fs::path(node).filename().string();
@@ -219,21 +183,21 @@ void ExaminePort(const Machine& machine, const std::vector<Account>& users,
                                    "this user (" + machine.userName + ") may not open it",
                                    PermissionRemedy(machine, groups, port, status)));
     }
-    bool held = false;
-    for (const Process& process : processes) {
-        if (std::find(process.files.begin(), process.files.end(), node) == process.files.end()) {
-            continue;
-        }
-        held = true;
+    const std::vector<SPortHolder> holders = PortOpeners(node, machine.root, machine.self);
+    for (const SPortHolder& holder : holders) {
+        const std::string pid = std::to_string(holder.pid);
+        const std::string program = holder.program.empty() ? "that program" : holder.program;
         findings.push_back(
-            ForPort(ESeverity::Problem, "in-use", port,
-                    "in use by " + process.program + " (process " + process.pid + ")",
-                    "Close that program, or end it: kill " + process.pid + "."));
+            ForPort(ESeverity::Problem, "in-use", port, "in use by " + HolderText(holder),
+                    "Close " + program + "; only if it will not close, end it: kill " + pid + "."));
     }
+    const bool held = !holders.empty();
     if (mayOpen && !held && machine.tryPort) {
         const Trial trial = machine.tryPort(Under(machine.root, node).string());
         const std::string reason = std::strerror(static_cast<int>(trial.open));
-        if (trial.open == EBUSY) {
+        if (trial.open == ENOTTY) {
+            findings.push_back(NotSerial(port));
+        } else if (trial.open == EBUSY) {
             findings.push_back(ForPort(ESeverity::Problem, "in-use", port,
                                        "in use by a program this user cannot see",
                                        "Find it with: sudo fuser -v " + node + "."));
@@ -271,7 +235,7 @@ std::string IgnoreRule(const std::string& usbId) {
            usbId.substr(colon + 1) + "\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"";
 }
 
-void ExamineServices(const std::string& root, const std::vector<Process>& processes,
+void ExamineServices(const std::string& root, const std::vector<SPortHolder>& processes,
                      Report& report) {
     if (Running(processes, "ModemManager")) {
         const std::string text =
@@ -334,6 +298,7 @@ const char* SeverityName(ESeverity severity) {
 
 Machine ThisMachine() {
     Machine machine;
+    machine.self = static_cast<int>(::getpid());
     machine.uid = ::geteuid();
     machine.gid = ::getegid();
     const int count = ::getgroups(0, nullptr);
@@ -369,39 +334,54 @@ Report Examine(const Machine& machine, const std::string& port) {
     Report report;
     const std::vector<Account> users = ReadAccounts(Under(machine.root, "/etc/passwd"), false);
     const std::vector<Account> groups = ReadAccounts(Under(machine.root, "/etc/group"), true);
-    const std::vector<Process> processes = Processes(machine.root);
+    const std::vector<SPortHolder> processes = Processes(machine.root);
     const std::vector<SerialPortInfo> found =
         ListSerialPorts(Under(machine.root, "/sys").string(), Under(machine.root, "/dev").string());
     const auto nodeOf = [](const SerialPortInfo& info) {
         return "/dev/" + fs::path(info.path).filename().string();
     };
 
-    if (port == "sim") {
-        report.findings.push_back(
-            {ESeverity::Ok, "port", "sim", "the built-in simulated device: can be used", {}});
+    if (port_names::IsSimulator(port)) {
+        report.findings.push_back({ESeverity::Ok,
+                                   "port",
+                                   std::string(port_names::kSimulator),
+                                   "the built-in simulated device: can be used",
+                                   {}});
         report.usable = true;
     } else if (!port.empty()) {
-        const std::string node = NodeOf(machine.root, port);
+        const std::string node = port_names::NodeOf(port, machine.root);
         const auto listed = std::find_if(found.begin(), found.end(),
                                          [&](const auto& info) { return nodeOf(info) == node; });
-        if (listed != found.end()) {
-            ExaminePort(machine, users, groups, processes, *listed, node, report);
-        } else if (Exists(Under(machine.root, node))) {
-            // Not a port sysfs knows (a pseudo-terminal, a link of the
-            // simulator's): examined all the same.
-            SerialPortInfo info;
-            info.displayName = fs::path(node).filename().string();
-            ExaminePort(machine, users, groups, processes, info, node, report);
-        } else {
+        if (node.empty()) {
+            report.findings.push_back(
+                {ESeverity::Problem, "no-such-port", port,
+                 "no torvane-sim runs under the name " +
+                     port.substr(port_names::kAnnouncedPrefix.size()),
+                 "Start it (torvane-sim --name NAME) and run this again; torvane-cli ports lists "
+                 "the ports there are."});
+        } else if (!Exists(Under(machine.root, node))) {
             report.findings.push_back(
                 {ESeverity::Problem, "no-such-port", node, "no such port",
                  "Plug the adapter in and run this again; torvane-cli ports lists the ports "
                  "there are. A replugged adapter may come back under another /dev name, its "
                  "/dev/serial/by-id name stays."});
+        } else if (!IsTerminal(machine.root, node, listed != found.end())) {
+            // What it is comes before who holds it: a file has no holder to close.
+            PortFacts facts;
+            facts.node = node;
+            report.findings.push_back(NotSerial(facts));
+        } else if (listed != found.end()) {
+            ExaminePort(machine, users, groups, *listed, node, report);
+        } else {
+            // Not a port sysfs lists (a pseudo-terminal, a ttyS without a
+            // UART): examined all the same.
+            SerialPortInfo info;
+            info.displayName = fs::path(node).filename().string();
+            ExaminePort(machine, users, groups, info, node, report);
         }
     } else {
         for (const SerialPortInfo& info : found) {
-            ExaminePort(machine, users, groups, processes, info, nodeOf(info), report);
+            ExaminePort(machine, users, groups, info, nodeOf(info), report);
         }
         if (found.empty()) {
             report.findings.push_back(

@@ -24,8 +24,8 @@ const char* SeverityName(ESeverity severity);
 struct Finding {
     ESeverity severity = ESeverity::Ok;
     // What was found, for scripts: "port", "no-permission", "in-use",
-    // "cannot-open", "line-settings", "no-such-port", "no-ports",
-    // "modemmanager", "brltty".
+    // "cannot-open", "line-settings", "no-such-port", "not-serial",
+    // "no-ports", "modemmanager", "brltty".
     std::string kind;
     // The device node it is about, as this machine names it; empty for the
     // machine as a whole.
@@ -67,6 +67,9 @@ struct Machine {
     gid_t gid = 0;
     std::vector<gid_t> groups;  // this login's groups, the primary one included
     std::string userName;
+    // This process: it and its ancestors are never named as holders. 0: the
+    // calling process.
+    int self = 0;
     // Opens the node (a path under root) and sets the line; then closes it.
     std::function<Trial(const std::string& node)> tryPort;
 };
@@ -75,7 +78,9 @@ struct Machine {
 Machine ThisMachine();
 
 // port empty: every port found; else a name as the other commands take it
-// (COMn, a device path, a /dev/serial/by-id name, sim).
+// (port_names: COMn, a device path, a /dev/serial/by-id name, sim,
+// torvane-sim:NAME). What the port is comes first: a node that is no
+// terminal is "not a serial port", and nobody is named as its holder.
 Report Examine(const Machine& machine, const std::string& port = {});
 
 }  // namespace doctor

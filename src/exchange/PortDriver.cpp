@@ -1,104 +1,23 @@
 #include "PortDriver.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
-#include "AnnouncedPorts.h"
 #include "Pauses.h"
 #include "PortAccess.h"
+#include "PortHolders.h"
 #include "Protocol.h"
 #include "Serial.h"
 
-namespace port_names {
-
-bool IsSimulator(std::string_view name) { return name == "sim" || name == "Simulator"; }
-
-std::vector<SAnnouncedPort> AnnouncedPorts() {
-    std::vector<SAnnouncedPort> ports;
-    for (const announced_ports::Port& port : announced_ports::List(announced_ports::Folder())) {
-        ports.push_back(
-            {std::string(kAnnouncedPrefix) + port.name, "torvane-sim " + port.name, port.pty});
-    }
-    return ports;
-}
-
-std::string DevicePath(const std::string& name) {
-    if (name.starts_with(kAnnouncedPrefix)) {
-        const auto port = announced_ports::Find(
-            announced_ports::Folder(), std::string_view(name).substr(kAnnouncedPrefix.size()));
-        return port ? port->pty : std::string();
-    }
-    // The kit knows COM1..COM9 and \\.\COM10..\\.\COM32; the other spellings
-    // of the same 32 ports are put in its terms.
-    constexpr std::string_view kNamespace = R"(\\.\)";
-    const std::string forms[] = {
-        name, std::string(kNamespace) + name,
-        name.starts_with(kNamespace) ? name.substr(kNamespace.size()) : std::string()};
-    for (const std::string& form : forms) {
-        if (form.empty()) continue;
-        if (std::string node = CSerial::DevicePath(form); node != form) return node;
-    }
-    if (name.empty() || name.find('/') != std::string::npos) return name;
-    for (const char* folder : {"/dev/serial/by-id/", "/dev/"}) {
-        const std::string path = folder + name;
-        std::error_code error;
-        if (std::filesystem::exists(path, error)) return path;
-    }
-    return "/dev/serial/by-id/" + name;
-}
-
-bool Present(const std::string& name) {
-    if (IsSimulator(name)) return true;
-    const std::string node = DevicePath(name);
-    std::error_code error;
-    return !node.empty() && std::filesystem::exists(node, error);
-}
-
-}  // namespace port_names
-
 namespace {
-
-std::string ProgramOf(int pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string program;
-    std::getline(comm, program);
-    return program;
-}
-
-// "minicom (process 4242)", or "another program".
-std::string HolderText(const std::vector<SPortHolder>& holders) {
-    if (holders.empty()) return "another program";
-    std::string text;
-    for (const SPortHolder& holder : holders) {
-        if (!text.empty()) text += ", ";
-        text += (holder.program.empty() ? std::string("a program") : holder.program) +
-                " (process " + std::to_string(holder.pid) + ")";
-    }
-    return text;
-}
 
 std::string ErrorName(long error) {
     const char* name = strerrorname_np(static_cast<int>(error));
     return std::string(std::strerror(static_cast<int>(error))) + " (" +
            (name ? name : "error " + std::to_string(error)) + ")";
-}
-
-// The port as the user knows it, and the node when that differs.
-std::string PortLabel(std::string name, const std::string& node) {
-    constexpr std::string_view kNamespace = R"(\\.\)";
-    if (name.starts_with(kNamespace)) name.erase(0, kNamespace.size());
-    return name == node ? node : name + " (" + node + ")";
 }
 
 std::string ParityText(int parity) {
@@ -171,9 +90,9 @@ SPortOpen OpenFailure(long error, const std::string& label, const std::string& n
         case EBUSY:
         case EWOULDBLOCK: {
             std::vector<SPortHolder> holders = LockHolders(node);
-            if (holders.empty()) holders = OtherOpeners(node);
+            if (holders.empty()) holders = PortOpeners(node);
             return Failure(SPortOpen::EInUse, error,
-                           "The port " + label + " is in use by " + HolderText(holders) + ".");
+                           "The port " + label + " is in use by " + HoldersText(holders) + ".");
         }
         case EACCES:
         case EPERM:
@@ -191,88 +110,7 @@ SPortOpen OpenFailure(long error, const std::string& label, const std::string& n
     }
 }
 
-struct NodeId {
-    dev_t device = 0;  // the file system the node lives on
-    ino_t inode = 0;
-    dev_t rdev = 0;  // the device it stands for
-    bool character = false;
-};
-
-std::optional<NodeId> Identify(const std::string& node) {
-    struct stat info {};
-    if (::stat(node.c_str(), &info) != 0) return std::nullopt;
-    return NodeId{info.st_dev, info.st_ino, info.st_rdev, S_ISCHR(info.st_mode)};
-}
-
-std::vector<int> ProcessIds() {
-    std::vector<int> pids;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return pids;
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (end != entry->d_name && *end == '\0' && pid > 0) pids.push_back(static_cast<int>(pid));
-    }
-    ::closedir(proc);
-    return pids;
-}
-
 }  // namespace
-
-std::vector<SPortHolder> LockHolders(const std::string& node) {
-    std::vector<SPortHolder> holders;
-    const std::optional<NodeId> id = Identify(node);
-    if (!id) return holders;
-    // "1: FLOCK  ADVISORY  WRITE 4242 00:19:5 0 EOF"; a blocked waiter's
-    // line has "->" after its number.
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, where;
-        int pid = 0;
-        fields >> number >> kind;
-        if (kind == "->") fields >> kind;
-        fields >> mode >> access >> pid >> where;
-        unsigned major = 0, minor = 0;
-        unsigned long inode = 0;
-        if (std::sscanf(where.c_str(), "%x:%x:%lu", &major, &minor, &inode) != 3) continue;
-        if (inode != id->inode || major != major(id->device) || minor != minor(id->device)) {
-            continue;
-        }
-        if (std::none_of(holders.begin(), holders.end(),
-                         [&](const SPortHolder& h) { return h.pid == pid; })) {
-            holders.push_back({pid, ProgramOf(pid)});
-        }
-    }
-    return holders;
-}
-
-std::vector<SPortHolder> OtherOpeners(const std::string& node) {
-    std::vector<SPortHolder> holders;
-    const std::optional<NodeId> id = Identify(node);
-    if (!id || !id->character) return holders;
-    const int self = static_cast<int>(::getpid());
-    for (int pid : ProcessIds()) {
-        if (pid == self) continue;
-        const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-        DIR* fds = ::opendir(folder.c_str());
-        if (!fds) continue;  // another user's process
-        bool holds = false;
-        while (const dirent* entry = ::readdir(fds)) {
-            if (entry->d_name[0] == '.') continue;
-            struct stat info {};
-            const std::string link = folder + "/" + entry->d_name;
-            if (::stat(link.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
-                info.st_rdev == id->rdev) {
-                holds = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-        if (holds) holders.push_back({pid, ProgramOf(pid)});
-    }
-    return holders;
-}
 
 CPortDriver::~CPortDriver() { StopSimulator(); }
 
@@ -324,12 +162,12 @@ SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLi
         label = "the simulator (" + node + ")";
     } else {
         node = port_names::DevicePath(name);
-        if (node.empty() && name.starts_with(port_names::kAnnouncedPrefix)) {
+        if (node.empty() && port_names::IsAnnounced(name)) {
             return Failure(SPortOpen::ENoDevice, ENOENT,
                            "No torvane-sim runs under the name " +
                                name.substr(port_names::kAnnouncedPrefix.size()) + ".");
         }
-        label = PortLabel(name, node);
+        label = port_names::Label(name, node);
     }
 
     if (const long error = port.Open(node, target); error != 0)
@@ -355,13 +193,18 @@ SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLi
     if (const std::string differs = Differences(port, line); !differs.empty()) {
         result.warnings.push_back("The port " + label + " runs " + differs + ".");
     }
-    // Without a lock another program still reads what the device sends.
-    if (const std::vector<SPortHolder> others = OtherOpeners(node); !others.empty()) {
-        result.sharedWarning = "The port " + label + " is open in " + HolderText(others) +
-                               " as well, which may take the device's replies.";
-        result.warnings.push_back(result.sharedWarning);
-    }
+    m_node = node;
+    m_label = label;
     return result;
+}
+
+std::string CPortDriver::RivalsWarning() const {
+    if (m_node.empty()) return {};
+    // Without a lock another program still reads what the device sends.
+    const std::vector<SPortHolder> others = PortOpeners(m_node);
+    if (others.empty()) return {};
+    return "The port " + m_label + " is open in " + HoldersText(others) +
+           " as well, which may take the device's replies.";
 }
 
 std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRate) {

@@ -18,6 +18,7 @@
 #include "DeviceSession.h"
 #include "LineOptions.h"
 #include "PelionSimulator.h"
+#include "PortNames.h"
 
 class CMessageTarget;
 class CSerialWnd;
@@ -45,54 +46,12 @@ struct SPortOpen {
     EKind kind = EOpened;
     long error = 0;
     std::string reason;
-    // Opened, but the user should know: another program has the port open
-    // too, or the line runs other settings than it was given.
+    // Opened, but the user should know: the line runs other settings than
+    // it was given.
     std::vector<std::string> warnings;
-    // Among the warnings, the one that names another program holding the
-    // port open, if any.
-    std::string sharedWarning;
 
     bool Opened() const { return kind == EOpened; }
 };
-
-// A process that has a port open.
-struct SPortHolder {
-    int pid = 0;
-    std::string program;
-};
-
-namespace port_names {
-
-// "sim" (the command line's word) and "Simulator" (the window's entry).
-bool IsSimulator(std::string_view name);
-// A running torvane-sim's port: "torvane-sim:NAME" on the command line,
-// "torvane-sim NAME" in the window's list.
-inline constexpr std::string_view kAnnouncedPrefix = "torvane-sim:";
-
-struct SAnnouncedPort {
-    std::string name;   // what Open takes
-    std::string label;  // what the window lists
-    std::string node;   // its pseudo-terminal
-};
-// The running torvane-sims, by name; stale entries are dropped.
-std::vector<SAnnouncedPort> AnnouncedPorts();
-
-// The node behind a name: "torvane-sim:NAME" is that simulator's terminal
-// (empty when none runs under the name); COM1..COM32 and \\.\COM1..\\.\COM32 are
-// /dev/ttyS0..31; a name with a slash stands as it is; any other is looked
-// for under /dev/serial/by-id, then /dev.
-std::string DevicePath(const std::string& name);
-// Whether there is something to open under the name now; the simulator
-// always is.
-bool Present(const std::string& name);
-
-}  // namespace port_names
-
-// Processes that hold a lock on the node (from /proc/locks), and processes
-// other than this one that have it open (from /proc/<pid>/fd, as far as
-// this user may look). Empty when none is visible.
-std::vector<SPortHolder> LockHolders(const std::string& node);
-std::vector<SPortHolder> OtherOpeners(const std::string& node);
 
 class CPortDriver {
 public:
@@ -110,6 +69,11 @@ public:
     SPortOpen Open(CSerialWnd& port, const std::string& name, const SLineSettings& line,
                    CMessageTarget* target);
 
+    // When a device that should answer does not: the sentence naming the
+    // programs that hold the port last opened as well and may take its
+    // replies; empty when none does. Looks through /proc, so only then.
+    std::string RivalsWarning() const;
+
     // The running simulator, if one was started.
     CPelionSimulator* Simulator() const { return m_simulator.get(); }
     // Stops it (saving its memory file); 0 or the save's error code.
@@ -121,6 +85,9 @@ private:
     SimulatorOptions m_simulatorOptions;
     std::unique_ptr<CPelionSimulator> m_simulator;
     int m_simulatorBaudRate = 0;
+    // The port of the last successful open, and how the user knows it.
+    std::string m_node;
+    std::string m_label;
 };
 
 // How long a device may take. A reply must begin within `answer` and may

@@ -9,27 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
-#include <string_view>
 #include <utility>
 
 #include "LineControl.h"
 
 namespace {
-
-constexpr std::string_view kPlainPrefix = "COM";
-constexpr std::string_view kNamespacePrefix = R"(\\.\COM)";
-
-// Decimal digits without a leading zero, as the port names are written.
-std::optional<int> PortNumber(std::string_view digits) {
-    if (digits.empty() || digits.size() > 2 || digits.front() == '0') return std::nullopt;
-    int number = 0;
-    for (char digit : digits) {
-        if (digit < '0' || digit > '9') return std::nullopt;
-        number = number * 10 + (digit - '0');
-    }
-    return number;
-}
 
 // Closes the descriptor unless released; drops the exclusive mode first.
 class PendingFd {
@@ -86,27 +70,12 @@ CSerial::~CSerial() {
     if (m_cancelFd >= 0) ::close(m_cancelFd);
 }
 
-std::string CSerial::DevicePath(const std::string& device) {
-    const std::string_view name = device;
-    std::optional<int> number;
-    if (name.starts_with(kNamespacePrefix)) {
-        number = PortNumber(name.substr(kNamespacePrefix.size()));
-        if (number && (*number < 10 || *number > 32)) number.reset();
-    } else if (name.starts_with(kPlainPrefix)) {
-        number = PortNumber(name.substr(kPlainPrefix.size()));
-        if (number && *number > 9) number.reset();
-    }
-    if (!number) return device;
-    return "/dev/ttyS" + std::to_string(*number - 1);
-}
-
 long CSerial::Open(const std::string& device, unsigned /*inQueue*/, unsigned /*outQueue*/) {
     if (m_fd.load() >= 0) return EALREADY;
     if (m_cancelFd < 0) return m_cancelError;
-    const std::string path = DevicePath(device);
-    if (path.empty()) return ENOENT;
+    if (device.empty()) return ENOENT;
 
-    PendingFd port(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    PendingFd port(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (port.Get() < 0) return errno;
     if (!isatty(port.Get())) return ENOTTY;
     // root passes TIOCEXCL, so the lock is what keeps a second program out.

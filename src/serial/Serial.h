@@ -57,11 +57,11 @@ public:
     CSerial& operator=(const CSerial&) = delete;
     virtual ~CSerial();
 
-    // "COM1".."COM9" and "\\.\COM10".."\\.\COM32" name /dev/ttyS0..31;
-    // any other path is opened as it stands. The port is held exclusively
-    // (a second opener gets EBUSY); the line starts raw, 8N1, at the rate it
-    // had, with an empty event mask and blocking reads. Opening an object
-    // that is already open gives EALREADY. The queue sizes are accepted and
+    // The device path is opened as it stands (port_names resolves the names
+    // users give). The port is held exclusively (a second opener gets
+    // EBUSY); the line starts raw, 8N1, at the rate it had, with an empty
+    // event mask and blocking reads. Opening an object that is already open
+    // gives EALREADY. The queue sizes are accepted and
     // ignored: the drivers here have buffers of their own size.
     virtual long Open(const std::string& device, unsigned inQueue = 0, unsigned outQueue = 0);
     // Restores the line as it was found and releases the port. Always
@@ -90,9 +90,6 @@ public:
     long Write(const void* data, std::size_t size, std::size_t* bytesWritten = nullptr);
     // The text without its terminating zero.
     long Write(const char* text, std::size_t* bytesWritten = nullptr);
-
-    // Maps the COM port names; other paths unchanged.
-    static std::string DevicePath(const std::string& device);
 
 protected:
     // The descriptor for the listener; -1 while closed. The listener may use

@@ -99,4 +99,23 @@ TEST_F(CliDoctorTest, JsonHoldsThePortsAndTheFindings) {
                          "problem port /dev/ttyUSB0", "problem in-use /dev/ttyUSB0"}));
 }
 
+TEST_F(CliDoctorTest, TakesThePortNamesOfTheOtherCommands) {
+    const Result com10 = Run({"--port", "COM10"}, true);
+    EXPECT_EQ(com10.code, 0) << com10.out;
+    EXPECT_EQ(com10.out.rfind("ok: /dev/ttyS9: ", 0), 0u) << com10.out;
+    EXPECT_EQ(Run({"--port", R"(\\.\COM10)"}, true).out, com10.out);
+
+    m_machine.AddProcess(17, "bash", "/etc/passwd");
+    const Result file = Run({"--port", "/etc/passwd"}, true);
+    EXPECT_EQ(file.code, cli::kExitNoUsablePort);
+    EXPECT_EQ(file.out.rfind("problem: /etc/passwd: not a serial port. Fix: ", 0), 0u) << file.out;
+    EXPECT_EQ(file.out.find("process"), std::string::npos) << file.out;
+
+    EXPECT_EQ(Run({"--port", "Simulator"}, false).code, 0);
+    const Result nobody = Run({"--port", "torvane-sim:nobody"}, true);
+    EXPECT_EQ(nobody.code, cli::kExitNoUsablePort);
+    EXPECT_NE(nobody.out.find("no torvane-sim runs under the name nobody"), std::string::npos)
+        << nobody.out;
+}
+
 }  // namespace

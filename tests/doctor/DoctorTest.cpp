@@ -10,6 +10,7 @@
 
 #include "Doctor.h"
 #include "MadeUpMachine.h"
+#include "PortNameRows.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(DoctorTest, APortInUseNamesTheProgramAndItsProcess) {
     const std::vector<Finding> held = Of(report, "in-use", kUsb);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].text, "in use by minicom (process 4242)");
-    EXPECT_TRUE(Has(held[0].remedy, "kill 4242")) << held[0].remedy;
+    EXPECT_EQ(held[0].remedy, "Close minicom; only if it will not close, end it: kill 4242.");
     EXPECT_EQ(m_machine.tried[kUsb], 0) << "a held port is not opened";
     // The other port is free.
     EXPECT_TRUE(Of(report, "in-use", kAcm).empty());
@@ -218,6 +219,99 @@ TEST_F(DoctorTest, ANamedPortAloneDecides) {
     const doctor::Report gone =
         doctor::Examine(m_machine.Machine(true), "usb-Gone_Adapter-if00-port0");
     ASSERT_EQ(Of(gone, "no-such-port", "/dev/serial/by-id/usb-Gone_Adapter-if00-port0").size(), 1u);
+}
+
+// Every name the other commands take reaches the same node here: the
+// doctor reports on that node and no other.
+TEST_F(DoctorTest, EveryNameIsExaminedAsTheOtherCommandsReachIt) {
+    for (const PortNameRow& row : PortNameRows()) {
+        SCOPED_TRACE(row.name);
+        const doctor::Report report = doctor::Examine(m_machine.Machine(true), row.name);
+        std::vector<std::string> about;
+        for (const Finding& finding : report.findings) {
+            if (!finding.port.empty()) about.push_back(finding.port);
+        }
+        ASSERT_FALSE(about.empty());
+        for (const std::string& port : about) EXPECT_EQ(port, row.node);
+        for (const doctor::PortFacts& facts : report.ports) EXPECT_EQ(facts.node, row.node);
+    }
+    // COM10 is the tenth ttyS, a registered tty: examined like any port.
+    m_machine.tried.clear();
+    const doctor::Report com10 = doctor::Examine(m_machine.Machine(true), "COM10");
+    ASSERT_EQ(com10.ports.size(), 1u);
+    EXPECT_TRUE(com10.usable);
+    EXPECT_EQ(m_machine.tried["/dev/ttyS9"], 1);
+}
+
+TEST_F(DoctorTest, WhatIsNoSerialPortSaysSoAndNamesNoHolder) {
+    m_machine.AddProcess(17, "bash", "/etc/passwd");
+    m_machine.AddProcess(18, "bash", "/dev/serial");
+    m_machine.trials["/dev/ttyS9"] = {ENOTTY, 0};
+    for (const char* name : {"/etc/passwd", "/dev/serial", "/dev/ttyS9"}) {
+        SCOPED_TRACE(name);
+        m_machine.tried.clear();
+        const doctor::Report report = doctor::Examine(m_machine.Machine(true), name);
+        EXPECT_FALSE(report.usable);
+        const std::vector<Finding> notSerial = Of(report, "not-serial", name);
+        ASSERT_EQ(notSerial.size(), 1u);
+        EXPECT_EQ(notSerial[0].text, "not a serial port");
+        EXPECT_EQ(notSerial[0].severity, ESeverity::Problem);
+        EXPECT_TRUE(Of(report, "in-use", name).empty());
+        // A registered tty that says it is no terminal when opened.
+        EXPECT_EQ(m_machine.tried[name], std::string(name) == "/dev/ttyS9" ? 1 : 0);
+    }
+}
+
+// This machine's own /dev/null, which many processes hold, among them this one.
+TEST(DoctorOnThisMachine, DevNullIsNoSerialPortAndNobodyIsNamed) {
+    doctor::Machine machine = doctor::ThisMachine();
+    int tried = 0;
+    machine.tryPort = [&](const std::string&) {
+        ++tried;
+        return doctor::Trial{};
+    };
+    const doctor::Report report = doctor::Examine(machine, "/dev/null");
+    EXPECT_FALSE(report.usable);
+    ASSERT_EQ(Of(report, "not-serial", "/dev/null").size(), 1u);
+    for (const Finding& finding : report.findings) {
+        EXPECT_NE(finding.kind, "in-use") << finding.text;
+        EXPECT_EQ(finding.text.find("process"), std::string::npos) << finding.text;
+    }
+    EXPECT_EQ(tried, 0);
+}
+
+TEST_F(DoctorTest, NeitherThisProcessNorItsAncestorsNorTheLinesFarSideIsAHolder) {
+    // This doctor (500) runs in a shell (400) that holds the port as its
+    // terminal; minicom holds it too.
+    m_machine.AddProcess(400, "bash", kUsb);
+    m_machine.AddProcess(500, "torvane-cli", kUsb, 400);
+    m_machine.AddProcess(4242, "minicom", kUsb);
+    doctor::Machine machine = m_machine.Machine(true);
+    machine.self = 500;
+    std::vector<Finding> held = Of(doctor::Examine(machine, kUsb), "in-use", kUsb);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].text, "in use by minicom (process 4242)");
+
+    // A simulator holds its terminal and the master that serves it: the
+    // terminal can be used. A program on the terminal alone is named, also
+    // when it serves another terminal.
+    const std::string pty = m_machine.AddPty(5);
+    m_machine.AddProcess(600, "torvane-sim", pty);
+    m_machine.AddPtyMaster(600, 5);
+    const doctor::Report served = doctor::Examine(machine, "/dev/pts/5");
+    EXPECT_TRUE(served.usable);
+    EXPECT_TRUE(Of(served, "in-use", pty).empty());
+
+    m_machine.AddProcess(700, "cat", pty);
+    m_machine.AddProcess(800, "socat", pty);
+    m_machine.AddPtyMaster(800, 6);
+    const doctor::Report taken = doctor::Examine(machine, "/dev/pts/5");
+    EXPECT_FALSE(taken.usable);
+    held = Of(taken, "in-use", pty);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].text, "in use by cat (process 700)");
+    EXPECT_EQ(held[0].remedy, "Close cat; only if it will not close, end it: kill 700.");
+    EXPECT_EQ(held[1].text, "in use by socat (process 800)");
 }
 
 }  // namespace

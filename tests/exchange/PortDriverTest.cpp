@@ -18,6 +18,7 @@
 #include "PortDriver.h"
 #include "PortHolder.h"
 #include "Pty.h"
+#include "PtyLineEnd.h"
 #include "ScratchFolder.h"
 #include "Serial.h"
 
@@ -36,36 +37,6 @@ struct Opened {
         return driver.Open(port, name, line, &target);
     }
 };
-
-TEST(PortNames, OneMappingForEveryFace) {
-    const struct {
-        const char* name;
-        const char* node;
-    } rows[] = {
-        {"COM1", "/dev/ttyS0"},
-        {"COM9", "/dev/ttyS8"},
-        {"COM10", "/dev/ttyS9"},
-        {"COM32", "/dev/ttyS31"},
-        {R"(\\.\COM1)", "/dev/ttyS0"},
-        {R"(\\.\COM10)", "/dev/ttyS9"},
-        {R"(\\.\COM32)", "/dev/ttyS31"},
-        // Not one of the 32: a name to look for like any other.
-        {"COM33", "/dev/serial/by-id/COM33"},
-        {"COM0", "/dev/serial/by-id/COM0"},
-        {"COM01", "/dev/serial/by-id/COM01"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
-        {"./COM10", "./COM10"},
-        {"usb-FTDI_FT232R-if00-port0", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
-        // Found under /dev when no by-id link has the name.
-        {"null", "/dev/null"},
-    };
-    for (const auto& row : rows) EXPECT_EQ(port_names::DevicePath(row.name), row.node) << row.name;
-    for (const char* name : {"sim", "Simulator"})
-        EXPECT_TRUE(port_names::IsSimulator(name)) << name;
-    for (const char* name : {"SIM", "simulator", "COM1", ""}) {
-        EXPECT_FALSE(port_names::IsSimulator(name)) << name;
-    }
-}
 
 TEST(PortDriver, OpensAPortByPathAndNamesWhatTheLineRunsOtherwise) {
     Pty pty;
@@ -96,7 +67,6 @@ TEST(PortDriver, OpensAPortByPathAndNamesWhatTheLineRunsOtherwise) {
         ASSERT_TRUE(result.Opened()) << result.reason;
         EXPECT_TRUE(o.port.IsOpen());
         EXPECT_EQ(result.warnings, row.warnings);
-        EXPECT_TRUE(result.sharedWarning.empty());
         int baud = 0, bits = 0, parity = -1, stop = -1;
         ASSERT_EQ(o.port.GetSetup(baud, bits, parity, stop), 0);
         EXPECT_EQ(baud, row.runs.baudRate);
@@ -191,18 +161,30 @@ TEST(PortDriver, APortInUseNamesTheProgramThatHoldsIt) {
     ExpectInUseBy(pty.Path(), static_cast<int>(::getpid()));
 }
 
-TEST(PortDriver, APortHeldOpenWithoutALockOpensWithAWarningNamingTheHolder) {
-    Pty pty;
-    PortHolder holder(pty.Path(), PortHolder::ELock::ENone);
-    ASSERT_TRUE(holder.Holding());
+TEST(PortDriver, AProgramThatReadsTheRepliesAwayIsNamedWhenAskedNotAtTheOpen) {
+    PtyLineEnd line;
+    ASSERT_FALSE(line.Path().empty());
+    PortHolder thief(line.Path(), PortHolder::ELock::EReadAway);
+    ASSERT_TRUE(thief.Holding());
     Opened o;
-    const SPortOpen result = o.Open(pty.Path());
+    const SPortOpen result = o.Open(line.Path());
     ASSERT_TRUE(result.Opened()) << result.reason;
-    const std::string expected =
-        "The port " + pty.Path() + " is open in " + PortHolder::ProgramName() + " (process " +
-        std::to_string(holder.Pid()) + ") as well, which may take the device's replies.";
-    EXPECT_EQ(result.sharedWarning, expected);
-    EXPECT_EQ(result.warnings, std::vector<std::string>{expected});
+    EXPECT_TRUE(result.warnings.empty());
+    EXPECT_EQ(o.driver.RivalsWarning(), "The port " + line.Path() + " is open in " +
+                                            PortHolder::ProgramName() + " (process " +
+                                            std::to_string(thief.Pid()) +
+                                            ") as well, which may take the device's replies.");
+}
+
+TEST(PortDriver, TheLinesFarSideInAProcessOfItsOwnIsNoRival) {
+    PtyLineEnd line;
+    ASSERT_FALSE(line.Path().empty());
+    Opened o;
+    EXPECT_EQ(o.driver.RivalsWarning(), "") << "nothing opened yet";
+    const SPortOpen result = o.Open(line.Path());
+    ASSERT_TRUE(result.Opened()) << result.reason;
+    EXPECT_TRUE(result.warnings.empty());
+    EXPECT_EQ(o.driver.RivalsWarning(), "");
 }
 
 TEST(PortDriver, NoPermissionGivesTheGroupRemedy) {

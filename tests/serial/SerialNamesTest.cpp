@@ -11,36 +11,6 @@
 
 namespace {
 
-struct PathCase {
-    const char* device;
-    const char* path;
-};
-
-TEST(DevicePath, MapsComPortNamesAndLeavesOtherPathsAlone) {
-    const PathCase cases[] = {
-        {"COM1", "/dev/ttyS0"},
-        {"COM9", "/dev/ttyS8"},
-        {R"(\\.\COM10)", "/dev/ttyS9"},
-        {R"(\\.\COM32)", "/dev/ttyS31"},
-        // Outside the two forms the port list produces: opened as they stand.
-        {"COM10", "COM10"},
-        {"COM0", "COM0"},
-        {"COM01", "COM01"},
-        {"COM1x", "COM1x"},
-        {"COM", "COM"},
-        {"com1", "com1"},
-        {R"(\\.\COM9)", R"(\\.\COM9)"},
-        {R"(\\.\COM33)", R"(\\.\COM33)"},
-        {R"(\\.\COM100)", R"(\\.\COM100)"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
-        {"/dev/serial/by-id/usb-x-if00", "/dev/serial/by-id/usb-x-if00"},
-        {"", ""},
-    };
-    for (const PathCase& c : cases) {
-        EXPECT_EQ(CSerial::DevicePath(c.device), c.path) << "device " << c.device;
-    }
-}
-
 TEST(RegisterWindowMessage, SameNameSameNumberFromTheRegisteredRange) {
     const unsigned first = RegisterWindowMessage("Torvane test message A");
     const unsigned second = RegisterWindowMessage("Torvane test message B");

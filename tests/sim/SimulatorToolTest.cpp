@@ -26,6 +26,7 @@
 #include "HexBytes.h"
 #include "SimulatorTool.h"
 #include "TestPort.h"
+#include "ToolProcess.h"
 
 extern char** environ;
 
@@ -352,101 +353,11 @@ TEST_F(SimulatorToolTest, InjectedHangUpIsReportedAndTheToolExits) {
 }
 
 // The executable itself, with its output and errors read line by line.
-class CToolProcess {
+class CSimProcess : public CToolProcess {
 public:
-    // environment: "NAME=value" entries added to the test's own.
-    CToolProcess(std::vector<std::string> args, const std::vector<std::string>& environment = {}) {
-        int out[2];
-        int err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        if (::pipe2(err, O_CLOEXEC) != 0) {
-            ::close(out[0]);
-            ::close(out[1]);
-            return;
-        }
-        m_out = out[0];
-        m_err = err[0];
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        args.insert(args.begin(), TORVANE_SIM_PATH);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables(environment);
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            variables.emplace_back(*variable);
-        }
-        std::vector<char*> envp;
-        for (std::string& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-    }
-    ~CToolProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) ::close(m_out);
-        if (m_err >= 0) ::close(m_err);
-    }
-    CToolProcess(const CToolProcess&) = delete;
-    CToolProcess& operator=(const CToolProcess&) = delete;
-
-    bool Started() const { return m_pid > 0; }
-    bool Signal(int signal) const { return ::kill(m_pid, signal) == 0; }
-
-    // The next line without its newline; empty when none came in time.
-    std::string OutLine() { return ReadLine(m_out, m_outBuffer); }
-    std::string ErrLine() { return ReadLine(m_err, m_errBuffer); }
-
-    // The wait status once it ended within the deadline.
-    std::optional<int> Ended() {
-        const auto end = std::chrono::steady_clock::now() + kDeadline;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return status;
-            }
-            // waitpid offers no deadline; a short poll stands in for one.
-            std::this_thread::sleep_for(2ms);
-        }
-        return std::nullopt;
-    }
-
-private:
-    static std::string ReadLine(int fd, std::string& buffer) {
-        const auto end = std::chrono::steady_clock::now() + kDeadline;
-        std::array<char, 256> chunk{};
-        while (buffer.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            pollfd ready{fd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) {
-                return {};
-            }
-            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-            if (n <= 0) return {};
-            buffer.append(chunk.data(), static_cast<std::size_t>(n));
-        }
-        const std::size_t newline = buffer.find('\n');
-        std::string line = buffer.substr(0, newline);
-        buffer.erase(0, newline + 1);
-        return line;
-    }
-
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_err = -1;
-    std::string m_outBuffer;
-    std::string m_errBuffer;
+    explicit CSimProcess(std::vector<std::string> args,
+                         const std::vector<std::string>& environment = {})
+        : CToolProcess(TORVANE_SIM_PATH, std::move(args), environment) {}
 };
 
 // A kill in the middle of the save, after the new image is written and
@@ -458,7 +369,7 @@ TEST_F(SimulatorToolTest, MemoryFileSurvivesAKillDuringTheSave) {
     ASSERT_TRUE(old.Save(memory));
     const std::vector<std::string> args{"--baud", "0", "--memory", memory.string()};
     {
-        CToolProcess tool(args, {"TORVANE_SIM_SAVE_PAUSE_MS=600000"});
+        CSimProcess tool(args, {"TORVANE_SIM_SAVE_PAUSE_MS=600000"});
         ASSERT_TRUE(tool.Started());
         const std::string served = tool.OutLine();
         ASSERT_FALSE(served.empty());
@@ -486,7 +397,7 @@ TEST_F(SimulatorToolTest, MemoryFileSurvivesAKillDuringTheSave) {
     ASSERT_TRUE(kept.Load(memory));
     EXPECT_EQ(kept.Dump(), old.Dump());
 
-    CToolProcess again(args);
+    CSimProcess again(args);
     ASSERT_TRUE(again.Started());
     const std::string served = again.OutLine();
     ASSERT_FALSE(served.empty()) << again.ErrLine();
@@ -507,7 +418,7 @@ class SimulatorSignalTest : public SimulatorToolTest, public ::testing::WithPara
 // memory and exits normally.
 TEST_P(SimulatorSignalTest, SignalStopsTheToolCleanly) {
     const fs::path memory = m_dir / "pelion.bin";
-    CToolProcess tool({"--baud", "0", "--memory", memory.string()});
+    CSimProcess tool({"--baud", "0", "--memory", memory.string()});
     ASSERT_TRUE(tool.Started());
 
     // The first line is the served path.
@@ -546,7 +457,7 @@ TEST_F(SimulatorToolTest, ANamedSimulatorOffersItsTerminalUntilItStops) {
     const fs::path folder = runtime / "torvane" / "ports";
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        CToolProcess tool({"--baud", "0", "--name", "bench"}, environment);
+        CSimProcess tool({"--baud", "0", "--name", "bench"}, environment);
         ASSERT_TRUE(tool.Started());
         const std::string served = tool.OutLine();
         ASSERT_FALSE(served.empty());
@@ -555,7 +466,7 @@ TEST_F(SimulatorToolTest, ANamedSimulatorOffersItsTerminalUntilItStops) {
         EXPECT_EQ(offered->pty, served);
 
         // A second one may not take the name.
-        CToolProcess second({"--baud", "0", "--name", "bench"}, environment);
+        CSimProcess second({"--baud", "0", "--name", "bench"}, environment);
         EXPECT_EQ(second.ErrLine(), "torvane-sim: the name bench is taken by process " +
                                         std::to_string(offered->pid));
         const std::optional<int> refused = second.Ended();

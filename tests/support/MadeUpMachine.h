@@ -3,7 +3,9 @@
 // folder with two USB adapters, an FTDI on ttyUSB0 (by-id name, driver
 // ftdi_sio, 0403:6001) and an ACM device on ttyACM0 (cdc_acm, 2341:0043),
 // both owned by the group "dialout" with mode 0660, and the user "alice"
-// who is not in it. The port trial is a fake that counts its calls.
+// who is not in it; ttyS0, ttyS8, ttyS9 and ttyS31 are registered ttys
+// without a UART, as on most PCs. The port trial is a fake that counts its
+// calls.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,13 +58,10 @@ public:
         // Root can give the nodes the usual group; anyone else uses their
         // own, named "dialout" here all the same.
         m_dialout = ::geteuid() == 0 ? 20 : ::getegid();
-        for (const char* name : {"ttyUSB0", "ttyACM0"}) {
-            Write(Path("dev") / name, "");
-            if (::geteuid() == 0) {
-                [[maybe_unused]] const int given =
-                    ::chown(Path(std::string("dev/") + name).c_str(), 0, m_dialout);
-            }
-            SetMode(name, 0660);
+        for (const char* name : {"ttyUSB0", "ttyACM0"}) AddNode(name);
+        for (const char* name : {"ttyS0", "ttyS8", "ttyS9", "ttyS31"}) {
+            Write(classTty / name / "type", "0\n");
+            AddNode(name);
         }
         SetGroupMembers("");
         Write(Path("etc/passwd"),
@@ -83,12 +82,36 @@ public:
         Write(Path("etc/group"), "root:x:0:\ndialout:x:" + std::to_string(m_dialout) + ":" +
                                      members + "\nalice:x:" + std::to_string(kAlice) + ":\n");
     }
-    // A process with its program name and, optionally, an open node.
-    void AddProcess(int pid, const std::string& program, const std::string& openNode = {}) const {
+    // A process with its program name, its parent and, optionally, an open
+    // node as its descriptor 3.
+    void AddProcess(int pid, const std::string& program, const std::string& openNode = {},
+                    int parent = 1) const {
         const std::filesystem::path process = Path("proc/" + std::to_string(pid));
         std::filesystem::create_directories(process / "fd");
         Write(process / "comm", program + "\n");
+        Write(process / "status",
+              "Name:\t" + program + "\nPPid:\t" + std::to_string(parent) + "\n");
         if (!openNode.empty()) std::filesystem::create_symlink(openNode, process / "fd" / "3");
+    }
+    // Gives the process the master of pseudo-terminal index as descriptor 4.
+    void AddPtyMaster(int pid, int index) const {
+        const std::filesystem::path process = Path("proc/" + std::to_string(pid));
+        std::filesystem::create_symlink("/dev/ptmx", process / "fd" / "4");
+        Write(process / "fdinfo" / "4",
+              "pos:\t0\nflags:\t02\ntty-index:\t" + std::to_string(index) + "\n");
+    }
+    // A pseudo-terminal's node, /dev/pts/index.
+    std::string AddPty(int index) const {
+        AddNode("pts/" + std::to_string(index));
+        return "/dev/pts/" + std::to_string(index);
+    }
+    // A node under /dev of the group "dialout", mode 0660.
+    void AddNode(const std::string& name) const {
+        Write(Path("dev/" + name), "");
+        if (::geteuid() == 0) {
+            [[maybe_unused]] const int given = ::chown(Path("dev/" + name).c_str(), 0, m_dialout);
+        }
+        SetMode(name, 0660);
     }
     void RemovePorts() const {
         std::filesystem::remove_all(Path("sys/class/tty"));

@@ -1,8 +1,10 @@
 #pragma once
 // Another program holding a port: a child process that opens the node, locks
-// it if asked, and waits until the holder is destroyed. Its program name is
-// this test program's, its process id the child's.
+// it if asked, or reads away whatever comes, and waits until the holder is
+// destroyed. Its program name is this test program's, its process id the
+// child's.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -14,17 +16,29 @@
 
 class PortHolder {
 public:
-    enum class ELock { ENone, EExclusive };
+    enum class ELock { ENone, EExclusive, EReadAway };
 
     PortHolder(const std::string& node, ELock lock) {
         int ready[2];
         if (::pipe(ready) != 0) return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            // Only async-signal-safe calls from here on.
+            // Only async-signal-safe calls from here on. Nothing of this
+            // program's is kept, as another program would have none of it
+            // (a pseudo-terminal's master would make it the line's far side).
+            if (ready[1] > 3) ::close_range(3, static_cast<unsigned>(ready[1]) - 1, 0);
+            ::close_range(static_cast<unsigned>(ready[1]) + 1, ~0U, 0);
             const int fd = ::open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            char ok = fd >= 0 && (lock == ELock::ENone || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+            char ok = fd >= 0 && (lock != ELock::EExclusive || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
             (void)!::write(ready[1], &ok, 1);
+            if (lock == ELock::EReadAway && ok) {
+                ::fcntl(fd, F_SETFL, O_RDWR);
+                char bytes[256];
+                for (;;) {
+                    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+                    if (n <= 0 && !(n < 0 && errno == EINTR)) break;
+                }
+            }
             for (;;) ::pause();
         }
         ::close(ready[1]);

@@ -208,7 +208,8 @@ TEST_F(SerialSettingTest, PortListKeepsTheComNamesFirstThenFoundPortsThenSimulat
     EXPECT_EQ(ports[31], (std::pair<CString, CString>{u"\\\\.\\COM32", u"COM32"}));
     EXPECT_EQ(ports[ports.size() - 5].first, kMissingPort);
     EXPECT_EQ(ports.back(),
-              (std::pair<CString, CString>{CSerialOptionLists::kSimulatorPath, u"Simulator"}));
+              (std::pair<CString, CString>{CString::FromUtf8(std::string(port_names::kSimulator)),
+                                           u"Simulator"}));
 }
 
 TEST_F(SerialSettingTest, OpenThenCloseThenDefaultsAgain) {
@@ -342,7 +343,9 @@ TEST_F(SerialSettingTest, ComTenReachesTtyS9AsOnTheCommandLine) {
     EXPECT_NE(m_boxes.Texts()[0].find("/dev/ttyS9"), std::string::npos) << m_boxes.Texts()[0];
 }
 
-TEST_F(SerialSettingTest, APortAnotherProgramHoldsOpenOpensWithAWarningNamingIt) {
+// Who else holds the port is looked for only once a device does not answer
+// (the exchange tests show that box); the open itself warns of nobody.
+TEST_F(SerialSettingTest, APortAnotherProgramHoldsOpenOpensQuietlyAndTheHolderIsKnownWhenAsked) {
     const std::string held = SparePtyPath();
     PortHolder holder(held, PortHolder::ELock::ENone);
     ASSERT_TRUE(holder.Holding());
@@ -351,11 +354,10 @@ TEST_F(SerialSettingTest, APortAnotherProgramHoldsOpenOpensWithAWarningNamingIt)
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
     EXPECT_TRUE(m_dlg.m_pSerial->IsOpen());
-    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{
-                                   "The port " + held + " is open in " + PortHolder::ProgramName() +
-                                       " (process " + std::to_string(holder.Pid()) +
-                                       ") as well, which may take the device's replies.",
-                                   "Open success!"}));
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"Open success!"}));
+    EXPECT_EQ(m_dlg.m_dlgSerialSetting.RivalsWarning(),
+              "The port " + held + " is open in " + PortHolder::ProgramName() + " (process " +
+                  std::to_string(holder.Pid()) + ") as well, which may take the device's replies.");
 }
 
 TEST(AccessDenied, NamesTheDeviceAndTheGroup) {
