@@ -42,6 +42,13 @@ CString NoAnswerText(const SNotice& notice) {
                              ". Check the port and the line settings under Option.");
 }
 
+CString BrokenReplyText(const SNotice& notice) {
+    return CString::FromUtf8("The reply of the device on " + notice.port + " stopped after " +
+                             std::to_string(notice.replyBytes) +
+                             " bytes without its end, so it is not the device's settings. The "
+                             "screen keeps what it showed; try DownLoad again.");
+}
+
 }  // namespace
 
 std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
@@ -199,6 +206,9 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:
             AfxMessageBox(NoAnswerText(notice));
+            break;
+        case SNotice::EReplyBroken:
+            AfxMessageBox(BrokenReplyText(notice));
             break;
     }
 }
