@@ -38,6 +38,7 @@
 #include "PelionSimulator.h"
 #include "PortHolder.h"
 #include "Profile.h"
+#include "Pty.h"
 #include "ReferenceRecord.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
@@ -524,11 +525,10 @@ TEST_F(CliDeviceTest, AShortOrFailedBackupReadStopsTheUploadBeforeItsFirstFrame)
 // A stop or a failed download leaves the files the user had byte for byte
 // and makes no new ones; the trace is written all the same.
 TEST_F(CliDeviceTest, AStopOrAFailedDownloadLeavesTheUsersFilesAsTheyWere) {
-    const int peer = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(peer, 0);
-    ASSERT_EQ(::grantpt(peer), 0);
-    ASSERT_EQ(::unlockpt(peer), 0);
-    const std::string stalling = ::ptsname(peer);
+    const Pty line;
+    ASSERT_FALSE(line.Path().empty());
+    const int peer = line.Master();
+    const std::string& stalling = line.Path();
     // Answers every download with half a reply, then nothing.
     std::atomic<bool> done{false};
     std::atomic<int> answered{0};
@@ -600,7 +600,6 @@ TEST_F(CliDeviceTest, AStopOrAFailedDownloadLeavesTheUsersFilesAsTheyWere) {
     }
     done = true;
     device.join();
-    ::close(peer);
 }
 
 TEST_F(CliDeviceTest, VerifyNamesTheFieldsTheDeviceChanged) {

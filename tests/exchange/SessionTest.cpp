@@ -131,7 +131,7 @@ std::vector<std::vector<std::string>> Splits(const std::string& stream) {
 }
 
 struct StreamRow {
-    const char* what;
+    std::string what;
     bool askFirst;  // DownLoad clicked before the stream comes
     std::string stream;
     Events expected;
@@ -150,6 +150,14 @@ std::vector<StreamRow> StreamRows() {
     const Events shortDownload = {
         "busy", "range 1783", "busy", "Complete receiver", "record 55501234 5550001 0 arrived 300",
         "free"};
+    // A reply without any END is no dump: a notice with the bytes that came,
+    // and no record.
+    const auto broken = [](const std::string& what, const std::string& settings) {
+        return StreamRow{"a reply without END after " + what, true, "#GPRS2#" + settings,
+                         Events{"busy", "range 1783", "busy",
+                                "no end COM3 " + std::to_string(7 + settings.size()), "free"},
+                         true};
+    };
     return {
         {"a reply", true, Reply(image), download},
         {"noise, a broken marker, END and zero bytes before the reply", true, noise + Reply(image),
@@ -161,33 +169,11 @@ std::vector<StreamRow> StreamRows() {
          "#GPRS2#" + image.substr(0, 300) + "END" + std::string(40, 'x'), shortDownload, true},
         {"a short reply with END among its bytes", true,
          "#GPRS2#" + WithEnd(image.substr(0, 300), 100) + "END", shortDownload, true},
-        // A reply without any END is no dump: a notice with the bytes that
-        // came, and no record.
-        {"a reply without END after 300 bytes",
-         true,
-         "#GPRS2#" + image.substr(0, 300),
-         {"busy", "range 1783", "busy", "no end COM3 307", "free"},
-         true},
-        {"a reply without END after nothing",
-         true,
-         "#GPRS2#",
-         {"busy", "range 1783", "busy", "no end COM3 7", "free"},
-         true},
-        {"a reply without END after one byte",
-         true,
-         "#GPRS2#" + image.substr(0, 1),
-         {"busy", "range 1783", "busy", "no end COM3 8", "free"},
-         true},
-        {"a reply without END after 1815 bytes",
-         true,
-         "#GPRS2#" + image.substr(0, 1815),
-         {"busy", "range 1783", "busy", "no end COM3 1822", "free"},
-         true},
-        {"a reply without END after every settings byte and two more",
-         true,
-         "#GPRS2#" + image + "EN",
-         {"busy", "range 1783", "busy", "no end COM3 1825", "free"},
-         true},
+        broken("300 bytes", image.substr(0, 300)),
+        broken("nothing", ""),
+        broken("one byte", image.substr(0, 1)),
+        broken("1815 bytes", image.substr(0, 1815)),
+        broken("every settings byte and two more", image + "EN"),
         {"silence before the marker ends nothing", true, noise, {"busy", "range 1783"}, true},
         {"a dump the device sends unasked",
          false,
