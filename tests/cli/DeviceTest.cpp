@@ -329,6 +329,10 @@ TEST_F(CliDeviceTest, UploadAndDownloadKeepBackupsToRestoreFrom) {
     EXPECT_EQ(profile::ReadFile(first.paths[1]), down.out);
     EXPECT_EQ(profile::ReadFile(first.paths[0]), "#GPRS2#" + ReferenceDevice().Dump() + "END");
     EXPECT_EQ(ModeOf(first.paths[1]), 0600);
+    // The data folders it made are private too.
+    for (const std::string& made : {folder, Path("data") + "/Torvane", Path("data")}) {
+        EXPECT_EQ(ModeOf(made), 0700) << made;
+    }
 
     // Before it writes, the upload reads and keeps what the device held,
     // then keeps what it sends.

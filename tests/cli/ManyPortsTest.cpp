@@ -24,6 +24,7 @@
 #include "Cli.h"
 #include "DeviceImages.h"
 #include "DeviceMemory.h"
+#include "FileMode.h"
 #include "Occurrences.h"
 #include "PelionSimulator.h"
 #include "Profile.h"
@@ -123,11 +124,20 @@ TEST_F(ManyPortsTest, EveryPortGetsTheProfileAndOneItsOwnAdministrator) {
 
     // download: a profile per port, named after it, in the folder -o gives.
     const std::string folder = m_scratch / "profiles";
-    const Result down = Run({"download", "-o", folder, "--trace", m_scratch / "traces"});
+    Result down;
+    {
+        const ScopedUmask scoped(0);
+        down = Run({"download", "-o", folder + "/site", "--trace", m_scratch / "traces"});
+    }
     ASSERT_EQ(down.code, 0) << down.err;
+    // The folders it made are private, whatever the umask.
+    for (const std::string& made : {folder, folder + "/site", m_scratch / "traces"}) {
+        EXPECT_EQ(ModeOf(made), 0700) << made;
+    }
     for (int i = 0; i < kDevices; ++i) {
         const std::string name = FileName(Port(i));
-        const CPelionMode got = profile::Parse(profile::ReadFile(folder + "/" + name + ".json"));
+        const CPelionMode got =
+            profile::Parse(profile::ReadFile(folder + "/site/" + name + ".json"));
         EXPECT_EQ(got.m_admin.ToUtf8(), i == 1 ? "5559876543" : "55501234");
         EXPECT_TRUE(fs::file_size(m_scratch / ("traces/" + name + ".trace")) > 0);
     }
