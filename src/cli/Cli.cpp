@@ -931,8 +931,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                    "they take, and send nothing (with --changes-only it downloads first)")
         ->excludes(verifyOption);
     upload->add_flag("--no-backup", noBackup,
-                     "Do not read and keep what the device holds before writing, nor the profile "
-                     "sent");
+                     "Keep no backup of what the device holds nor of the profile sent, and read "
+                     "nothing first unless the profile leaves a setting out");
     upload->add_option("--set-admin", adminNumbers,
                        "PORT=NUMBER: this port's device gets its own administrator number "
                        "(repeatable)");
