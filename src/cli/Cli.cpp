@@ -487,6 +487,7 @@ int Upload(CDeviceLink& link, CBackups& backups, const profile::Parsed& wanted,
         CPelionMode record = wanted.record;
         record.EncodeFrames();
         PrintDryRun(nullptr, record.m_frames, record.m_frames.size(), options.baudRate, out);
+        link.MarkNothingSent();
         return kExitOk;
     }
     if (const int code = link.Open(); code != kExitOk) return NothingSent(link, err, "", code);
@@ -512,10 +513,12 @@ int Upload(CDeviceLink& link, CBackups& backups, const profile::Parsed& wanted,
     if (options.dryRun) {
         const profile::Comparison comparison = profile::CompareUpload(before.settings, record);
         PrintDryRun(&comparison, sending, frames.size(), options.baudRate, out);
+        link.MarkNothingSent();
         return kExitOk;
     }
     if (sending.empty()) {
         out << "nothing to send: the device already holds the profile\n";
+        link.MarkNothingSent();
     } else {
         backups.Keep(link, "upload", profile::Write(record), nullptr);
         if (const int code = link.Upload(sending); code != kExitOk) {

@@ -75,7 +75,7 @@ public:
     // How the last failed exchange ended, in a few words for a report
     // ("refused at frame 5 of 69"); empty when none failed.
     const std::string& Failure() const { return m_failure; }
-    // The command left the device as it was, and has said so.
+    // The command wrote nothing to the device, and has said so.
     void MarkNothingSent() { m_nothingSent = true; }
     bool NothingSent() const { return m_nothingSent; }
     // Whether the last upload put no byte on the line.

@@ -170,6 +170,13 @@ TEST_F(ManyPortsTest, AGuestListGoesToEveryPortAndEachKeepsItsOtherSettings) {
         if (i == 2) expected.m_admin = u"5559876500";
         EXPECT_EQ(Device(i).Memory().Dump(), AfterUpload(expected).Dump());
     }
+    // A dry run writes nothing, and the report says so for each port.
+    const Result dry = Run({"upload", guests, "--dry-run", "--json"});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    for (const auto& [port, row] : Rows(dry.out)) {
+        EXPECT_EQ(row.at("result"), "done, nothing was sent") << port;
+        EXPECT_TRUE(row.at("nothingSent").get<bool>()) << port;
+    }
     // The same profile in full uploads: each device holds it already.
     const Result again = Run({"upload", guests, "--set-admin", Port(0) + "=5559876543",
                               "--set-admin", Port(2) + "=5559876500", "--verify"});
