@@ -49,6 +49,13 @@ CString NoAnswerText(const SNotice& notice, const std::string& rivals) {
                       rivals);
 }
 
+CString BrokenReplyText(const SNotice& notice) {
+    return CString::FromUtf8("The reply of the device on " + notice.port + " stopped after " +
+                             std::to_string(notice.replyBytes) +
+                             " bytes without its end, so it is not the device's settings. The "
+                             "screen keeps what it showed; try DownLoad again.");
+}
+
 }  // namespace
 
 const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
@@ -216,6 +223,9 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:
             AfxMessageBox(NoAnswerText(notice, m_dlgSerialSetting.RivalsWarning()));
+            break;
+        case SNotice::EReplyBroken:
+            AfxMessageBox(BrokenReplyText(notice));
             break;
     }
 }

@@ -121,14 +121,14 @@ void CPelionDlg::OnOpenSettingsFile() {
     if (!WindowMenuAllows(IDM_OPEN_SETTINGS)) return;
     const CString path = AskFileName(false, u"Open Settings File", {}, kSettingsFilter, {});
     if (path.IsEmpty()) return;
-    CPelionMode record;
+    profile::Parsed parsed;
     try {
-        record = profile::Parse(profile::ReadFile(path.ToUtf8()));
+        parsed = profile::ParseGiven(profile::ReadFile(path.ToUtf8()));
     } catch (const profile::Error& error) {
         AfxMessageBox(Utf8(FileName(path) + " was not opened: " + error.what() + "."));
         return;
     }
-    const std::vector<profile::Problem> problems = profile::Check(record);
+    const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (!problems.empty()) {
         std::string text = FileName(path) + " was not opened; the screen would refuse:";
         for (const profile::Problem& problem : problems) {
@@ -137,8 +137,16 @@ void CPelionDlg::OnOpenSettingsFile() {
         AfxMessageBox(Utf8(text));
         return;
     }
-    m_mode = record;
+    // A setting the file leaves out keeps what the screen shows.
+    m_mode = profile::Fill(parsed, ScreenRecord());
     RecordToScreen();
+    if (const std::size_t missing = parsed.record.m_dumpMissing; missing > 0) {
+        AfxMessageBox(Utf8(FileName(path) + " was made from a short dump: only " +
+                           std::to_string(DumpLayout::kSize - missing) + " of the " +
+                           std::to_string(DumpLayout::kSize) +
+                           " settings bytes came, and the fields they did not reach show empty, "
+                           "OFF or 0. Check every field before UpLoad."));
+    }
 }
 
 void CPelionDlg::OnSaveSettingsFile() {

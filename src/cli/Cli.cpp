@@ -12,10 +12,12 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string_view>
 #include <thread>
 
+#include "AtomicFile.h"
 #include "Backups.h"
 #include "Comparison.h"
 #include "DeviceKnowledge.h"
@@ -72,13 +74,31 @@ std::string ReadInput(const std::string& path, std::istream& input) {
     return bytes;
 }
 
-CPelionMode ReadProfile(const std::string& path, std::istream& input) {
+profile::Parsed ReadProfile(const std::string& path, std::istream& input) {
     const std::string text = ReadInput(path, input);
     try {
-        return profile::Parse(text);
+        return profile::ParseGiven(text);
     } catch (const profile::Error& e) {
         throw InputError{path, e.what()};
     }
+}
+
+// A profile made from a short dump holds zero bytes where the device's
+// memory did not come: sent as it stands, it would erase what it never read.
+void RefuseShortProfile(const std::string& path, const CPelionMode& record, std::string_view then) {
+    if (record.m_dumpMissing == 0) return;
+    throw InputError{path, "made from a short dump: only " +
+                               std::to_string(DumpLayout::kSize - record.m_dumpMissing) +
+                               " of the " + std::to_string(DumpLayout::kSize) +
+                               " settings bytes came" + std::string(then) +
+                               "; download again, or remove \"" + profile::kShortDumpKey +
+                               "\" after checking every field by hand"};
+}
+
+std::string KeyList(const std::vector<std::string>& keys) {
+    std::string text;
+    for (const std::string& key : keys) text += (text.empty() ? "" : ", ") + key;
+    return text;
 }
 
 void WriteOutput(const std::string& path, std::string_view bytes, std::ostream& out) {
@@ -104,7 +124,13 @@ std::string ProblemsText(const std::vector<profile::Problem>& problems) {
 }
 
 int Frames(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
-    CPelionMode mode = ReadProfile(path, in);
+    const profile::Parsed parsed = ReadProfile(path, in);
+    RefuseShortProfile(path, parsed.record, "");
+    // Frames write every setting: one left out would be written empty.
+    if (const std::vector<std::string> missing = parsed.Missing(); !missing.empty()) {
+        throw InputError{path, "leaves out " + KeyList(missing) + "; frames needs every setting"};
+    }
+    CPelionMode mode = parsed.record;
     // The frames are printed all the same: they are what was asked for.
     if (const auto problems = profile::Check(mode); !problems.empty()) {
         err << kProgram << ": " << OneLine(path)
@@ -132,6 +158,11 @@ CReplyDump ReadSavedReply(const std::string& path, const std::string& bytes) {
     if (!ReadReply(bytes, dump)) {
         throw InputError{
             path, "no \"" + std::string(protocol::kDownload) + "\" marker: not a settings reply"};
+    }
+    if (dump.Broken()) {
+        throw InputError{path, "the reply stops after " +
+                                   std::to_string(protocol::kDownload.size() + dump.Taken()) +
+                                   " bytes without its end: not a settings dump"};
     }
     return dump;
 }
@@ -391,18 +422,20 @@ int Download(CDeviceLink& link, CBackups& backups, const std::string& output,
     Downloaded got;
     std::string reply;
     const int code = KeptDownload(link, backups, got, &reply);
-    // What came is kept even when the reply was cut short.
-    if (!rawPath.empty() && !reply.empty()) WriteOutput(rawPath, reply, out);
+    // A failed or stopped download leaves the user's files as they were.
     if (code != kExitOk) return code;
+    if (!rawPath.empty()) WriteOutput(rawPath, reply, out);
     const std::string text = profile::Write(got.record);
     WriteOutput(output.empty() ? "-" : output, text, out);
     if (got.missing > 0) return ShortDumpWarning(err, link.PortName(), got.missing);
     return kExitOk;
 }
 
-// Refuses, before anything is sent, what the window's fields would refuse.
-void CheckForUpload(const std::string& path, const CPelionMode& record) {
-    const std::vector<profile::Problem> problems = profile::Check(record);
+// Refuses, before anything is sent, a profile made from a short dump and
+// what the window's fields would refuse.
+void CheckForUpload(const std::string& path, const profile::Parsed& parsed) {
+    RefuseShortProfile(path, parsed.record, ", nothing was sent");
+    const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (problems.empty()) return;
     throw InputError{
         path, "the window would refuse these values, nothing was sent: " + ProblemsText(problems)};
@@ -431,40 +464,62 @@ void PrintDryRun(const profile::Comparison* comparison, const std::vector<std::s
     out << text;
 }
 
-// record has passed CheckForUpload.
-int Upload(CDeviceLink& link, CBackups& backups, CPelionMode record, const UploadOptions& options,
-           std::ostream& out, std::ostream& err) {
-    record.EncodeFrames();
-    const std::vector<std::string>& frames = record.m_frames;
-    // A dry run without changes only needs nothing from the device.
-    if (options.dryRun && !options.changesOnly) {
-        PrintDryRun(nullptr, frames, frames.size(), options.baudRate, out);
+// Says that the device was left as it was; returns code.
+int NothingSent(CDeviceLink& link, std::ostream& err, const std::string& why, int code) {
+    err << kProgram << ": " << OneLine(link.PortName()) << ": " << why << (why.empty() ? "" : "; ")
+        << "nothing was sent\n";
+    link.MarkNothingSent();
+    return code;
+}
+
+// wanted has passed CheckForUpload.
+int Upload(CDeviceLink& link, CBackups& backups, const profile::Parsed& wanted,
+           const UploadOptions& options, std::ostream& out, std::ostream& err) {
+    // A setting the profile leaves out keeps the device's own value.
+    const bool partial = !wanted.Missing().empty();
+    // A dry run of a whole profile without changes only needs nothing from
+    // the device.
+    if (options.dryRun && !options.changesOnly && !partial) {
+        CPelionMode record = wanted.record;
+        record.EncodeFrames();
+        PrintDryRun(nullptr, record.m_frames, record.m_frames.size(), options.baudRate, out);
+        link.MarkNothingSent();
         return kExitOk;
     }
-    if (const int code = link.Open(); code != kExitOk) return code;
+    if (const int code = link.Open(); code != kExitOk) return NothingSent(link, err, "", code);
 
-    // What the device held is read before anything is written: the base of
-    // a changes-only upload, and the backup to restore from.
+    // What the device holds is read before anything is written: the base of
+    // a changes-only upload and of the settings a profile leaves out, and the
+    // backup to restore from. Without all of it nothing is written.
     CDeviceKnowledge knowledge;
     Downloaded before;
-    if (options.changesOnly || backups.Enabled()) {
+    if (options.changesOnly || backups.Enabled() || partial) {
         if (const int code = KeptDownload(link, backups, before, nullptr); code != kExitOk)
-            return code;
-        if (options.changesOnly && before.missing > 0)
-            return ShortDumpWarning(err, link.PortName(), before.missing);
+            return NothingSent(link, err, "the device could not be read first", code);
+        if (before.missing > 0) {
+            ShortDumpWarning(err, link.PortName(), before.missing);
+            return NothingSent(link, err, "the device's settings came back short", kExitShortDump);
+        }
         if (options.changesOnly) knowledge.Downloaded(before.settings, DumpLayout::kSize);
     }
+    CPelionMode record = partial ? profile::Fill(wanted, before.record) : wanted.record;
+    record.EncodeFrames();
+    const std::vector<std::string>& frames = record.m_frames;
     const std::vector<std::string> sending = knowledge.ChangedFrames(frames);
     if (options.dryRun) {
         const profile::Comparison comparison = profile::CompareUpload(before.settings, record);
         PrintDryRun(&comparison, sending, frames.size(), options.baudRate, out);
+        link.MarkNothingSent();
         return kExitOk;
     }
     if (sending.empty()) {
         out << "nothing to send: the device already holds the profile\n";
+        link.MarkNothingSent();
     } else {
         backups.Keep(link, "upload", profile::Write(record), nullptr);
-        if (const int code = link.Upload(sending); code != kExitOk) return code;
+        if (const int code = link.Upload(sending); code != kExitOk) {
+            return link.UploadWroteNothing() ? NothingSent(link, err, "", code) : code;
+        }
         out << "sent " << sending.size() << " of " << frames.size() << " frames\n";
     }
     if (!options.verify) return kExitOk;
@@ -474,12 +529,12 @@ int Upload(CDeviceLink& link, CBackups& backups, CPelionMode record, const Uploa
     return Compare(after, record, out);
 }
 
-int Verify(CDeviceLink& link, const CPelionMode& record, std::ostream& out, std::ostream& err) {
+int Verify(CDeviceLink& link, const profile::Parsed& wanted, std::ostream& out, std::ostream& err) {
     if (const int code = link.Open(); code != kExitOk) return code;
     Downloaded device;
     if (const int code = DownloadFrom(link, device); code != kExitOk) return code;
     if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
-    return Compare(device, record, out);
+    return Compare(device, profile::Fill(wanted, device.record), out);
 }
 
 int Learn(CDeviceLink& link, std::ostream& out) {
@@ -495,6 +550,8 @@ int Learn(CDeviceLink& link, std::ostream& out) {
 // line (a download's --raw file, a backup's .bin).
 struct Side {
     CPelionMode record;
+    // A profile's keys; empty for a reply, which gives every setting.
+    std::optional<profile::Parsed> profile;
     std::string settings;  // DumpLayout::kSize bytes
     std::size_t missing = 0;
 };
@@ -505,10 +562,11 @@ Side ReadSide(const std::string& path, std::istream& in) {
     const std::size_t start = bytes.find_first_not_of(" \t\r\n");
     if (start != std::string::npos && bytes[start] == '{') {
         try {
-            side.record = profile::Parse(bytes);
+            side.profile = profile::ParseGiven(bytes);
         } catch (const profile::Error& e) {
             throw InputError{path, e.what()};
         }
+        side.record = side.profile->record;
         side.settings = profile::SettingsOf(side.record);
         return side;
     }
@@ -551,7 +609,10 @@ int Diff(const std::string& first, const std::string& second, bool json, std::is
     }
     const Side device = ReadSide(first, in);
     const Side wanted = ReadSide(second, in);
-    const profile::Comparison comparison = profile::CompareUpload(device.settings, wanted.record);
+    // What B leaves out, an upload takes from the device.
+    const CPelionMode written =
+        wanted.profile ? profile::Fill(*wanted.profile, device.record) : wanted.record;
+    const profile::Comparison comparison = profile::CompareUpload(device.settings, written);
     if (json) {
         out << ComparisonJson(comparison);
     } else if (comparison.Same()) {
@@ -661,14 +722,15 @@ std::map<std::string, std::string> AdminNumbers(const std::vector<std::string>& 
 
 // The profile a port is sent: its own administrator number, if it has one,
 // refused as the window would refuse it.
-CPelionMode RecordFor(const CPelionMode& record, const std::string& port,
-                      const std::map<std::string, std::string>& admins) {
+profile::Parsed RecordFor(const profile::Parsed& wanted, const std::string& port,
+                          const std::map<std::string, std::string>& admins) {
     const auto own = admins.find(PortIdentity(port));
-    if (own == admins.end()) return record;
-    CPelionMode mode = record;
-    mode.m_admin = CString::FromUtf8(own->second);
-    CheckForUpload("--set-admin " + port + "=" + own->second, mode);
-    return mode;
+    if (own == admins.end()) return wanted;
+    profile::Parsed mine = wanted;
+    mine.record.m_admin = CString::FromUtf8(own->second);
+    if (!mine.Gives("admin")) mine.given.emplace_back("admin");
+    CheckForUpload("--set-admin " + port + "=" + own->second, mine);
+    return mine;
 }
 
 // With several ports an output names a folder, made when missing, and each
@@ -677,11 +739,11 @@ std::string PortsFolder(const std::string& path, const std::string& option) {
     namespace fs = std::filesystem;
     if (path.empty() || path == "-")
         throw UsageError{"with several ports, " + option + " names a folder"};
-    std::error_code error;
-    fs::create_directories(path, error);
-    if (error || !fs::is_directory(path))
+    const int error = files::MakePrivateFolder(path);
+    if (error != 0 || !fs::is_directory(path))
         throw InputError{path, "not a folder that can be made: " +
-                                   (error ? error.message() : "a file") + "; nothing was sent"};
+                                   (error != 0 ? std::string(std::strerror(error)) : "a file") +
+                                   "; nothing was sent"};
     if (::access(path.c_str(), W_OK | X_OK) != 0) {
         throw InputError{path, std::string("cannot write into the folder: ") +
                                    std::strerror(errno) + "; nothing was sent"};
@@ -755,25 +817,31 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         "setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value,\n"
         "group2Hour, group2Minute, group2Second, group2Value (strings), ssm and relayMsg\n"
         "(true or false) and guests (up to 250 strings, slot 0 first, \"\" a free slot);\n"
-        "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A missing key keeps\n"
-        "the empty default.\n"
+        "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A key left out keeps\n"
+        "the device's own value: upload reads the device first. frames needs every key.\n"
+        "A profile made from a short dump holds \"shortDump\": the settings bytes that came;\n"
+        "upload and frames refuse it until that key is removed by hand.\n"
         "\n"
         "The reply to a download must begin within --timeout (10 s) and may not pause\n"
         "for more than 2 s, or three of the device's 32-byte chunks at a slow rate; a\n"
-        "reply that pauses longer ends there, short. Learning waits --timeout (60 s) for\n"
-        "its answer. Progress goes to stderr while it is a terminal; results to stdout.\n"
+        "reply that pauses longer ends there, short at its last END; without any END it\n"
+        "is no dump and nothing is written. Learning waits --timeout (60 s) for its\n"
+        "answer. Progress goes to stderr while it is a terminal; results to stdout.\n"
         "\n"
         "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
-        "\"--raw -\" write to standard output.\n"
+        "\"--raw -\" write to standard output, not both at once.\n"
         "\n"
         "diff, verify and upload --verify list each setting an upload changes, by the\n"
         "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\").\n"
         "\n"
         "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
-        "missing bytes read as zero bytes); 4 diff or verify found differences; 5 no\n"
-        "answer or a time-out (learn: no result); 6 the device refused a frame (learn:\n"
-        "failed); 7 port error (in use, no permission, missing, hung up); 130 stopped by\n"
-        "Ctrl+C or SIGTERM. doctor: 0 a port can be used (with --port: that one), 1 not.\n"
+        "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"
+        "found differences; 5 no answer, a time-out or a reply without its end (learn:\n"
+        "no result); 6 the device refused a frame (learn: failed); 7 port error (in use,\n"
+        "no permission, missing, hung up); 130 stopped by Ctrl+C or SIGTERM; killed by\n"
+        "SIGPIPE, silently, when the reader of stdout went away. doctor: 0 a port can be\n"
+        "used (with --port: that one), 1 not. On every failure and stop, -o and --raw\n"
+        "files keep what they held; --trace is written.\n"
         "\n"
         "download, upload and verify take --port more than once and run on every port at\n"
         "once; a port that fails does not stop the others. Each port's output lines lead\n"
@@ -863,8 +931,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                    "they take, and send nothing (with --changes-only it downloads first)")
         ->excludes(verifyOption);
     upload->add_flag("--no-backup", noBackup,
-                     "Do not read and keep what the device holds before writing, nor the profile "
-                     "sent");
+                     "Keep no backup of what the device holds nor of the profile sent, and read "
+                     "nothing first unless the profile leaves a setting out");
     upload->add_option("--set-admin", adminNumbers,
                        "PORT=NUMBER: this port's device gets its own administrator number "
                        "(repeatable)");
@@ -921,14 +989,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             }
         }
         // Every profile is read and checked before anything is sent anywhere.
-        CPelionMode record;
-        std::map<std::string, CPelionMode> records;
+        profile::Parsed record;
+        std::map<std::string, profile::Parsed> records;
         if (upload->parsed() || verify->parsed()) {
             record = ReadProfile(profilePath, in);
             if (upload->parsed()) CheckForUpload(profilePath, record);
             const auto admins = AdminNumbers(adminNumbers, options.ports);
             for (const std::string& port : options.ports)
                 records.emplace(port, RecordFor(record, port, admins));
+        }
+        if (download->parsed() && rawPath == "-" && (output.empty() || output == "-")) {
+            throw UsageError{
+                "the profile and --raw - would both go to standard output; give -o "
+                "FILE or --raw FILE"};
         }
         if (options.ports.size() > 1 || reportJson) {
             const bool many = options.ports.size() > 1;
@@ -994,6 +1067,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // write left its reason in errno.
     out.flush();
     if (!out) {
+        const bool gone = errno == EPIPE || (environment.outputGone && environment.outputGone());
+        if (gone) return kExitBrokenPipe;
         err << kProgram << ": cannot write the output"
             << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
         return code == kExitOk ? kExitBadInput : code;

@@ -27,6 +27,9 @@ inline constexpr int kExitRefused = 6;
 inline constexpr int kExitPort = 7;
 // Stopped by Ctrl+C or SIGTERM, as a shell counts an interrupted command.
 inline constexpr int kExitStopped = 130;
+// The reader of the output went away (| head); main ends by SIGPIPE then,
+// as a shell counts it.
+inline constexpr int kExitBrokenPipe = 141;
 
 // A request that every exchange under way stop at its next safe point: a
 // frame being written is finished, nothing more is sent. Safe from any
@@ -69,12 +72,15 @@ struct Environment {
     std::function<doctor::Machine()> machine;
     // Stops the exchanges when requested; null: they run to their end.
     CStopToken* stop = nullptr;
+    // Whether the reader of out has gone away; empty: a failed write said
+    // EPIPE.
+    std::function<bool()> outputGone;
 };
 
 // `args` are the arguments after the program name. On failure one line goes
 // to `err`; results go to `out`. A file name "-" reads the input or writes
-// to `out`. Output that cannot be written (a full disk, a closed pipe) is a
-// failure too.
+// to `out`. Output that cannot be written (a full disk) is a failure too;
+// a reader that went away ends the run quietly with kExitBrokenPipe.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const Environment& environment = {});
 

@@ -188,7 +188,7 @@ bool CDeviceLink::Pump(Clock::time_point deadline, Done done) {
 template <class Done>
 void CDeviceLink::Await(Done done) {
     m_timer.Update(*m_session, Clock::now());
-    while (!done() && !m_lost && !m_timedOut) {
+    while (!done() && !m_lost && !m_timedOut && !m_brokenReply) {
         std::uint32_t events = 0;
         const bool came = m_events.Wait(m_timer.Deadline(), events);
         if (StopRequested()) return;
@@ -206,6 +206,7 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
     m_gotRecord = false;
     m_timedOut = false;
     m_replyStopped = false;
+    m_brokenReply.reset();
     m_frameCount = 0;
     const std::uint64_t before = m_session->BytesReceived();
     if (StopRequested()) return Stopped("before the download");
@@ -228,6 +229,12 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
         m_failure = "no answer";
         return kExitNoAnswer;
     }
+    if (m_brokenReply) {
+        m_err << "torvane-cli: " << m_name << ": the reply stopped after " << *m_brokenReply
+              << " bytes without its end\n";
+        m_failure = "reply without its end";
+        return kExitNoAnswer;
+    }
     if (m_replyStopped) {
         m_err << "torvane-cli: " << m_name << ": the reply stopped for more than "
               << SecondsText(m_timer.Gap()) << " (" << arrived
@@ -242,12 +249,16 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
 
 int CDeviceLink::Upload(const std::vector<std::string>& frames) {
     m_frameCount = static_cast<int>(frames.size());
+    m_uploadWrites = 0;
     if (StopRequested()) return Stopped("before the upload");
     m_session->UploadStarting();
     if (!m_session->UploadFrames(frames)) return Lost();
     const auto start = Clock::now();
     SUploadStepHooks hooks;
-    hooks.write = [&](std::string_view bytes) { return m_line->Write(bytes); };
+    hooks.write = [&](std::string_view bytes) {
+        ++m_uploadWrites;
+        return m_line->Write(bytes);
+    };
     hooks.pause = [&](std::chrono::milliseconds pause) {
         const std::chrono::milliseconds length =
             m_environment.pauseLength ? m_environment.pauseLength(pause) : pause;
@@ -358,6 +369,9 @@ void CDeviceLink::OnNotice(const SNotice& notice) {
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:
             m_timedOut = true;
+            break;
+        case SNotice::EReplyBroken:
+            m_brokenReply = notice.replyBytes;
             break;
         case SNotice::ELearnedOk:
             m_learnResult = "learned";

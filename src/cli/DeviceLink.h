@@ -14,6 +14,7 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ public:
     // How the last failed exchange ended, in a few words for a report
     // ("refused at frame 5 of 69"); empty when none failed.
     const std::string& Failure() const { return m_failure; }
+    // The command wrote nothing to the device, and has said so.
+    void MarkNothingSent() { m_nothingSent = true; }
+    bool NothingSent() const { return m_nothingSent; }
+    // Whether the last upload put no byte on the line.
+    bool UploadWroteNothing() const { return m_uploadWrites == 0; }
     // Progress goes to sink, without the port's name, instead of to err.
     void ShowProgressOn(std::function<void(const std::string&)> sink);
 
@@ -119,6 +125,8 @@ private:
     std::function<void(const std::string&)> m_progressSink;
     int m_stopSubscription = -1;
     std::string m_failure;
+    bool m_nothingSent = false;
+    int m_uploadWrites = 0;
 
     // What the session said during the exchange under way.
     bool m_lost = false;
@@ -127,6 +135,8 @@ private:
     // A reply that fell silent and ended short: the bytes of it that came.
     bool m_replyStopped = false;
     std::uint64_t m_replyBytes = 0;
+    // A reply that fell silent without any "END": how many bytes of it came.
+    std::optional<std::size_t> m_brokenReply;
     CPelionMode m_record;
     std::size_t m_settingsArrived = 0;
     bool m_learnDone = false;

@@ -91,12 +91,14 @@ void RunOne(PortRun& run, const PortCommand& command, const Environment& environ
         }
         run.code = command(link, out, err);
         failure = link.Failure();
+        run.nothingSent = link.NothingSent();
     } catch (const std::exception& e) {
         err << "torvane-cli: " << run.line.port << ": " << e.what() << "\n";
         run.code = kExitBadInput;
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.result = ResultWords(run.code, failure);
+    if (run.nothingSent) run.result += ", nothing was sent";
     run.out = out.str();
     run.err = err.str();
     if (board) board->Set(index, run.result, true);
@@ -145,11 +147,13 @@ int Report(const std::vector<PortRun>& runs, bool json, std::ostream& out, std::
         using Json = nlohmann::ordered_json;
         Json ports = Json::array();
         for (const PortRun& run : runs) {
-            ports.push_back({{"port", run.line.port},
-                             {"result", run.result},
-                             {"code", run.code},
-                             {"seconds", std::round(run.seconds * 10) / 10},
-                             {"output", Lines(run.out)}});
+            Json port{{"port", run.line.port},
+                      {"result", run.result},
+                      {"code", run.code},
+                      {"seconds", std::round(run.seconds * 10) / 10},
+                      {"output", Lines(run.out)}};
+            if (run.nothingSent) port["nothingSent"] = true;
+            ports.push_back(std::move(port));
         }
         const Json whole{{"code", code}, {"ports", std::move(ports)}};
         out << whole.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";

@@ -23,6 +23,8 @@ struct PortRun {
     int code = kExitOk;
     // How it ended, in a few words: "done", "refused at frame 5 of 69", ...
     std::string result;
+    // The command wrote nothing to the device.
+    bool nothingSent = false;
     // What the command printed for this port, results and messages.
     std::string out;
     std::string err;

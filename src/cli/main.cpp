@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,11 +44,17 @@ void RelaySignals(cli::CStopToken& stop) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe is an output error to report, not a silent death.
+    // No death by a closed pipe in the middle of an exchange: Run finishes
+    // what it sends and then ends as a filter does.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     cli::Environment environment;
     environment.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    // A pipe whose reader has gone polls as an error.
+    environment.outputGone = [] {
+        pollfd output{STDOUT_FILENO, POLLOUT, 0};
+        return ::poll(&output, 1, 0) == 1 && (output.revents & POLLERR) != 0;
+    };
     cli::CStopToken stop;
     std::thread relay;
     if (::pipe2(g_signalPipe, O_CLOEXEC) == 0) {
@@ -66,6 +73,10 @@ int main(int argc, char** argv) {
         const char end = 0;
         [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &end, 1);
         relay.join();
+    }
+    if (code == cli::kExitBrokenPipe) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
     }
     return code;
 }

@@ -16,8 +16,9 @@
 // The reply is whole at the first "END" that follows its DumpLayout::kSize
 // settings bytes; an "END" among the settings bytes is data. A reply that
 // stops before that is short: once nothing more comes (the line fell silent,
-// the file ended) it ends at its last "END", or with every byte that came when
-// no "END" did. Where the dump ends never depends on how the bytes were split.
+// the file ended) it ends at its last "END". One that stops without any "END"
+// is broken: no dump at all, since nothing says its bytes are the device's
+// memory. Where the dump ends never depends on how the bytes were split.
 class CReplyDump {
 public:
     // Returns how many of the bytes it used: it stops behind the "END" that
@@ -28,10 +29,13 @@ public:
 
     bool Whole() const { return m_whole; }
     bool Ended() const { return m_whole || m_stopped; }
+    // Stopped without an "END": its bytes must not be read as settings.
+    bool Broken() const { return m_stopped && !m_whole && m_lastEnd == std::string::npos; }
     // Bytes taken behind the marker.
     std::size_t Taken() const { return m_taken; }
     // The settings bytes: all of a whole reply's; of a short one those in
-    // front of its last "END". Until the reply ends, the ones taken so far.
+    // front of its last "END". Until the reply ends, and of a broken one,
+    // the ones taken so far.
     std::string_view Settings() const;
     // The reply as far as it decides anything, from its marker: whole, the
     // marker, the settings and "END"; otherwise the marker and the bytes
@@ -58,5 +62,5 @@ private:
 
 // The reply in a file of bytes as they came off the line: whatever lies in
 // front of the first marker is not the reply, and the file's end stops it.
-// False when the bytes hold no marker.
+// False when the bytes hold no marker. The dump may come out broken.
 bool ReadReply(std::string_view bytes, CReplyDump& dump);

@@ -199,7 +199,24 @@ void CDeviceSession::ReplySilent() {
     // Inside a scan the line is not silent: its bytes are still being read.
     if (m_state != EState::EReceiving || m_draining) return;
     m_reply.Stop();
+    if (m_reply.Broken()) {
+        BreakOffReply();
+        return;
+    }
     CompleteDump({});
+}
+
+void CDeviceSession::BreakOffReply() {
+    SNotice notice;
+    notice.kind = SNotice::EReplyBroken;
+    notice.port = m_port.Name();
+    notice.replyBytes = kDownload.size() + m_reply.Taken();
+    m_state = EState::EIdle;
+    m_dump.clear();
+    m_listener.OnNotice(notice);
+    m_listener.OnProgress(0);
+    // A download the box let start holds the controls itself.
+    if (m_state == EState::EIdle && !m_portLost) m_listener.OnBusy(false);
 }
 
 void CDeviceSession::ReplyOverdue(std::chrono::milliseconds waited) {

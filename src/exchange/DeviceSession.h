@@ -48,6 +48,7 @@ struct SNotice {
         EDisconnected,   // the device went away; an upload says how far it got
         ENoReply,        // a download's reply did not begin in time
         ENoLearnAnswer,  // learning got no answer in time
+        EReplyBroken,    // a download's reply fell silent without any "END"
     };
     EKind kind = ECompleteReceiver;
     std::string port;
@@ -56,6 +57,8 @@ struct SNotice {
     int frameCount = 0;
     // ENoReply, ENoLearnAnswer: how long the device was given.
     std::chrono::milliseconds waited{0};
+    // EReplyBroken: the reply's bytes that came, its marker included.
+    std::size_t replyBytes = 0;
 };
 
 // How the last upload ended, as far as the session saw it.
@@ -131,9 +134,10 @@ public:
     void Download();
     void Learn();
     // The owner's word that the line has been silent for the gap time. A
-    // reply under way ends short: at its last "END", or with every byte that
-    // came when none did, and is handed over as a dump that ended. Nothing
-    // happens in any other state.
+    // reply under way ends short at its last "END" and is handed over as a
+    // dump that ended; one without any "END" is no dump: it ends with a
+    // notice, and the owner keeps what it showed. Nothing happens in any
+    // other state.
     void ReplySilent();
 
     // The upload, in three stages: Starting holds the controls; Frames takes
@@ -178,6 +182,7 @@ private:
     void ClearReceive();
     void CompleteLearning();
     void CompleteDump(std::string_view rest);
+    void BreakOffReply();
     void StopUpload();
     void FinishUpload();
     void PortLost();

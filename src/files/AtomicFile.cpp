@@ -112,9 +112,14 @@ int WriteAtomically(const fs::path& path, std::string_view bytes,
 }
 
 int MakePrivateFolder(const fs::path& folder) {
-    std::error_code error;
-    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), error);
-    if (error) return error.value();
+    // Missing parents are made private too; one that exists keeps its mode.
+    if (const fs::path parent = folder.parent_path(); !parent.empty() && parent != folder) {
+        struct stat status {};
+        if (::stat(parent.c_str(), &status) != 0) {
+            if (errno != ENOENT) return Errno();
+            if (const int error = MakePrivateFolder(parent)) return error;
+        }
+    }
     if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
         const int made = Errno();
         struct stat status {};

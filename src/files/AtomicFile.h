@@ -31,9 +31,8 @@ using BeforeRename = std::function<void(const std::filesystem::path& temporary)>
 int WriteAtomically(const std::filesystem::path& path, std::string_view bytes,
                     const BeforeRename& beforeRename = {});
 
-// Makes the folder and any missing parents; the folder itself, when made
-// here, gets kPrivateFolderMode whatever the umask. A folder that exists
-// keeps its mode.
+// Makes the folder and any missing parents; every folder made here gets
+// kPrivateFolderMode whatever the umask. A folder that exists keeps its mode.
 int MakePrivateFolder(const std::filesystem::path& folder);
 
 }  // namespace files

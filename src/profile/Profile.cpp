@@ -84,7 +84,20 @@ const std::vector<Key>& Keys() {
     return keys;
 }
 
-CPelionMode Parse(std::string_view text) {
+bool Parsed::Gives(std::string_view key) const {
+    return std::find(given.begin(), given.end(), key) != given.end();
+}
+
+std::vector<std::string> Parsed::Missing() const {
+    std::vector<std::string> missing;
+    for (const Key& key : Keys()) {
+        if (!Gives(key.name)) missing.emplace_back(key.name);
+    }
+    if (!Gives(kGuestsKey)) missing.emplace_back(kGuestsKey);
+    return missing;
+}
+
+Parsed ParseGiven(std::string_view text) {
     Json json;
     try {
         json = Json::parse(text);
@@ -101,7 +114,8 @@ CPelionMode Parse(std::string_view text) {
     }
     if (!json.is_object()) throw Error("wrong type: the profile must be a JSON object");
 
-    CPelionMode record;
+    Parsed parsed;
+    CPelionMode& record = parsed.record;
     for (const auto& [key, value] : json.items()) {
         if (key == "format") {
             if (!value.is_string() || value.get<std::string>() != kFormat) {
@@ -121,6 +135,15 @@ CPelionMode Parse(std::string_view text) {
             }
             continue;
         }
+        if (key == kShortDumpKey) {
+            if (!value.is_number_integer() || value.get<long long>() < 0 ||
+                value.get<long long>() >= static_cast<long long>(DumpLayout::kSize)) {
+                throw Error("wrong type: " + Quoted(key) + " must be a number of bytes below " +
+                            std::to_string(DumpLayout::kSize) + ", not " + value.dump());
+            }
+            record.m_dumpMissing = DumpLayout::kSize - value.get<std::size_t>();
+            continue;
+        }
         if (key == kGuestsKey) {
             if (!value.is_array()) throw Error("wrong type: \"guests\" must be an array");
             if (value.size() > static_cast<std::size_t>(kMaxGuests)) {
@@ -134,6 +157,7 @@ CPelionMode Parse(std::string_view text) {
                 }
                 record.m_guests[k] = CString::FromUtf8(value[k].get<std::string>());
             }
+            parsed.given.emplace_back(kGuestsKey);
             continue;
         }
         const auto& keys = Keys();
@@ -149,7 +173,26 @@ CPelionMode Parse(std::string_view text) {
                 throw Error("wrong type: " + Quoted(key) + " must be true or false");
             record.*(known->flag) = value.get<bool>();
         }
+        parsed.given.emplace_back(known->name);
     }
+    return parsed;
+}
+
+CPelionMode Parse(std::string_view json) { return ParseGiven(json).record; }
+
+CPelionMode Fill(const Parsed& parsed, const CPelionMode& base) {
+    CPelionMode record = parsed.record;
+    for (const Key& key : Keys()) {
+        if (parsed.Gives(key.name)) continue;
+        if (key.text) {
+            record.*(key.text) = base.*(key.text);
+        } else {
+            record.*(key.flag) = base.*(key.flag);
+        }
+    }
+    if (!parsed.Gives(kGuestsKey)) record.m_guests = base.m_guests;
+    if (!parsed.Missing().empty())
+        record.m_dumpMissing = std::max(record.m_dumpMissing, base.m_dumpMissing);
     return record;
 }
 
@@ -157,6 +200,9 @@ std::string Write(const CPelionMode& record) {
     Json json = Json::object();
     json["format"] = kFormat;
     json["version"] = kVersion;
+    if (record.m_dumpMissing > 0) {
+        json[kShortDumpKey] = DumpLayout::kSize - std::min(record.m_dumpMissing, DumpLayout::kSize);
+    }
     for (const Key& key : Keys()) {
         if (key.text) {
             json[key.name] = (record.*(key.text)).ToUtf8();
@@ -228,6 +274,15 @@ std::vector<Problem> Check(const CPelionMode& record) {
             return at == keys.end() ? keys.size() : static_cast<std::size_t>(at - keys.begin());
         };
         return rank(a.key) < rank(b.key);
+    });
+    return problems;
+}
+
+std::vector<Problem> Check(const Parsed& parsed) {
+    std::vector<Problem> problems = Check(parsed.record);
+    std::erase_if(problems, [&](const Problem& problem) {
+        const bool guest = problem.key.starts_with(std::string(kGuestsKey) + "[");
+        return !parsed.Gives(guest ? std::string(kGuestsKey) : problem.key);
     });
     return problems;
 }

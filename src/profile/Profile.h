@@ -43,9 +43,32 @@ inline constexpr const char* kGuestsKey = "guests";
 // "guests[3]" for slot 3.
 std::string GuestKey(int slot);
 
-// Throws Error. A missing key keeps the record's empty default.
+// Written into a profile made from a short dump, with how many of the
+// DumpLayout::kSize settings bytes came; it is read back into the record's
+// m_dumpMissing. Such a profile is not sent as it stands.
+inline constexpr const char* kShortDumpKey = "shortDump";
+
+// A profile as read: its settings over the record's empty defaults, and
+// which of the setting keys (and "guests") it gives. A key it leaves out
+// changes nothing: its value is taken from elsewhere (Fill).
+struct Parsed {
+    CPelionMode record;
+    std::vector<std::string> given;
+
+    bool Gives(std::string_view key) const;
+    // The keys it leaves out, in the order they are written, "guests" last.
+    std::vector<std::string> Missing() const;
+};
+
+// Throws Error.
+Parsed ParseGiven(std::string_view json);
+// The record alone, the keys left out at their empty defaults.
 CPelionMode Parse(std::string_view json);
-// Every key; trailing free guest slots are left out.
+// parsed's settings, and base's for every key it leaves out. The mark of a
+// short dump is the file's, or base's too when base gives settings.
+CPelionMode Fill(const Parsed& parsed, const CPelionMode& base);
+// Every key; trailing free guest slots are left out; the mark of a short dump
+// when the record has one.
 std::string Write(const CPelionMode& record);
 
 // One value the window's field checks would refuse, or a guest number listed
@@ -57,6 +80,8 @@ struct Problem {
     friend bool operator==(const Problem&, const Problem&) = default;
 };
 std::vector<Problem> Check(const CPelionMode& record);
+// The problems of the keys the profile gives.
+std::vector<Problem> Check(const Parsed& parsed);
 
 // The fields whose values differ, with both values as the profile writes
 // them: (key, first's value, second's value).

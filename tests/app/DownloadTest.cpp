@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ExchangeFixture.h"
+#include "ReferenceRecord.h"
 
 namespace {
 
@@ -322,11 +323,44 @@ TEST_F(SilentLineTest, ASilentDeviceEndsDownLoadAndLearnWithABoxAndGivesTheContr
     }
 }
 
+// A reply that falls silent without any "END" is not the device's memory:
+// one box, the screen as it was, the controls back.
+TEST_F(SilentLineTest, AReplyWithoutItsEndIsAFailedDownloadThatKeepsTheScreen) {
+    const std::string image = KnownImage().Dump();
+    for (const std::size_t bytes :
+         {std::size_t{0}, std::size_t{1}, std::size_t{500}, std::size_t{1815}}) {
+        SCOPED_TRACE(bytes);
+        m_boxes.Clear();
+        CPelionMode shown = ReferenceRecord();
+        ShowRecord(shown);
+        const Screen before = ReadScreen();
+        const std::uint64_t received = m_dlg->m_session.BytesReceived();
+        Click(IDC_DOWNLOAD);
+        ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, bytes)));
+        ASSERT_TRUE(
+            WaitFor([&] { return m_dlg->m_session.BytesReceived() >= received + 7 + bytes; }));
+        EXPECT_NE(EnabledControls(), enabled) << "the reply holds the controls";
+        now += std::chrono::seconds(3);
+        ASSERT_TRUE(WaitFor([&] {
+            return !m_boxes.Texts().empty() && EnabledControls() == enabled;
+        })) << testing::PrintToString(m_boxes.Texts());
+        EXPECT_EQ(m_boxes.Texts(),
+                  std::vector<std::string>{"The reply of the device on Silent line stopped after " +
+                                           std::to_string(7 + bytes) +
+                                           " bytes without its end, so it is not the device's "
+                                           "settings. The screen keeps what it showed; try "
+                                           "DownLoad again."});
+        EXPECT_EQ(ReadScreen(), before);
+        EXPECT_EQ(Progress()->value(), 0);
+    }
+}
+
 TEST_F(SilentLineTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
     Click(IDC_DOWNLOAD);
     const std::string image = KnownImage().Dump();
-    ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, 0xD1)));
-    ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= 7 + 0xD1; }));
+    // A short reply: its END, then silence.
+    ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, 0xD1) + "END"));
+    ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= 7 + 0xD1 + 3; }));
     now += std::chrono::seconds(3);
     ASSERT_TRUE(WaitFor([&] {
         return m_boxes.Texts().size() == 2 && EnabledControls() == enabled;
@@ -345,7 +379,7 @@ TEST_F(SilentLineTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
     // The rest of the reply, after its time-out, is nobody's answer.
     m_boxes.Clear();
     ASSERT_TRUE(Silent().Send(image.substr(0xD1) + "END"));
-    ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= 7 + 1816 + 3; }));
+    ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= 7 + 1816 + 6; }));
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_EQ(EnabledControls(), enabled);
 }

@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -114,7 +118,10 @@ TEST_F(CliTest, FramesEdgeCases) {
          "44"},
     };
     for (const auto& c : cases) {
-        const Result r = Run({"frames", File("edge.json", c.profile)});
+        // frames needs every setting: the rest at the record's empty defaults.
+        nlohmann::ordered_json whole = nlohmann::ordered_json::parse(profile::Write(CPelionMode()));
+        whole.update(nlohmann::ordered_json::parse(c.profile));
+        const Result r = Run({"frames", File("edge.json", whole.dump())});
         ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
         const auto lines = Lines(r.out);
         ASSERT_EQ(lines.size(), c.frameCount) << c.name;
@@ -265,7 +272,8 @@ TEST_F(CliTest, DecodeOfShortAndBadReplies) {
         {"empty dump", "#GPRS2#END", 3, "1816 of 1816 bytes missing"},
         {"200 bytes", "#GPRS2#" + dump.substr(0, 200) + "END", 3, "1616 of 1816 bytes missing"},
         {"one byte short", "#GPRS2#" + dump.substr(0, 1815) + "END", 3, "1 of 1816 bytes missing"},
-        {"no trailer", "#GPRS2#" + dump, 0, nullptr},
+        {"no trailer", "#GPRS2#" + dump, 2, "the reply stops after 1823 bytes without its end"},
+        {"the marker alone", "#GPRS2#", 2, "the reply stops after 7 bytes without its end"},
         {"no marker", dump + "END", 2, "marker"},
         {"empty file", "", 2, "marker"},
     };
@@ -284,9 +292,13 @@ TEST_F(CliTest, DecodeOfShortAndBadReplies) {
             EXPECT_EQ(r.out, "") << c.name;
             continue;
         }
-        // A short dump still gives a whole profile.
+        // A short dump still gives a whole profile, with the mark that says
+        // how many settings bytes came.
         const auto profile = nlohmann::json::parse(r.out);
-        EXPECT_EQ(profile.size(), 19u) << c.name;
+        EXPECT_EQ(profile.size(), 20u) << c.name;
+        EXPECT_EQ(profile.at("shortDump").get<std::size_t>() + profile::Parse(r.out).m_dumpMissing,
+                  1816u)
+            << c.name;
         EXPECT_TRUE(profile.at("ssm").is_boolean()) << c.name;
     }
 }
@@ -438,6 +450,18 @@ TEST_F(DiffTest, BackupsAreListedNewestFirstAndCompareWithAProfile) {
     }
 }
 
+// What B leaves out, an upload takes from the device: diff names only what
+// B gives and changes.
+TEST_F(DiffTest, APartialProfileChangesOnlyWhatItGives) {
+    const std::string some = File("some.json", R"({"setHour": "7", "admin": "55501234"})");
+    for (const std::string& device : {m_reference, m_reply}) {
+        SCOPED_TRACE(device);
+        const Result r = Run({"diff", device, some});
+        EXPECT_EQ(r.code, 4) << r.err;
+        EXPECT_EQ(r.out, "Set Hour: 12 -> 7\n1 setting differs, carried by 1 of the 69 frames\n");
+    }
+}
+
 TEST_F(DiffTest, ShortRepliesAndOtherFiles) {
     const std::string settings = DeviceSettings(ReferenceRecord());
     const std::string shortReply = File("short.bin", "#GPRS2#" + settings.substr(0, 1000) + "END");
@@ -469,6 +493,7 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
     refused.m_admin = u"123";
     const std::string bad = File("refused.json", profile::Write(refused));
     const std::string missingFolder = (m_dir / "no-such-folder" / "t.log").string();
+    File("duplicate.json.partial", R"({"admin": "55501234"})");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -513,6 +538,27 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
          2,
          "torvane-cli: " + m_dir.string() + ": a folder, not a file; nothing was sent\n",
          false},
+        {"the profile and the raw reply both on standard output",
+         {"download", "--port", "sim", "-o", "-", "--raw", "-"},
+         2,
+         "torvane-cli: the profile and --raw - would both go to standard output; give -o FILE or "
+         "--raw FILE (see --help)\n",
+         false},
+        {"the raw reply on standard output, where the profile goes without -o",
+         {"download", "--port", "sim", "--raw", "-"},
+         2,
+         "torvane-cli: the profile and --raw - would both go to standard output; give -o FILE or "
+         "--raw FILE (see --help)\n",
+         false},
+        {"frames of a profile that leaves settings out",
+         {"frames", duplicate + ".partial"},
+         2,
+         "torvane-cli: " + duplicate +
+             ".partial: leaves out password, relayOnTime, ssm, relayMsg, "
+             "setHour, setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value, "
+             "group2Hour, group2Minute, group2Second, group2Value, guests; frames needs every "
+             "setting\n",
+         false},
         {"the simulator's memory without the simulator",
          {"verify", "--port", "/dev/ttyS0", "--sim-memory", "m.bin", duplicate},
          2,
@@ -527,6 +573,45 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
         EXPECT_EQ(!r.out.empty(), c.out) << r.out;
     }
     EXPECT_FALSE(fs::exists(m_dir / "no-such-folder"));
+}
+
+// A reader that goes away (| head) ends the program as it ends any filter:
+// by SIGPIPE, with nothing on stderr.
+TEST_F(CliTest, AReaderThatGoesAwayEndsTheProgramQuietly) {
+    const std::string example = File("example.json", kWorkedExample);
+    const std::vector<std::vector<std::string>> commands = {
+        {"frames", example}, {"upload", "--port", "sim", "--dry-run", example}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(testing::PrintToString(command));
+        int out[2], err[2];
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::pipe(err), 0);
+        // The reader is gone before the program writes.
+        ::close(out[0]);
+        std::vector<char*> argv{const_cast<char*>("torvane-cli")};
+        for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            ::close(err[0]);
+            ::execv(TORVANE_CLI_PATH, argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(err[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, got);
+        ::close(err[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        EXPECT_EQ(said, "");
+    }
 }
 
 TEST_F(CliTest, HelpSaysWhatADashMeans) {

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,14 +28,17 @@
 #include "AnnouncedPorts.h"
 #include "Backups.h"
 #include "Cli.h"
+#include "Comparison.h"
 #include "DeviceImages.h"
 #include "DeviceMemory.h"
 #include "FileMode.h"
 #include "Frame.h"
+#include "MemoryMap.h"
 #include "Occurrences.h"
 #include "PelionSimulator.h"
 #include "PortHolder.h"
 #include "Profile.h"
+#include "Pty.h"
 #include "ReferenceRecord.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
@@ -151,16 +157,19 @@ TEST_F(CliDeviceTest, EveryFileItWritesIsPrivateAndAnOutputLinkStays) {
 }
 
 // Whatever the device sends, the profile a download writes is what `decode`
-// makes of the reply it saved. A reply that stops short ends once the line
-// has been silent for the gap, with the fields it reached.
+// makes of the reply it saved. A reply that stops short after an "END" ends
+// once the line has been silent for the gap, with the fields it reached and
+// the mark of a short dump; one that stops without any "END" is no dump: the
+// files the user had keep their bytes.
 TEST_F(CliDeviceTest, ADownloadsProfileIsDecodeOfItsRawReply) {
     struct Row {
         const char* what;
         SimulatorFaults faults;
         CDeviceMemory memory;
         int code;
-        const char* warning;  // nullptr: stderr empty
+        std::string message;  // on stderr; empty: nothing
     };
+    const std::string port = m_device->PortPath();
     SimulatorFaults endInside;
     endInside.endInsideImageAt = 1500;
     CDeviceMemory unusedEnd = ReferenceDevice();
@@ -168,39 +177,67 @@ TEST_F(CliDeviceTest, ADownloadsProfileIsDecodeOfItsRawReply) {
         unusedEnd.SetByte(0x00D8 + i, static_cast<std::uint8_t>("END"[i]));
     SimulatorFaults cut;
     cut.shortDump = 200;
-    SimulatorFaults cutWithoutEnd;
-    cutWithoutEnd.shortDump = 300;
-    cutWithoutEnd.neverSendEnd = true;
+    const auto withoutEnd = [](int bytes) {
+        SimulatorFaults faults;
+        faults.shortDump = bytes;
+        faults.neverSendEnd = true;
+        return faults;
+    };
+    const auto noEnd = [&](int bytes) {
+        return "torvane-cli: " + port + ": the reply stopped after " + std::to_string(7 + bytes) +
+               " bytes without its end\n";
+    };
     SimulatorFaults noise;
     noise.noiseBeforeReply = "AT\r\nOK END #GPRS";
     const Row rows[] = {
-        {"END inside the image", endInside, ReferenceDevice(), 0, nullptr},
-        {"END in unused memory", {}, unusedEnd, 0, nullptr},
+        {"whole", {}, ReferenceDevice(), 0, ""},
+        {"END inside the image", endInside, ReferenceDevice(), 0, ""},
+        {"END in unused memory", {}, unusedEnd, 0, ""},
         {"a short dump", cut, ReferenceDevice(), cli::kExitShortDump,
          "warning: short dump, 1616 of 1816 bytes missing"},
-        {"a short dump without END", cutWithoutEnd, ReferenceDevice(), cli::kExitShortDump,
-         "warning: short dump, 1516 of 1816 bytes missing"},
-        {"noise before the marker", noise, ReferenceDevice(), 0, nullptr},
+        {"no END after 0 bytes", withoutEnd(0), ReferenceDevice(), cli::kExitNoAnswer, noEnd(0)},
+        {"no END after 1 byte", withoutEnd(1), ReferenceDevice(), cli::kExitNoAnswer, noEnd(1)},
+        {"no END after 500 bytes", withoutEnd(500), ReferenceDevice(), cli::kExitNoAnswer,
+         noEnd(500)},
+        {"no END after 1815 bytes", withoutEnd(1815), ReferenceDevice(), cli::kExitNoAnswer,
+         noEnd(1815)},
+        {"noise before the marker", noise, ReferenceDevice(), 0, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         m_device->SetFaults(row.faults);
         m_device->SetMemory(row.memory);
-        const Result r = Run({"download", "-o", Path("device.json"), "--raw", Path("reply.bin")});
+        File("device.json", "the user's profile");
+        File("reply.bin", "the user's reply");
+        const Result r = Run({"download", "-o", Path("device.json"), "--raw", Path("reply.bin"),
+                              "--trace", Path("trace.log")});
         EXPECT_EQ(r.code, row.code) << r.err;
-        if (row.warning) {
-            EXPECT_NE(r.err.find(row.warning), std::string::npos) << r.err;
-        } else {
+        if (row.message.empty()) {
             EXPECT_EQ(r.err, "");
+        } else if (row.code == cli::kExitNoAnswer) {
+            EXPECT_EQ(r.err, row.message);
+        } else {
+            EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+        }
+        // The trace has every byte that came, whatever became of them.
+        EXPECT_NE(ReadBack("trace.log").find(" < "), std::string::npos);
+        if (row.code == cli::kExitNoAnswer) {
+            EXPECT_EQ(ReadBack("device.json"), "the user's profile");
+            EXPECT_EQ(ReadBack("reply.bin"), "the user's reply");
+            continue;
         }
         std::ostringstream decoded, err;
         EXPECT_EQ(cli::Run({"decode", Path("reply.bin")}, decoded, err), row.code) << err.str();
         EXPECT_EQ(ReadBack("device.json"), decoded.str());
-        // The fields the reply reached are there, whole or short.
+        // The fields the reply reached are there, whole or short; a short
+        // one says how many settings bytes came.
         const CPelionMode record = profile::Parse(ReadBack("device.json"));
         EXPECT_EQ(record.m_admin.ToUtf8(), "55501234");
         EXPECT_EQ(record.m_guests[1].ToUtf8(), "5550002");
         EXPECT_EQ(record.m_guests[249].ToUtf8(), row.code == 0 ? "5550250" : "");
+        EXPECT_EQ(record.m_dumpMissing, row.code == 0 ? 0u : DumpLayout::kSize - 200);
+        EXPECT_EQ(ReadBack("device.json").find("\"shortDump\": 200") != std::string::npos,
+                  row.code != 0);
     }
 }
 
@@ -292,6 +329,10 @@ TEST_F(CliDeviceTest, UploadAndDownloadKeepBackupsToRestoreFrom) {
     EXPECT_EQ(profile::ReadFile(first.paths[1]), down.out);
     EXPECT_EQ(profile::ReadFile(first.paths[0]), "#GPRS2#" + ReferenceDevice().Dump() + "END");
     EXPECT_EQ(ModeOf(first.paths[1]), 0600);
+    // The data folders it made are private too.
+    for (const std::string& made : {folder, Path("data") + "/Torvane", Path("data")}) {
+        EXPECT_EQ(ModeOf(made), 0700) << made;
+    }
 
     // Before it writes, the upload reads and keeps what the device held,
     // then keeps what it sends.
@@ -322,6 +363,247 @@ TEST_F(CliDeviceTest, UploadAndDownloadKeepBackupsToRestoreFrom) {
     ASSERT_EQ(cli::Run({"backups"}, out, err), 0) << err.str();
     EXPECT_EQ(Occurrences(out.str(), "\n"), 3u);
     EXPECT_LT(out.str().find("\tupload\t"), out.str().find("\tdownload\t"));
+}
+
+// The profile's text with the keys taken out.
+std::string Without(const CPelionMode& record, const std::vector<std::string>& keys) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(profile::Write(record));
+    for (const std::string& key : keys) json.erase(key);
+    return json.dump(2);
+}
+
+// A setting the profile leaves out keeps the device's own value, full and
+// changes-only, and with --no-backup the device is still read for it; one
+// written out empty is sent, and named.
+TEST_F(CliDeviceTest, AProfileThatLeavesTheAdministratorOutKeepsTheDevicesOwn) {
+    CPelionMode edited = ReferenceRecord();
+    edited.m_guests[3] = u"5550444";
+    const std::string file = File("no-admin.json", Without(edited, {"admin"}));
+    CPelionMode expected = edited;  // the device's admin is the reference's
+    for (const std::vector<std::string>& how :
+         {std::vector<std::string>{}, {"--changes-only"}, {"--no-backup"}}) {
+        SCOPED_TRACE(testing::PrintToString(how));
+        m_device->SetMemory(ReferenceDevice());
+        const Result dry = Run({"upload", file, "--dry-run"});
+        ASSERT_EQ(dry.code, 0) << dry.err;
+        EXPECT_EQ(dry.out.rfind("Guest 4: free -> 5550444\nwould send ", 0), 0u) << dry.out;
+
+        std::vector<std::string> args{"upload", file, "--verify"};
+        args.insert(args.end(), how.begin(), how.end());
+        const Result up = Run(args);
+        ASSERT_EQ(up.code, 0) << up.err;
+        EXPECT_NE(up.out.find("the device holds the profile\n"), std::string::npos) << up.out;
+        EXPECT_EQ(m_device->Memory().Dump(), AfterUpload(expected).Dump());
+        EXPECT_EQ(m_device->Received().substr(0, 7), "#GPRS2#");
+    }
+
+    // Written out empty, it is the user's word: sent, and named.
+    m_device->SetMemory(ReferenceDevice());
+    CPelionMode emptied = ReferenceRecord();
+    emptied.m_admin = u"";
+    const std::string empty = ProfileFile("empty-admin.json", emptied);
+    const Result dry = Run({"upload", empty, "--dry-run", "--changes-only"});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out.rfind("Phone Number 1: 55501234 -> (empty)\nwould send 1 of the 69", 0), 0u)
+        << dry.out;
+    const Result up = Run({"upload", empty, "--changes-only"});
+    ASSERT_EQ(up.code, 0) << up.err;
+    // The length byte is zero; the old digits stay behind it, unread.
+    EXPECT_TRUE(
+        profile::Compare(profile::DecodeSettings(m_device->Memory().Dump()), emptied).empty());
+
+    // frames needs every setting.
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run({"frames", file}, out, err), cli::kExitBadInput);
+    EXPECT_EQ(err.str(),
+              "torvane-cli: " + file + ": leaves out admin; frames needs every setting\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+// A profile made from a short dump is refused, before the port is opened,
+// by everything that would send it; nothing reaches the device.
+TEST_F(CliDeviceTest, AProfileMadeFromAShortDumpIsSentByNothing) {
+    m_device->SetMemory(ReferenceDevice());
+    SimulatorFaults cut;
+    cut.shortDump = 20;
+    m_device->SetFaults(cut);
+    const Result down = Run({"download", "-o", Path("site.json")});
+    ASSERT_EQ(down.code, cli::kExitShortDump) << down.err;
+    m_device->SetFaults({});
+    const std::string file = Path("site.json");
+    EXPECT_NE(ReadBack("site.json").find("\"shortDump\": 20,"), std::string::npos);
+    const std::size_t received = m_device->Received().size();
+    const std::string refusal = "torvane-cli: " + file +
+                                ": made from a short dump: only 20 of the 1816 settings bytes came";
+    const std::string remedy =
+        "; download again, or remove \"shortDump\" after checking every field by hand\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"upload", file},
+                                                 {"upload", file, "--dry-run"},
+                                                 {"upload", file, "--changes-only"},
+                                                 {"upload", file, "--no-backup"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, cli::kExitBadInput);
+        EXPECT_EQ(r.err, refusal + ", nothing was sent" + remedy);
+        EXPECT_EQ(r.out, "");
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run({"frames", file}, out, err), cli::kExitBadInput);
+    EXPECT_EQ(err.str(), refusal + remedy);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(m_device->Received().size(), received);
+    EXPECT_EQ(m_device->Memory().Dump(), ReferenceDevice().Dump());
+
+    // With the mark taken out by hand, it is the user's profile.
+    const CPelionMode checked = profile::Parse(ReadBack("site.json"));
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(ReadBack("site.json"));
+    json.erase("shortDump");
+    json["relayOnTime"] = "00001";
+    std::ostringstream frames, framesErr;
+    EXPECT_EQ(cli::Run({"frames", File("checked.json", json.dump())}, frames, framesErr), 0)
+        << framesErr.str();
+    EXPECT_EQ(checked.m_admin.ToUtf8(), "");
+}
+
+// A full upload reads the device first; when that read fails or comes back
+// short, nothing is written, and the run says so, in --json too.
+TEST_F(CliDeviceTest, AShortOrFailedBackupReadStopsTheUploadBeforeItsFirstFrame) {
+    const std::string file = ProfileFile("example.json", ReferenceRecord());
+    struct Row {
+        const char* what;
+        SimulatorFaults faults;
+        std::vector<std::string> options;
+        int code;
+        std::string first;  // the lines on stderr before the last, after the port
+    };
+    const std::string port = m_device->PortPath();
+    const std::string kShortLines =
+        "the reply stopped for more than 0.3 s (30 bytes arrived); it ends there as a short "
+        "reply\ntorvane-cli: " +
+        port + ": warning: short dump, 1796 of 1816 bytes missing, read as zero bytes";
+    SimulatorFaults cut;
+    cut.shortDump = 20;
+    SimulatorFaults noEnd = cut;
+    noEnd.neverSendEnd = true;
+    const Row rows[] = {
+        {"short, full", cut, {}, cli::kExitShortDump, kShortLines},
+        {"short, changes only", cut, {"--changes-only"}, cli::kExitShortDump, kShortLines},
+        {"without its end",
+         noEnd,
+         {},
+         cli::kExitNoAnswer,
+         "the reply stopped after 27 bytes without its end"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_device->SetMemory(ReferenceDevice());
+        m_device->SetFaults(row.faults);
+        std::vector<std::string> args{"upload", file};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, row.code);
+        const std::string why = row.code == cli::kExitShortDump
+                                    ? "the device's settings came back short"
+                                    : "the device could not be read first";
+        EXPECT_EQ(r.err, "torvane-cli: " + port + ": " + row.first + "\ntorvane-cli: " + port +
+                             ": " + why + "; nothing was sent\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Occurrences(m_device->Received(), "#GPRS1#"), 0u);
+
+        args.push_back("--json");
+        const Result json = Run(args);
+        EXPECT_EQ(json.code, row.code);
+        const nlohmann::json report = nlohmann::json::parse(json.out);
+        const nlohmann::json& only = report.at("ports").at(0);
+        EXPECT_TRUE(only.at("nothingSent").get<bool>());
+        EXPECT_NE(only.at("result").get<std::string>().find("nothing was sent"), std::string::npos)
+            << only.dump();
+        EXPECT_EQ(Occurrences(m_device->Received(), "#GPRS1#"), 0u);
+    }
+    // --no-backup is the way past, for a profile that gives every setting.
+    const Result past = Run({"upload", file, "--no-backup"});
+    EXPECT_EQ(past.code, 0) << past.err;
+    EXPECT_EQ(past.out, "sent 69 of 69 frames\n");
+}
+
+// A stop or a failed download leaves the files the user had byte for byte
+// and makes no new ones; the trace is written all the same.
+TEST_F(CliDeviceTest, AStopOrAFailedDownloadLeavesTheUsersFilesAsTheyWere) {
+    const Pty line;
+    ASSERT_FALSE(line.Path().empty());
+    const int peer = line.Master();
+    const std::string& stalling = line.Path();
+    // Answers every download with half a reply, then nothing.
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::thread device([peer, &done, &answered] {
+        std::string heard;
+        char byte = 0;
+        while (!done) {
+            pollfd in{peer, POLLIN, 0};
+            if (::poll(&in, 1, 20) != 1 || ::read(peer, &byte, 1) != 1) continue;
+            heard += byte;
+            if (heard.ends_with("#GPRS2#")) {
+                const std::string part = "#GPRS2#" + std::string(500, '\x01');
+                (void)!::write(peer, part.data(), part.size());
+                ++answered;
+            }
+        }
+    });
+    struct Row {
+        const char* what;
+        bool stop;
+        int code;
+    };
+    const Row rows[] = {{"a reply without its end", false, cli::kExitNoAnswer},
+                        {"a stop in the middle of the reply", true, cli::kExitStopped}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        File("kept.json", "the user's profile\n");
+        File("kept.bin", "the user's reply");
+        fs::remove(Path("trace.log"));
+        cli::CStopToken stop;
+        cli::Environment environment = m_environment;
+        if (row.stop) {
+            environment.replyGap = 30s;
+            environment.stop = &stop;
+        }
+        std::ostringstream out, err;
+        const int before = answered;
+        auto running = std::async(std::launch::async, [&] {
+            return cli::Run({"download", "--port", stalling, "-o", Path("kept.json"), "--raw",
+                             Path("kept.bin"), "--trace", Path("trace.log")},
+                            out, err, environment);
+        });
+        if (row.stop) {
+            // Once the half reply is on its way in.
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (answered == before && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            ASSERT_GT(answered, before);
+            stop.Request();
+        }
+        ASSERT_EQ(running.wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(running.get(), row.code) << err.str();
+        EXPECT_EQ(out.str(), "");
+        // Nor is a new file made.
+        std::ostringstream out2, err2;
+        EXPECT_EQ(cli::Run({"download", "--port", stalling, "-o", Path("new.json"), "--raw",
+                            Path("new.bin")},
+                           out2, err2, environment),
+                  row.code);
+        EXPECT_EQ(ReadBack("kept.json"), "the user's profile\n");
+        EXPECT_EQ(ReadBack("kept.bin"), "the user's reply");
+        // Nothing new next to them, the trace aside.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_scratch.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"kept.bin", "kept.json", "trace.log"}));
+        EXPECT_NE(ReadBack("trace.log").find(" > "), std::string::npos);
+    }
+    done = true;
+    device.join();
 }
 
 TEST_F(CliDeviceTest, VerifyNamesTheFieldsTheDeviceChanged) {
@@ -408,8 +690,8 @@ TEST_F(CliDeviceTest, TimeOutsEndAWaitForASilentOrStoppingDevice) {
               "torvane-cli: " + silent +
                   ": no answer within 0.2 s (awaited the settings reply; 0 bytes arrived)\n");
 
-    // The reply stops after 300 settings bytes and never goes on: it ends
-    // there, short, once the gap has passed.
+    // The reply stops after 300 settings bytes and never goes on, without
+    // any "END": once the gap has passed it is a failed exchange.
     const int peer = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(peer, 0);
     ASSERT_EQ(::grantpt(peer), 0);
@@ -428,14 +710,10 @@ TEST_F(CliDeviceTest, TimeOutsEndAWaitForASilentOrStoppingDevice) {
     const int stopped = cli::Run({"download", "--port", stalling}, out2, err2, m_environment);
     device.join();
     ::close(peer);
-    EXPECT_EQ(stopped, cli::kExitShortDump);
-    EXPECT_EQ(err2.str(), "torvane-cli: " + stalling +
-                              ": the reply stopped for more than 0.3 s (307 bytes arrived); it "
-                              "ends there as a short reply\n"
-                              "torvane-cli: " +
-                              stalling +
-                              ": warning: short dump, 1516 of 1816 bytes missing, read as zero "
-                              "bytes\n");
+    EXPECT_EQ(stopped, cli::kExitNoAnswer);
+    EXPECT_EQ(err2.str(),
+              "torvane-cli: " + stalling + ": the reply stopped after 307 bytes without its end\n");
+    EXPECT_EQ(out2.str(), "");
 
     // Learning without an answer.
     SimulatorFaults faults;

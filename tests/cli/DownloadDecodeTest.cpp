@@ -1,7 +1,7 @@
 // A download and `decode` of the reply it saved read the same bytes the same
 // way: for every reply a device can send, in every split into reads, the
-// session's record, written as a profile, is what `decode` prints, and a
-// short reply is short to both.
+// session's record, written as a profile, is what `decode` prints, a short
+// reply is short to both, and a reply without its end is no dump to either.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,9 @@ public:
     void OnBusy(bool) override {}
     void OnProgressRange(int) override {}
     void OnProgress(int) override {}
-    void OnNotice(const SNotice&) override {}
+    void OnNotice(const SNotice& notice) override {
+        if (notice.kind == SNotice::EReplyBroken) ++broken;
+    }
     void OnLearning(bool, bool) override {}
     void OnRecord(const CPelionMode& record, std::size_t settingsArrived) override {
         profileText = profile::Write(record);
@@ -39,6 +41,7 @@ public:
     std::string profileText;
     std::size_t arrived = 0;
     int records = 0;
+    int broken = 0;
 };
 
 // A device whose every guest slot is in use, so that a dump cut anywhere
@@ -83,8 +86,8 @@ TEST(DownloadAndDecode, GiveOneProfileForEveryReplyAndEverySplit) {
     endInside.replace(1500, 3, "END");
     struct Row {
         const char* what;
-        std::string reply;  // as it came off the line, then silence
-        std::size_t arrived;
+        std::string reply;    // as it came off the line, then silence
+        std::size_t arrived;  // 0: no dump, for want of an END
     };
     const Row rows[] = {
         {"END inside the image", "#GPRS2#" + endInside + "END", 1816},
@@ -92,7 +95,8 @@ TEST(DownloadAndDecode, GiveOneProfileForEveryReplyAndEverySplit) {
         {"a short dump", "#GPRS2#" + image.substr(0, 1200) + "END", 1200},
         {"a short dump with END among its bytes", "#GPRS2#" + endInside.substr(0, 1600) + "END",
          1600},
-        {"a dump without its END", "#GPRS2#" + image.substr(0, 900), 900},
+        {"a dump without its END", "#GPRS2#" + image.substr(0, 900), 0},
+        {"a dump without its END after every settings byte", "#GPRS2#" + image, 0},
         {"noise before the marker", "AT\r\nOK END #GPRS#GPRS2#" + image + "END", 1816},
         {"bytes after the final END", "#GPRS2#" + image + "END\r\nOK#LEARN#OKEND", 1816},
     };
@@ -101,8 +105,18 @@ TEST(DownloadAndDecode, GiveOneProfileForEveryReplyAndEverySplit) {
         SCOPED_TRACE(row.what);
         std::ostringstream decoded, err;
         const int code = cli::Run({"decode", scratch.File("reply.bin", row.reply)}, decoded, err);
-        EXPECT_EQ(code, row.arrived < DumpLayout::kSize ? cli::kExitShortDump : cli::kExitOk)
+        const bool broken = row.arrived == 0;
+        EXPECT_EQ(code, broken                            ? cli::kExitBadInput
+                        : row.arrived < DumpLayout::kSize ? cli::kExitShortDump
+                                                          : cli::kExitOk)
             << err.str();
+        if (broken) {
+            EXPECT_NE(err.str().find("the reply stops after " + std::to_string(row.reply.size()) +
+                                     " bytes without its end"),
+                      std::string::npos)
+                << err.str();
+            EXPECT_EQ(decoded.str(), "");
+        }
 
         for (const std::vector<std::string>& reads : Splits(row.reply)) {
             CFakeDevicePort port;
@@ -113,6 +127,12 @@ TEST(DownloadAndDecode, GiveOneProfileForEveryReplyAndEverySplit) {
             for (const std::string& read : reads) session.Receive(read);
             // The download's gap time-out.
             session.ReplySilent();
+            if (broken) {
+                EXPECT_EQ(listener.records, 0) << reads.size() << " reads";
+                EXPECT_EQ(listener.broken, 1) << reads.size() << " reads";
+                if (HasFailure()) return;
+                continue;
+            }
             ASSERT_EQ(listener.records, 1) << reads.size() << " reads";
             EXPECT_EQ(listener.arrived, row.arrived) << reads.size() << " reads";
             EXPECT_EQ(listener.profileText, decoded.str()) << reads.size() << " reads";

@@ -16,14 +16,16 @@
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Cli.h"
 #include "DeviceImages.h"
 #include "DeviceMemory.h"
+#include "FileMode.h"
+#include "Occurrences.h"
 #include "PelionSimulator.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
@@ -122,14 +124,64 @@ TEST_F(ManyPortsTest, EveryPortGetsTheProfileAndOneItsOwnAdministrator) {
 
     // download: a profile per port, named after it, in the folder -o gives.
     const std::string folder = m_scratch / "profiles";
-    const Result down = Run({"download", "-o", folder, "--trace", m_scratch / "traces"});
+    Result down;
+    {
+        const ScopedUmask scoped(0);
+        down = Run({"download", "-o", folder + "/site", "--trace", m_scratch / "traces"});
+    }
     ASSERT_EQ(down.code, 0) << down.err;
+    // The folders it made are private, whatever the umask.
+    for (const std::string& made : {folder, folder + "/site", m_scratch / "traces"}) {
+        EXPECT_EQ(ModeOf(made), 0700) << made;
+    }
     for (int i = 0; i < kDevices; ++i) {
         const std::string name = FileName(Port(i));
-        const CPelionMode got = profile::Parse(profile::ReadFile(folder + "/" + name + ".json"));
+        const CPelionMode got =
+            profile::Parse(profile::ReadFile(folder + "/site/" + name + ".json"));
         EXPECT_EQ(got.m_admin.ToUtf8(), i == 1 ? "5559876543" : "55501234");
         EXPECT_TRUE(fs::file_size(m_scratch / ("traces/" + name + ".trace")) > 0);
     }
+}
+
+// A profile of guests alone replaces every device's guest list and, with
+// --set-admin, the one administrator number; each device keeps the rest of
+// its own settings.
+TEST_F(ManyPortsTest, AGuestListGoesToEveryPortAndEachKeepsItsOtherSettings) {
+    std::vector<CPelionMode> own(kDevices, ReferenceRecord());
+    for (int i = 0; i < kDevices; ++i) {
+        CPelionMode& mine = own[static_cast<std::size_t>(i)];
+        mine.m_admin = CString::FromUtf8("5550100" + std::to_string(i));
+        mine.m_password = CString::FromUtf8("1234" + std::to_string(i));
+        mine.m_setHour = CString::FromUtf8(std::to_string(10 + i));
+        Device(i).SetMemory(AfterUpload(mine));
+    }
+    const std::string guests =
+        m_scratch.File("guests.json", R"({"guests": ["5551111", "", "5553333"]})");
+    const Result up = Run({"upload", guests, "--set-admin", Port(0) + "=5559876543", "--set-admin",
+                           Port(2) + "=5559876500", "--changes-only"});
+    ASSERT_EQ(up.code, 0) << up.err << up.out;
+    for (int i = 0; i < kDevices; ++i) {
+        SCOPED_TRACE(i);
+        CPelionMode expected = own[static_cast<std::size_t>(i)];
+        expected.m_guests = {};
+        expected.m_guests[0] = u"5551111";
+        expected.m_guests[2] = u"5553333";
+        if (i == 0) expected.m_admin = u"5559876543";
+        if (i == 2) expected.m_admin = u"5559876500";
+        EXPECT_EQ(Device(i).Memory().Dump(), AfterUpload(expected).Dump());
+    }
+    // A dry run writes nothing, and the report says so for each port.
+    const Result dry = Run({"upload", guests, "--dry-run", "--json"});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    for (const auto& [port, row] : Rows(dry.out)) {
+        EXPECT_EQ(row.at("result"), "done, nothing was sent") << port;
+        EXPECT_TRUE(row.at("nothingSent").get<bool>()) << port;
+    }
+    // The same profile in full uploads: each device holds it already.
+    const Result again = Run({"upload", guests, "--set-admin", Port(0) + "=5559876543",
+                              "--set-admin", Port(2) + "=5559876500", "--verify"});
+    ASSERT_EQ(again.code, 0) << again.err << again.out;
+    EXPECT_EQ(Occurrences(again.out, "the device holds the profile"), 3u) << again.out;
 }
 
 // A port that fails does not stop the others; the exit code is the first
@@ -139,7 +191,7 @@ TEST_F(ManyPortsTest, OneRefusesAndOneHangsUpWhileTheOthersFinish) {
     refuse.errorAtFrame = 4;
     Device(2).SetFaults(refuse);
     SimulatorFaults hangUp;
-    hangUp.hangUpAfterBytes = 600;  // inside the verifying download's reply
+    hangUp.hangUpAfterBytes = 600;  // inside the reply read before the upload
     Device(1).SetFaults(hangUp);
 
     const Result r = Run({"upload", m_profile, "--verify", "--json"});
@@ -148,8 +200,11 @@ TEST_F(ManyPortsTest, OneRefusesAndOneHangsUpWhileTheOthersFinish) {
     ASSERT_EQ(rows.size(), 3u) << r.out;
     EXPECT_EQ(rows[Port(0)].at("result"), "done");
     EXPECT_EQ(rows[Port(0)].at("code"), 0);
-    EXPECT_EQ(rows[Port(1)].at("result"), "lost");
+    EXPECT_EQ(rows[Port(1)].at("result"), "lost, nothing was sent");
     EXPECT_EQ(rows[Port(1)].at("code"), cli::kExitPort);
+    EXPECT_TRUE(rows[Port(1)].at("nothingSent").get<bool>());
+    EXPECT_TRUE(Device(1).Frames().empty());
+    EXPECT_FALSE(rows[Port(2)].contains("nothingSent"));
     EXPECT_EQ(rows[Port(2)].at("result"), "refused at frame 5 of 69");
     EXPECT_EQ(rows[Port(2)].at("code"), cli::kExitRefused);
     EXPECT_EQ(Device(0).Memory().Dump(), AfterUpload(ReferenceRecord()).Dump());
@@ -259,7 +314,8 @@ TEST_F(ManyPortsTest, AStopEndsEveryPortAfterItsFrame) {
     std::ostringstream out, err;
     EXPECT_EQ(cli::Run({"upload", "--port", Port(0), m_profile}, out, err, m_environment),
               cli::kExitStopped);
-    EXPECT_EQ(err.str(), "torvane-cli: " + Port(0) + ": stopped before the port was opened\n");
+    EXPECT_EQ(err.str(), "torvane-cli: " + Port(0) + ": stopped before the port was opened\n" +
+                             "torvane-cli: " + Port(0) + ": nothing was sent\n");
 }
 
 // The program as a user runs it: Ctrl+C in the middle of an upload ends it

@@ -28,6 +28,7 @@ struct Row {
     const char* what;
     std::string afterMarker;  // everything the line brought behind "#GPRS2#"
     bool whole;
+    bool broken;           // stopped without any "END": no dump
     std::size_t used;      // what the reply took of it
     std::string settings;  // once nothing more came
 };
@@ -38,24 +39,26 @@ std::vector<Row> Rows() {
     std::string straddling = image;
     straddling[1815] = 'E';  // with the two bytes behind it, an "END" among the settings
     return {
-        {"whole", image + "END", true, 1819, image},
-        {"END inside the image", endAt1500 + "END", true, 1819, endAt1500},
-        {"END in unused memory", WithEnd(image, DumpLayout::OffsetOf(0xD8)) + "END", true, 1819,
-         WithEnd(image, DumpLayout::OffsetOf(0xD8))},
-        {"bytes after the final END", image + "END#LEARN#OKEND\r\n", true, 1819, image},
-        {"an END begun among the settings, then the trailer", straddling + "NDEND", true, 1821,
-         straddling},
-        {"bytes between the settings and the trailer", image + "xyzEND", true, 1822, image},
-        {"short", image.substr(0, 200) + "END", false, 203, image.substr(0, 200)},
-        {"short, with an END among its bytes", endAt1500.substr(0, 1600) + "END", false, 1603,
-         endAt1500.substr(0, 1600)},
-        {"short, one byte", image.substr(0, 1815) + "END", false, 1818, image.substr(0, 1815)},
+        {"whole", image + "END", true, false, 1819, image},
+        {"END inside the image", endAt1500 + "END", true, false, 1819, endAt1500},
+        {"END in unused memory", WithEnd(image, DumpLayout::OffsetOf(0xD8)) + "END", true, false,
+         1819, WithEnd(image, DumpLayout::OffsetOf(0xD8))},
+        {"bytes after the final END", image + "END#LEARN#OKEND\r\n", true, false, 1819, image},
+        {"an END begun among the settings, then the trailer", straddling + "NDEND", true, false,
+         1821, straddling},
+        {"bytes between the settings and the trailer", image + "xyzEND", true, false, 1822, image},
+        {"short", image.substr(0, 200) + "END", false, false, 203, image.substr(0, 200)},
+        {"short, with an END among its bytes", endAt1500.substr(0, 1600) + "END", false, false,
+         1603, endAt1500.substr(0, 1600)},
+        {"short, one byte", image.substr(0, 1815) + "END", false, false, 1818,
+         image.substr(0, 1815)},
         {"short, more behind its END but no trailer",
-         image.substr(0, 1000) + "END" + std::string(900, 'x'), false, 1903, image.substr(0, 1000)},
-        {"no END at all", image.substr(0, 500), false, 500, image.substr(0, 500)},
-        {"no END, every settings byte", image + "xy", false, 1818, image},
-        {"only the trailer", "END", false, 3, ""},
-        {"nothing", "", false, 0, ""},
+         image.substr(0, 1000) + "END" + std::string(900, 'x'), false, false, 1903,
+         image.substr(0, 1000)},
+        {"no END at all", image.substr(0, 500), false, true, 500, image.substr(0, 500)},
+        {"no END, every settings byte", image + "xy", false, true, 1818, image},
+        {"only the trailer", "END", false, false, 3, ""},
+        {"nothing", "", false, true, 0, ""},
     };
 }
 
@@ -75,8 +78,10 @@ TEST(ReplyDump, EndsWhereTheRuleSaysWhateverTheSplit) {
             for (const std::string& piece : pieces) used += dump.Take(piece);
             EXPECT_EQ(dump.Whole(), row.whole) << pieces.size() << " pieces";
             EXPECT_EQ(dump.Ended(), row.whole);
+            EXPECT_FALSE(dump.Broken());
             dump.Stop();
             EXPECT_TRUE(dump.Ended());
+            EXPECT_EQ(dump.Broken(), row.broken);
             EXPECT_EQ(used, row.used) << pieces.size() << " pieces";
             EXPECT_EQ(dump.Settings(), row.settings) << pieces.size() << " pieces";
             EXPECT_EQ(dump.Take("END"), 0u);  // nothing once it has ended
@@ -101,6 +106,7 @@ TEST(ReplyDump, ASavedReplyReadsAsTheReplyDid) {
             CReplyDump saved;
             ASSERT_TRUE(ReadReply(file, saved));
             EXPECT_EQ(saved.Whole(), row.whole);
+            EXPECT_EQ(saved.Broken(), row.broken);
             EXPECT_EQ(saved.Settings(), row.settings);
             EXPECT_EQ(saved.Record().m_guests, record.m_guests);
         }

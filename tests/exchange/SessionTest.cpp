@@ -37,9 +37,12 @@ public:
     void OnProgress(int position) override { positions.push_back(position); }
     void OnNotice(const SNotice& notice) override {
         static const char* const kNames[] = {
-            "Complete receiver", "DownLoad Error.", "Complete set", "not open",       "learned",
-            "learn failed",      "disconnected",    "no reply",     "no learn answer"};
+            "Complete receiver", "DownLoad Error.", "Complete set", "not open",        "learned",
+            "learn failed",      "disconnected",    "no reply",     "no learn answer", "no end"};
         std::string text = kNames[notice.kind];
+        if (notice.kind == SNotice::EReplyBroken) {
+            text += " " + notice.port + " " + std::to_string(notice.replyBytes);
+        }
         if (notice.kind == SNotice::EDisconnected) {
             text += " " + notice.port;
             if (notice.duringUpload) {
@@ -128,7 +131,7 @@ std::vector<std::vector<std::string>> Splits(const std::string& stream) {
 }
 
 struct StreamRow {
-    const char* what;
+    std::string what;
     bool askFirst;  // DownLoad clicked before the stream comes
     std::string stream;
     Events expected;
@@ -147,6 +150,14 @@ std::vector<StreamRow> StreamRows() {
     const Events shortDownload = {
         "busy", "range 1783", "busy", "Complete receiver", "record 55501234 5550001 0 arrived 300",
         "free"};
+    // A reply without any END is no dump: a notice with the bytes that came,
+    // and no record.
+    const auto broken = [](const std::string& what, const std::string& settings) {
+        return StreamRow{"a reply without END after " + what, true, "#GPRS2#" + settings,
+                         Events{"busy", "range 1783", "busy",
+                                "no end COM3 " + std::to_string(7 + settings.size()), "free"},
+                         true};
+    };
     return {
         {"a reply", true, Reply(image), download},
         {"noise, a broken marker, END and zero bytes before the reply", true, noise + Reply(image),
@@ -158,8 +169,11 @@ std::vector<StreamRow> StreamRows() {
          "#GPRS2#" + image.substr(0, 300) + "END" + std::string(40, 'x'), shortDownload, true},
         {"a short reply with END among its bytes", true,
          "#GPRS2#" + WithEnd(image.substr(0, 300), 100) + "END", shortDownload, true},
-        {"a reply without END ends with what came", true, "#GPRS2#" + image.substr(0, 300),
-         shortDownload, true},
+        broken("300 bytes", image.substr(0, 300)),
+        broken("nothing", ""),
+        broken("one byte", image.substr(0, 1)),
+        broken("1815 bytes", image.substr(0, 1815)),
+        broken("every settings byte and two more", image + "EN"),
         {"silence before the marker ends nothing", true, noise, {"busy", "range 1783"}, true},
         {"a dump the device sends unasked",
          false,
@@ -237,7 +251,7 @@ TEST(DeviceSession, SilenceEndsOnlyAReplyUnderWay) {
              f.session.Receive("#GPRS2#");
          },
          CDeviceSession::EState::EIdle,
-         {"Complete receiver", "record   0 arrived 0", "free"}},
+         {"no end COM3 7", "free"}},
         {"a record with the owner",
          [&](Fixture& f) {
              f.recorder.showAtOnce = false;
@@ -755,14 +769,19 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
          with(begun, {"Complete receiver", kRecordEvent, "free"})},
         {"a reply that falls silent ends short after the gap, not before",
          false,
-         {{500ms, reply.substr(0, 7 + 300)}},
+         {{500ms, reply.substr(0, 7 + 300) + "END"}},
          2400ms,
          begun},
         {"a reply that falls silent ends short",
          false,
-         {{500ms, reply.substr(0, 7 + 300)}},
+         {{500ms, reply.substr(0, 7 + 300) + "END"}},
          2500ms,
          with(begun, {"Complete receiver", "record 55501234 5550001 0 arrived 300", "free"})},
+        {"a reply that falls silent without any END fails after the gap",
+         false,
+         {{500ms, reply.substr(0, 7 + 300)}},
+         2500ms,
+         with(begun, {"no end COM3 307", "free"})},
         {"noise does not start the gap clock",
          false,
          {{9000ms, "AT\r\n"}},

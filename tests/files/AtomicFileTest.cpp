@@ -162,7 +162,9 @@ TEST_F(AtomicFileTest, APrivateFolderIsMadeWithItsParentsAndAnOldOneKeepsItsMode
         const ScopedUmask scoped(0);
         ASSERT_EQ(files::MakePrivateFolder(folder), 0);
     }
-    EXPECT_EQ(ModeOf(folder), 0700);
+    // The parents it made are private too.
+    EXPECT_EQ(ModeOf(m_dir / "data"), 0700);
+    EXPECT_EQ(ModeOf(m_dir / "data" / "Torvane"), 0700);
     {
         const ScopedUmask scoped(0277);
         ASSERT_EQ(files::MakePrivateFolder(m_dir / "tight"), 0);
@@ -172,6 +174,15 @@ TEST_F(AtomicFileTest, APrivateFolderIsMadeWithItsParentsAndAnOldOneKeepsItsMode
     ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
     EXPECT_EQ(files::MakePrivateFolder(folder), 0);
     EXPECT_EQ(ModeOf(folder), 0750);
+    // A parent that exists keeps its mode under a new folder.
+    ASSERT_EQ(::chmod((m_dir / "data").c_str(), 0755), 0);
+    {
+        const ScopedUmask scoped(0);
+        ASSERT_EQ(files::MakePrivateFolder(m_dir / "data" / "more" / "below"), 0);
+    }
+    EXPECT_EQ(ModeOf(m_dir / "data"), 0755);
+    EXPECT_EQ(ModeOf(m_dir / "data" / "more"), 0700);
+    EXPECT_EQ(ModeOf(m_dir / "data" / "more" / "below"), 0700);
 
     std::ofstream(m_dir / "file") << "in the way";
     EXPECT_EQ(files::MakePrivateFolder(m_dir / "file"), ENOTDIR);

@@ -120,6 +120,98 @@ protected:
     const fs::path& m_dir = m_scratch.Path();
 };
 
+// A key the file leaves out is taken from elsewhere; one it writes out,
+// empty or not, is the file's; the checks look at what the file gives.
+TEST(Profile, AKeyLeftOutIsFilledFromTheBaseAndOnlyGivenKeysAreChecked) {
+    CPelionMode base = ReferenceRecord();
+    base.m_group2Value = u"77";
+    struct Row {
+        const char* what;
+        const char* json;
+        std::vector<std::string> missing;
+        void (*expect)(CPelionMode&);  // the base, changed as the file says
+        std::vector<profile::Problem> problems;
+    };
+    const Row rows[] = {
+        {"guests only",
+         R"({"guests": ["5551111", "", "5553333"]})",
+         {"admin", "password", "relayOnTime", "ssm", "relayMsg", "setHour", "setMinute",
+          "setSecond", "group1Hour", "group1Minute", "group1Second", "group1Value", "group2Hour",
+          "group2Minute", "group2Second", "group2Value"},
+         [](CPelionMode& r) {
+             r.m_guests = {};
+             r.m_guests[0] = u"5551111";
+             r.m_guests[2] = u"5553333";
+         },
+         {}},
+        {"an empty administrator number is written out",
+         R"({"admin": "", "ssm": false})",
+         {"password", "relayOnTime", "relayMsg", "setHour", "setMinute", "setSecond", "group1Hour",
+          "group1Minute", "group1Second", "group1Value", "group2Hour", "group2Minute",
+          "group2Second", "group2Value", "guests"},
+         [](CPelionMode& r) {
+             r.m_admin = u"";
+             r.m_ssm = false;
+         },
+         {}},
+        {"a value the window refuses, and one left out that it would",
+         R"({"setHour": "24"})",
+         {"admin", "password", "relayOnTime", "ssm", "relayMsg", "setMinute", "setSecond",
+          "group1Hour", "group1Minute", "group1Second", "group1Value", "group2Hour", "group2Minute",
+          "group2Second", "group2Value", "guests"},
+         [](CPelionMode& r) { r.m_setHour = u"24"; },
+         {{"setHour", "digits only, a number below 24"}}},
+        {"a guest listed twice",
+         R"({"guests": ["5551111", "5551111"]})",
+         {"admin", "password", "relayOnTime", "ssm", "relayMsg", "setHour", "setMinute",
+          "setSecond", "group1Hour", "group1Minute", "group1Second", "group1Value", "group2Hour",
+          "group2Minute", "group2Second", "group2Value"},
+         [](CPelionMode& r) {
+             r.m_guests = {};
+             r.m_guests[0] = r.m_guests[1] = u"5551111";
+         },
+         {{"guests[1]", "already listed as guests[0]"}}},
+        {"every key", nullptr, {}, [](CPelionMode&) {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string text = row.json ? row.json : profile::Write(base);
+        const profile::Parsed parsed = profile::ParseGiven(text);
+        EXPECT_EQ(parsed.Missing(), row.missing);
+        EXPECT_EQ(profile::Check(parsed), row.problems);
+        CPelionMode expected = base;
+        row.expect(expected);
+        EXPECT_TRUE(profile::Compare(profile::Fill(parsed, base), expected).empty());
+        EXPECT_EQ(profile::Write(profile::Parse(text)), profile::Write(parsed.record));
+    }
+}
+
+// The mark of a short dump goes with the record through a file and back.
+TEST(Profile, TheMarkOfAShortDumpIsWrittenAndReadBack) {
+    CPelionMode record = ReferenceRecord();
+    EXPECT_EQ(profile::Write(record).find("shortDump"), std::string::npos);
+    record.m_dumpMissing = 1796;
+    const std::string text = profile::Write(record);
+    EXPECT_NE(text.find("\"version\": 1,\n  \"shortDump\": 20,\n"), std::string::npos) << text;
+    EXPECT_EQ(profile::Parse(text).m_dumpMissing, 1796u);
+    // Filled from a whole base, a whole file keeps its own mark, none or one.
+    EXPECT_EQ(profile::Fill(profile::ParseGiven(text), CPelionMode()).m_dumpMissing, 1796u);
+    CPelionMode shortBase;
+    shortBase.m_dumpMissing = 100;
+    EXPECT_EQ(profile::Fill(profile::ParseGiven(profile::Write(ReferenceRecord())), shortBase)
+                  .m_dumpMissing,
+              0u);
+    // Settings taken from a short base carry its mark.
+    EXPECT_EQ(
+        profile::Fill(profile::ParseGiven(R"({"admin": "55501234"})"), shortBase).m_dumpMissing,
+        100u);
+    for (const char* bad : {"-1", "1816", "\"20\"", "2.5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(profile::Parse(std::string(R"({"shortDump": )") + bad + "}"), profile::Error);
+    }
+    EXPECT_EQ(profile::Parse(R"({"shortDump": 0})").m_dumpMissing, 1816u);
+}
+
 TEST_F(ProfileFiles, AnAtomicWriteReplacesTheFileWholeAndLeavesNoTemporary) {
     const std::string path = (m_dir / "p.json").string();
     profile::WriteFileAtomically(path, "old");

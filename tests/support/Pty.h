@@ -27,6 +27,8 @@ public:
     Pty& operator=(const Pty&) = delete;
     // The slave's path; empty when no pseudo-terminal could be made.
     const std::string& Path() const { return m_path; }
+    // The far end, for a test that speaks for the device.
+    int Master() const { return m_master; }
 
 private:
     int m_master = -1;

@@ -137,6 +137,33 @@ TEST_F(WindowMenuTest, OpeningAGoodFileFillsTheScreen) {
                                "58",       "999",   "x",     "-",  "1:5550001", "2:5550002"}));
 }
 
+// A file that leaves settings out changes only those it gives; one made
+// from a short dump is opened, with a box that says so.
+TEST_F(WindowMenuTest, AFileThatLeavesSettingsOutKeepsTheScreensValuesThere) {
+    EnableAll();
+    Choose("Open Settings File...", WriteFile("site.json", kWorkedExample));
+    const Texts example = Screen();
+    Choose("Open Settings File...",
+           WriteFile("some.json", R"({"setHour": "7", "relayMsg": true, "guests": ["5559999"]})"));
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << testing::PrintToString(m_boxes.Texts());
+    Texts expected = example;
+    expected[4] = "ON";  // Relay Msg
+    expected[5] = "7";   // Set Hour
+    expected[17] = "x";
+    expected.resize(18);
+    expected.push_back("1:5559999");
+    EXPECT_EQ(Screen(), expected);
+
+    CPelionMode cut = profile::Parse(kWorkedExample);
+    cut.m_dumpMissing = 1796;
+    Choose("Open Settings File...", WriteFile("short.json", profile::Write(cut)));
+    EXPECT_EQ(m_boxes.Texts(),
+              Texts{"short.json was made from a short dump: only 20 of the 1816 settings bytes "
+                    "came, and the fields they did not reach show empty, OFF or 0. Check every "
+                    "field before UpLoad."});
+    EXPECT_EQ(Screen(), example);
+}
+
 TEST_F(WindowMenuTest, AFileThatIsRefusedChangesNothingAndOneBoxSaysWhy) {
     struct Row {
         const char* what;
