@@ -49,11 +49,12 @@ CString NoAnswerText(const SNotice& notice, const std::string& rivals) {
                       rivals);
 }
 
-CString BrokenReplyText(const SNotice& notice) {
-    return CString::FromUtf8("The reply of the device on " + notice.port + " stopped after " +
-                             std::to_string(notice.replyBytes) +
-                             " bytes without its end, so it is not the device's settings. The "
-                             "screen keeps what it showed; try DownLoad again.");
+CString BrokenReplyText(const SNotice& notice, const std::string& rivals) {
+    return WithRivals("The reply of the device on " + notice.port + " stopped after " +
+                          std::to_string(notice.replyBytes) +
+                          " bytes without its end, so it is not the device's settings. The "
+                          "screen keeps what it showed; try DownLoad again.",
+                      rivals);
 }
 
 }  // namespace
@@ -225,7 +226,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             AfxMessageBox(NoAnswerText(notice, m_dlgSerialSetting.RivalsWarning()));
             break;
         case SNotice::EReplyBroken:
-            AfxMessageBox(BrokenReplyText(notice));
+            AfxMessageBox(BrokenReplyText(notice, m_dlgSerialSetting.RivalsWarning()));
             break;
     }
 }

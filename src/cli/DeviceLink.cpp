@@ -232,6 +232,7 @@ int CDeviceLink::Download(std::string& reply, CPelionMode& record, std::size_t& 
     if (m_brokenReply) {
         m_err << "torvane-cli: " << m_name << ": the reply stopped after " << *m_brokenReply
               << " bytes without its end\n";
+        WarnOfRivals();
         m_failure = "reply without its end";
         return kExitNoAnswer;
     }
