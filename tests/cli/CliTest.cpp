@@ -614,6 +614,24 @@ TEST_F(CliTest, AReaderThatGoesAwayEndsTheProgramQuietly) {
     }
 }
 
+// The profile's keys, as the help has listed them since profiles came;
+// the list comes from the settings table now.
+TEST_F(CliTest, HelpListsTheProfileKeys) {
+    const Result help = Run({"--help"});
+    const std::string keys =
+        "PROFILE is a JSON object with the keys admin, password, relayOnTime, setHour,\n"
+        "setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value,\n"
+        "group2Hour, group2Minute, group2Second, group2Value (strings), ssm and relayMsg\n"
+        "(true or false) and guests (up to 250 strings, slot 0 first, \"\" a free slot);\n"
+        "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A key left out keeps\n"
+        "the device's own value: upload reads the device first. frames needs every key.\n"
+        "A profile made from a short dump holds \"shortDump\": the settings bytes that came;\n"
+        "upload and frames refuse it until that key is removed by hand.\n"
+        "\n"
+        "The reply to a download";
+    EXPECT_NE(help.out.find(keys), std::string::npos) << help.out;
+}
+
 TEST_F(CliTest, HelpSaysWhatADashMeans) {
     const Result help = Run({"--help"});
     EXPECT_NE(help.out.find("A PROFILE, REPLY, A or B of \"-\" is read from standard input"),
