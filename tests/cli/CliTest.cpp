@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ReferenceRecord.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
+#include "SettingsTable.h"
 
 namespace {
 
@@ -630,6 +632,23 @@ TEST_F(CliTest, HelpListsTheProfileKeys) {
         "\n"
         "The reply to a download";
     EXPECT_NE(help.out.find(keys), std::string::npos) << help.out;
+}
+
+// The manual page and the README list the keys in prose; a setting added to
+// the table is added there too.
+TEST(ProfileKeyDocs, TheManualAndTheReadmeNameEverySetting) {
+    const auto read = [](const std::string& path) {
+        std::ifstream file(std::string(TORVANE_SOURCE_DIR) + "/" + path);
+        EXPECT_TRUE(file) << path;
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string manual = read("packaging/man/torvane-cli.1.scd");
+    const std::string readme = read("README.md");
+    for (const settings::Setting& setting : settings::kSettings) {
+        const std::string key(setting.key);
+        EXPECT_NE(manual.find("*" + key + "*"), std::string::npos) << key;
+        EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key;
+    }
 }
 
 TEST_F(CliTest, HelpSaysWhatADashMeans) {
