@@ -5,63 +5,41 @@
 #include "FieldRules.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
+#include "SettingsTable.h"
 
 namespace {
 
-struct RangeCheck {
-    int id;
-    long bound;  // refused from this value on
-    const char16_t* message;
-};
-
-constexpr const char16_t* kBelow24 = u"Please set here with a number smaller than 24!";
-constexpr const char16_t* kBelow60 = u"Please set here with a number smaller than 60!";
-constexpr const char16_t* kBelow1000 = u"Please set here with a number smaller than 1000!";
-
-using field_rules::kHourBound;
-using field_rules::kMinuteBound;
-using field_rules::kValueBound;
-
-constexpr RangeCheck kRangeChecks[] = {
-    {IDC_SET_HOUR, kHourBound, kBelow24},        {IDC_SET_MINUTE, kMinuteBound, kBelow60},
-    {IDC_SET_SECOND, kMinuteBound, kBelow60},    {IDC_GROUP1_HOUR, kHourBound, kBelow24},
-    {IDC_GROUP1_MINUTE, kMinuteBound, kBelow60}, {IDC_GROUP1_SECOND, kMinuteBound, kBelow60},
-    {IDC_GROUP2_HOUR, kHourBound, kBelow24},     {IDC_GROUP2_MINUTE, kMinuteBound, kBelow60},
-    {IDC_GROUP2_SECOND, kMinuteBound, kBelow60}, {IDC_GROUP1_VALUE, kValueBound, kBelow1000},
-    {IDC_GROUP2_VALUE, kValueBound, kBelow1000},
-};
-static_assert(kHourBound == 24 && kMinuteBound == 60 && kValueBound == 1000,
-              "the messages name the bounds");
-
-void CheckDigits(CPelionDlg& dlg, int id, field_rules::Digits digits) {
-    dlg.CheckNumberField(id, digits.min, digits.max);
+// The rule of the setting this control shows; a control without one does
+// not compile.
+consteval const field_rules::Rule& RuleOf(int id) {
+    const settings::Setting* setting = settings::WithControl(id);
+    if (setting == nullptr || setting->rule.kind == field_rules::Rule::Kind::kNone)
+        throw "this control has no setting with a rule";
+    return setting->rule;
 }
 
-void Describe(CPelionDlg& dlg, int id, const std::string& rule) {
-    dlg.GetDlgItem(id)->SetAccessibleDescription(CString::FromUtf8(rule));
+void CheckDigits(CPelionDlg& dlg, int id, const field_rules::Rule& rule) {
+    dlg.CheckNumberField(id, rule.digits.min, rule.digits.max);
 }
 
 }  // namespace
 
 void CPelionDlg::DescribeFieldRules() {
-    using field_rules::RuleText;
-    Describe(*this, IDC_ADMIN_NUMBER, RuleText(field_rules::kAdmin));
-    Describe(*this, IDC_PASSWORD, RuleText(field_rules::kPassword));
-    Describe(*this, IDC_RELAY_TIME, RuleText(field_rules::kRelayOnTime) + ", not zero");
-    Describe(*this, IDC_GUEST_NUMBER, RuleText(field_rules::kGuest));
-    for (const RangeCheck& check : kRangeChecks) {
-        Describe(*this, check.id, field_rules::BoundText(check.bound));
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.rule.kind == field_rules::Rule::Kind::kNone) continue;
+        GetDlgItem(setting.control)
+            ->SetAccessibleDescription(CString::FromUtf8(field_rules::RuleText(setting.rule)));
     }
 }
 
 void CPelionDlg::OnKillFocusAdminNumber() {
-    CheckDigits(*this, IDC_ADMIN_NUMBER, field_rules::kAdmin);
+    CheckDigits(*this, IDC_ADMIN_NUMBER, RuleOf(IDC_ADMIN_NUMBER));
 }
 
-void CPelionDlg::OnKillFocusPassword() { CheckDigits(*this, IDC_PASSWORD, field_rules::kPassword); }
+void CPelionDlg::OnKillFocusPassword() { CheckDigits(*this, IDC_PASSWORD, RuleOf(IDC_PASSWORD)); }
 
 void CPelionDlg::OnKillFocusRelayTime() {
-    CheckDigits(*this, IDC_RELAY_TIME, field_rules::kRelayOnTime);
+    CheckDigits(*this, IDC_RELAY_TIME, RuleOf(IDC_RELAY_TIME));
     CString text = GetFieldText(IDC_RELAY_TIME);
     text.Trim();
     if (ReadDecimal(text) == 0) {
@@ -73,17 +51,17 @@ void CPelionDlg::OnKillFocusRelayTime() {
 }
 
 void CPelionDlg::OnKillFocusGuestNumber() {
-    CheckDigits(*this, IDC_GUEST_NUMBER, field_rules::kGuest);
+    CheckDigits(*this, IDC_GUEST_NUMBER, RuleOf(IDC_GUEST_NUMBER));
 }
 
 void CPelionDlg::CheckTimeValue(int nID) {
-    for (const RangeCheck& check : kRangeChecks) {
-        if (check.id != nID) continue;
-        if (ReadDecimal(GetFieldText(nID)) >= check.bound) {
-            MessageBox(check.message, CString(), MB_OK);
-            GetDlgItem(nID)->SetFocus();
-        }
-        return;
+    const settings::Setting* setting = settings::WithControl(nID);
+    if (setting == nullptr || setting->rule.kind != field_rules::Rule::Kind::kBelow) return;
+    if (ReadDecimal(GetFieldText(nID)) >= setting->rule.bound) {
+        MessageBox(CString::Format(u"Please set here with a number smaller than %d!",
+                                   static_cast<int>(setting->rule.bound)),
+                   CString(), MB_OK);
+        GetDlgItem(nID)->SetFocus();
     }
 }
 

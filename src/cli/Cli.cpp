@@ -33,6 +33,7 @@
 #include "Profile.h"
 #include "Protocol.h"
 #include "ReplyDump.h"
+#include "SettingsTable.h"
 #include "TorvaneVersion.h"
 
 namespace cli {
@@ -728,7 +729,8 @@ profile::Parsed RecordFor(const profile::Parsed& wanted, const std::string& port
     if (own == admins.end()) return wanted;
     profile::Parsed mine = wanted;
     mine.record.m_admin = CString::FromUtf8(own->second);
-    if (!mine.Gives("admin")) mine.given.emplace_back("admin");
+    const std::string_view adminKey = settings::Of(&CPelionMode::m_admin).key;
+    if (!mine.Gives(adminKey)) mine.given.emplace_back(adminKey);
     CheckForUpload("--set-admin " + port + "=" + own->second, mine);
     return mine;
 }
@@ -787,6 +789,61 @@ int OnPorts(const DeviceOptions& options, bool json, const PortsCommand& command
     return Report(runs, json, out, err);
 }
 
+// The key list's lines are as wide as the rest of the help's.
+constexpr std::size_t kHelpWidth = 79;
+
+// Greedy wrapping at a width.
+std::string Wrapped(const std::string& text, std::size_t width) {
+    std::string wrapped;
+    std::size_t lineLength = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::size_t wordLength = end - start;
+        if (lineLength > 0 && lineLength + 1 + wordLength > width) {
+            wrapped += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            wrapped += ' ';
+            ++lineLength;
+        }
+        wrapped.append(text, start, wordLength);
+        lineLength += wordLength;
+        start = end + 1;
+    }
+    return wrapped;
+}
+
+// What a profile holds: the settings table's keys (the texts, then the
+// switches, then the guests) and the file's own keys.
+std::string ProfileHelp() {
+    std::string texts;
+    std::vector<std::string_view> flags;
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.text) {
+            texts += (texts.empty() ? "" : ", ") + std::string(setting.key);
+        } else if (setting.flag) {
+            flags.push_back(setting.key);
+        }
+    }
+    std::string switches;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        switches += (i == 0 ? "" : i + 1 == flags.size() ? " and " : ", ") + std::string(flags[i]);
+    }
+    return Wrapped("PROFILE is a JSON object with the keys " + texts + " (strings), " + switches +
+                       " (true or false) and " + std::string(profile::kGuestsKey) + " (up to " +
+                       std::to_string(kMaxGuests) + " strings, slot 0 first, \"\" a free slot);",
+                   kHelpWidth) +
+           "\n\"" + profile::kFormatKey + "\": \"" + std::string(profile::kFormat) + "\" and \"" +
+           profile::kVersionKey + "\": " + std::to_string(profile::kVersion) +
+           " may lead. A key left out keeps\n"
+           "the device's own value: upload reads the device first. frames needs every key.\n"
+           "A profile made from a short dump holds \"" +
+           profile::kShortDumpKey +
+           "\": the settings bytes that came;\n"
+           "upload and frames refuse it until that key is removed by hand.\n";
+}
+
 // A first word that names no subcommand is named back; the parser would
 // only say that a subcommand is required.
 int UnknownSubcommand(CLI::App& app, const std::vector<std::string>& args, std::ostream& err) {
@@ -812,43 +869,35 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string(kProgram) + " " + TORVANE_VERSION,
                          "Print the version and exit");
-    app.footer(
-        "PROFILE is a JSON object with the keys admin, password, relayOnTime, setHour,\n"
-        "setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value,\n"
-        "group2Hour, group2Minute, group2Second, group2Value (strings), ssm and relayMsg\n"
-        "(true or false) and guests (up to 250 strings, slot 0 first, \"\" a free slot);\n"
-        "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A key left out keeps\n"
-        "the device's own value: upload reads the device first. frames needs every key.\n"
-        "A profile made from a short dump holds \"shortDump\": the settings bytes that came;\n"
-        "upload and frames refuse it until that key is removed by hand.\n"
-        "\n"
-        "The reply to a download must begin within --timeout (10 s) and may not pause\n"
-        "for more than 2 s, or three of the device's 32-byte chunks at a slow rate; a\n"
-        "reply that pauses longer ends there, short at its last END; without any END it\n"
-        "is no dump and nothing is written. Learning waits --timeout (60 s) for its\n"
-        "answer. Progress goes to stderr while it is a terminal; results to stdout.\n"
-        "\n"
-        "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
-        "\"--raw -\" write to standard output, not both at once.\n"
-        "\n"
-        "diff, verify and upload --verify list each setting an upload changes, by the\n"
-        "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\").\n"
-        "\n"
-        "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
-        "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"
-        "found differences; 5 no answer, a time-out or a reply without its end (learn:\n"
-        "no result); 6 the device refused a frame (learn: failed); 7 port error (in use,\n"
-        "no permission, missing, hung up); 130 stopped by Ctrl+C or SIGTERM; killed by\n"
-        "SIGPIPE, silently, when the reader of stdout went away. doctor: 0 a port can be\n"
-        "used (with --port: that one), 1 not. On every failure and stop, -o and --raw\n"
-        "files keep what they held; --trace is written.\n"
-        "\n"
-        "download, upload and verify take --port more than once and run on every port at\n"
-        "once; a port that fails does not stop the others. Each port's output lines lead\n"
-        "with its name; then a table gives each port's result and time (--json: one JSON\n"
-        "object). The exit code is the first failing port's, in the order given.\n"
-        "Ctrl+C or SIGTERM lets a frame being written finish, sends nothing more, and\n"
-        "still writes --trace.");
+    app.footer(ProfileHelp() +
+               "\n"
+               "The reply to a download must begin within --timeout (10 s) and may not pause\n"
+               "for more than 2 s, or three of the device's 32-byte chunks at a slow rate; a\n"
+               "reply that pauses longer ends there, short at its last END; without any END it\n"
+               "is no dump and nothing is written. Learning waits --timeout (60 s) for its\n"
+               "answer. Progress goes to stderr while it is a terminal; results to stdout.\n"
+               "\n"
+               "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
+               "\"--raw -\" write to standard output, not both at once.\n"
+               "\n"
+               "diff, verify and upload --verify list each setting an upload changes, by the\n"
+               "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\").\n"
+               "\n"
+               "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
+               "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"
+               "found differences; 5 no answer, a time-out or a reply without its end (learn:\n"
+               "no result); 6 the device refused a frame (learn: failed); 7 port error (in use,\n"
+               "no permission, missing, hung up); 130 stopped by Ctrl+C or SIGTERM; killed by\n"
+               "SIGPIPE, silently, when the reader of stdout went away. doctor: 0 a port can be\n"
+               "used (with --port: that one), 1 not. On every failure and stop, -o and --raw\n"
+               "files keep what they held; --trace is written.\n"
+               "\n"
+               "download, upload and verify take --port more than once and run on every port at\n"
+               "once; a port that fails does not stop the others. Each port's output lines lead\n"
+               "with its name; then a table gives each port's result and time (--json: one JSON\n"
+               "object). The exit code is the first failing port's, in the order given.\n"
+               "Ctrl+C or SIGTERM lets a frame being written finish, sends nothing more, and\n"
+               "still writes --trace.");
 
     std::string profilePath;
     CLI::App* frames = app.add_subcommand(

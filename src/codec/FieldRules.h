@@ -32,4 +32,34 @@ inline std::string RuleText(Digits digits) {
 // "0 to 23" for a value refused from 24 on.
 inline std::string BoundText(long bound) { return "0 to " + std::to_string(bound - 1); }
 
+// The rule of one setting: its digits, or a bound on its number; a switch
+// has none.
+struct Rule {
+    enum class Kind { kNone, kDigits, kNonzeroDigits, kBelow };
+    Kind kind = Kind::kNone;
+    Digits digits{};  // kDigits, kNonzeroDigits
+    long bound = 0;   // kBelow: refused from this value on
+};
+
+constexpr Rule DigitsRule(Digits digits) { return {Rule::Kind::kDigits, digits, 0}; }
+// Zero refused, and so an empty field too.
+constexpr Rule NonzeroDigitsRule(Digits digits) { return {Rule::Kind::kNonzeroDigits, digits, 0}; }
+constexpr Rule BelowRule(long bound) { return {Rule::Kind::kBelow, {}, bound}; }
+
+// The rule as the window describes the field: "8 to 16 digits", "exactly 5
+// digits, not zero", "0 to 23"; empty for none.
+inline std::string RuleText(const Rule& rule) {
+    switch (rule.kind) {
+        case Rule::Kind::kDigits:
+            return RuleText(rule.digits);
+        case Rule::Kind::kNonzeroDigits:
+            return RuleText(rule.digits) + ", not zero";
+        case Rule::Kind::kBelow:
+            return BoundText(rule.bound);
+        case Rule::Kind::kNone:
+            break;
+    }
+    return {};
+}
+
 }  // namespace field_rules

@@ -76,7 +76,8 @@ static_assert(GuestSlotCount() == kGuestSlots);
 
 }  // namespace MemoryMap
 
-// The settings dump the device sends after "#GPRS2#": memory in its own order.
+// The settings dump the device sends after the download marker (Protocol.h):
+// memory in its own order.
 namespace DumpLayout {
 
 inline constexpr std::size_t kSize = 1816;

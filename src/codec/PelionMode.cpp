@@ -7,8 +7,10 @@
 
 #include "Decimal.h"
 #include "Frame.h"
+#include "FrameChanges.h"
 #include "MemoryMap.h"
 #include "Protocol.h"
+#include "SettingsTable.h"
 
 static_assert(kMaxGuests == MemoryMap::kGuestSlots);
 
@@ -63,6 +65,37 @@ std::vector<WriteEntry> TextEntries(const CString& text, int address, int length
     return entries;
 }
 
+// The entries that write one setting of the record.
+std::vector<WriteEntry> Entries(const CPelionMode& record, const settings::Setting& setting) {
+    using settings::Coding;
+    switch (setting.coding) {
+        case Coding::kCountedText: {
+            // Longer texts would run into what follows: only as many characters
+            // as fit are sent, with that count.
+            const CString& text = record.*setting.text;
+            const int length = std::min(text.GetLength(), setting.length - 1);
+            std::vector<WriteEntry> entries{
+                Entry(setting.address, static_cast<std::uint8_t>(length))};
+            const auto characters = TextEntries(text, setting.address + 1, length);
+            entries.insert(entries.end(), characters.begin(), characters.end());
+            return entries;
+        }
+        case Coding::kText:
+        case Coding::kTextAsIs:
+            return TextEntries(record.*setting.text, setting.address, setting.length);
+        case Coding::kSwitch:
+            return {Entry(setting.address, SwitchByte(record.*setting.flag))};
+        case Coding::kByte:
+            return {Entry(setting.address, ByteNumber(record.*setting.text))};
+        case Coding::kWord:
+            return {Entry(setting.address, HighByte(record.*setting.text)),
+                    Entry(setting.address + 1, LowByte(record.*setting.text))};
+        case Coding::kGuests:
+            break;
+    }
+    return {};
+}
+
 CString Trimmed(CString text) {
     text.Trim();
     return text;
@@ -92,41 +125,25 @@ void CQelMetaMode::Reset() {
 
 void CPelionMode::EncodeFrames() {
     using namespace MemoryMap;
+    using settings::Coding;
     m_frames.clear();
-
-    // Longer numbers would run into the relay message switch at 0x00D1: only
-    // the first kAdminCapacity characters are sent, with that count.
-    const int adminLength = std::min(m_admin.GetLength(), kAdminCapacity);
-    std::vector<WriteEntry> admin{Entry(kAdminLength, static_cast<std::uint8_t>(adminLength))};
-    const auto adminText = TextEntries(m_admin, kAdmin, adminLength);
-    admin.insert(admin.end(), adminText.begin(), adminText.end());
-    AppendFrame(m_frames, admin);
-
-    AppendFrame(m_frames,
-                {Entry(kSsm, SwitchByte(m_ssm)), Entry(kRelayMsg, SwitchByte(m_relayMsg))});
-    AppendFrame(m_frames, TextEntries(m_password, kPassword, kPasswordLength));
-    AppendFrame(m_frames, TextEntries(m_relayOnTime, kRelayOnTime, kRelayOnTimeLength));
-
-    m_guestCursor = 0;
-    for (const GuestBlock& block : kGuestBlocks) EncodeGuestBlock(block.start, block.slots);
-    m_guestCursor = 0;
-
-    const std::vector<WriteEntry> times{
-        Entry(kSetHour, ByteNumber(m_setHour)),
-        Entry(kSetMinute, ByteNumber(m_setMinute)),
-        Entry(kSetSecond, ByteNumber(m_setSecond)),
-        Entry(kGroup1Hour, ByteNumber(m_group1Hour)),
-        Entry(kGroup1Minute, ByteNumber(m_group1Minute)),
-        Entry(kGroup1Second, ByteNumber(m_group1Second)),
-        Entry(kGroup2Hour, ByteNumber(m_group2Hour)),
-        Entry(kGroup2Minute, ByteNumber(m_group2Minute)),
-        Entry(kGroup2Second, ByteNumber(m_group2Second)),
-        Entry(kGroup1Value, HighByte(m_group1Value)),
-        Entry(kGroup1Value + 1, LowByte(m_group1Value)),
-        Entry(kGroup2Value, HighByte(m_group2Value)),
-        Entry(kGroup2Value + 1, LowByte(m_group2Value)),
-    };
-    AppendFrame(m_frames, times);
+    for (const settings::Frame frame : settings::kFrames) {
+        if (frame == settings::kGuestTable.frame) {
+            m_guestCursor = 0;
+            for (const GuestBlock& block : kGuestBlocks) EncodeGuestBlock(block.start, block.slots);
+            m_guestCursor = 0;
+            continue;
+        }
+        std::vector<WriteEntry> entries;
+        for (const bool words : {false, true}) {
+            for (const settings::Setting& setting : settings::kSettings) {
+                if (setting.frame != frame || (setting.coding == Coding::kWord) != words) continue;
+                const auto more = Entries(*this, setting);
+                entries.insert(entries.end(), more.begin(), more.end());
+            }
+        }
+        AppendFrame(m_frames, entries);
+    }
 }
 
 void CPelionMode::EncodeGuestBlock(int startAddress, int slots) {
@@ -166,9 +183,40 @@ bool CPelionMode::DumpFlagAt(std::size_t offset) const {
 
 void CPelionMode::DecodeDump() {
     using namespace MemoryMap;
-    using DumpLayout::OffsetOf;
+    using settings::Coding;
     m_dump.erase(0, std::min(protocol::kDownload.size(), m_dump.size()));
     m_dumpMissing = m_dump.size() < DumpLayout::kSize ? DumpLayout::kSize - m_dump.size() : 0;
+
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.coding == Coding::kGuests) continue;
+        const std::size_t at = *DumpOffsetOf(setting.address);
+        const auto length = static_cast<std::size_t>(setting.length);
+        switch (setting.coding) {
+            case Coding::kCountedText:
+                // The length byte is taken as it comes: a longer text runs on into
+                // the bytes that follow, as far as the dump goes.
+                this->*setting.text = Trimmed(ToWide(DumpSubstr(
+                    *DumpOffsetOf(setting.address + 1), static_cast<std::size_t>(DumpByteAt(at)))));
+                break;
+            case Coding::kText:
+                this->*setting.text = Trimmed(ToWide(DumpSubstr(at, length)));
+                break;
+            case Coding::kTextAsIs:
+                this->*setting.text = ToWide(DumpSubstr(at, length));
+                break;
+            case Coding::kSwitch:
+                this->*setting.flag = DumpFlagAt(at);
+                break;
+            case Coding::kByte:
+                this->*setting.text = DecimalText(DumpByteAt(at));
+                break;
+            case Coding::kWord:
+                this->*setting.text = DecimalText(DumpByteAt(at) * 256 + DumpByteAt(at + 1));
+                break;
+            case Coding::kGuests:
+                break;
+        }
+    }
 
     // Missing bytes read as zero bytes: a text ends where the dump ends.
     const auto padded = [this](std::size_t offset, std::size_t count) {
@@ -176,42 +224,13 @@ void CPelionMode::DecodeDump() {
         bytes.resize(count, '\0');
         return bytes;
     };
-
-    const auto adminLength = static_cast<std::size_t>(DumpByteAt(OffsetOf(kAdminLength)));
-    m_admin = Trimmed(ToWide(DumpSubstr(OffsetOf(kAdmin), adminLength)));
-    m_ssm = DumpFlagAt(OffsetOf(kSsm));
-    m_relayMsg = DumpFlagAt(OffsetOf(kRelayMsg));
-    m_password = Trimmed(ToWide(DumpSubstr(OffsetOf(kPassword), kPasswordLength)));
-    m_relayOnTime = ToWide(DumpSubstr(OffsetOf(kRelayOnTime), kRelayOnTimeLength));
-
     const auto slotBytes = static_cast<std::size_t>(kGuestSlotSize);
     const std::size_t pageZeroSlots = static_cast<std::size_t>(kGuestBlocks[0].slots);
     const std::string guests =
-        padded(OffsetOf(kGuestBlocks[0].start), pageZeroSlots * slotBytes) +
+        padded(DumpLayout::OffsetOf(kGuestBlocks[0].start), pageZeroSlots * slotBytes) +
         padded(DumpLayout::kGuestPages,
                static_cast<std::size_t>(DumpLayout::kGuestPageSlots) * slotBytes);
     for (std::size_t k = 0; k < m_guests.size(); ++k) {
         m_guests[k] = Trimmed(ToWide(guests.substr(k * slotBytes, slotBytes)));
     }
-
-    const auto timeOffset = [](int address) {
-        return DumpLayout::kTimes +
-               static_cast<std::size_t>(address - DumpLayout::kTimesFirstAddress);
-    };
-    const auto byteText = [&](int address) { return DecimalText(DumpByteAt(timeOffset(address))); };
-    const auto wordText = [&](int address) {
-        return DecimalText(DumpByteAt(timeOffset(address)) * 256 +
-                           DumpByteAt(timeOffset(address + 1)));
-    };
-    m_setSecond = byteText(kSetSecond);
-    m_setMinute = byteText(kSetMinute);
-    m_setHour = byteText(kSetHour);
-    m_group1Second = byteText(kGroup1Second);
-    m_group1Minute = byteText(kGroup1Minute);
-    m_group1Hour = byteText(kGroup1Hour);
-    m_group2Second = byteText(kGroup2Second);
-    m_group2Minute = byteText(kGroup2Minute);
-    m_group2Hour = byteText(kGroup2Hour);
-    m_group1Value = wordText(kGroup1Value);
-    m_group2Value = wordText(kGroup2Value);
 }

@@ -7,11 +7,12 @@
 #include "FrameChanges.h"
 #include "MemoryMap.h"
 #include "Profile.h"
+#include "Protocol.h"
+#include "SettingsTable.h"
 
 namespace profile {
 namespace {
 
-constexpr std::string_view kDumpMarker = "#GPRS2#";
 constexpr std::string_view kFree = "free";
 constexpr std::string_view kEmpty = "(empty)";
 
@@ -28,9 +29,9 @@ std::string Shown(const CString& text, std::string_view whenEmpty) {
     return text.IsEmpty() ? std::string(whenEmpty) : text.ToUtf8();
 }
 
-std::string Shown(const CPelionMode& record, const Key& key) {
-    if (key.text) return Shown(record.*(key.text), kEmpty);
-    return record.*(key.flag) ? "ON" : "OFF";
+std::string Shown(const CPelionMode& record, const settings::Setting& setting) {
+    if (setting.text) return Shown(record.*(setting.text), kEmpty);
+    return record.*(setting.flag) ? "ON" : "OFF";
 }
 
 // Which frame writes each address; -1 where none does.
@@ -68,7 +69,7 @@ std::string SettingsOf(const CPelionMode& record) {
 
 CPelionMode DecodeSettings(std::string_view settings) {
     CPelionMode record;
-    record.m_dump = std::string(kDumpMarker) + std::string(settings);
+    record.m_dump = std::string(protocol::kDownload) + std::string(settings);
     record.DecodeDump();
     return record;
 }
@@ -85,20 +86,23 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
     Comparison comparison;
     comparison.frameCount = encoded.m_frames.size();
     std::set<std::size_t> frames;
-    for (const Key& key : Keys()) {
-        std::string from = Shown(device, key);
-        std::string to = Shown(after, key);
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.coding == settings::Coding::kGuests) continue;
+        std::string from = Shown(device, setting);
+        std::string to = Shown(after, setting);
         if (from == to) continue;
-        comparison.changes.push_back({key.label, key.name, std::move(from), std::move(to)});
-        frameOf.Collect(key.address, key.size, frames);
+        comparison.changes.push_back(
+            {std::string(setting.label), std::string(setting.key), std::move(from), std::move(to)});
+        frameOf.Collect(setting.address, setting.length, frames);
     }
     for (int slot = 0; slot < kMaxGuests; ++slot) {
         const CString& from = device.m_guests[slot];
         const CString& to = after.m_guests[slot];
         if (from == to) continue;
-        comparison.changes.push_back({"Guest " + std::to_string(slot + 1), GuestKey(slot),
-                                      Shown(from, kFree), Shown(to, kFree)});
-        frameOf.Collect(GuestSlotAddress(slot), MemoryMap::kGuestSlotSize, frames);
+        comparison.changes.push_back(
+            {std::string(settings::kGuestTable.label) + " " + std::to_string(slot + 1),
+             GuestKey(slot), Shown(from, kFree), Shown(to, kFree)});
+        frameOf.Collect(GuestSlotAddress(slot), settings::kGuestTable.length, frames);
     }
     comparison.frames.assign(frames.begin(), frames.end());
     return comparison;

@@ -50,39 +50,43 @@ void CheckBelow(std::vector<Problem>& problems, const std::string& key, const CS
     }
 }
 
-std::string Value(const CPelionMode& record, const Key& key) {
-    if (key.text) return Quoted((record.*(key.text)).ToUtf8());
-    return record.*(key.flag) ? "true" : "false";
+// The checks of the window's field for this setting.
+void CheckSetting(std::vector<Problem>& problems, const std::string& key, const CString& text,
+                  const field_rules::Rule& rule) {
+    using Kind = field_rules::Rule::Kind;
+    switch (rule.kind) {
+        case Kind::kDigits:
+            CheckDigits(problems, key, text, rule.digits);
+            break;
+        case Kind::kNonzeroDigits: {
+            // Left empty or zero, the window says "Nonzero".
+            CString trimmed = text;
+            trimmed.Trim();
+            const int length = text.GetLength();
+            if (!AllDigits(text) || length < rule.digits.min || length > rule.digits.max ||
+                ReadDecimal(trimmed) == 0) {
+                problems.push_back({key, field_rules::RuleText(rule)});
+            }
+            break;
+        }
+        case Kind::kBelow:
+            CheckBelow(problems, key, text, rule.bound);
+            break;
+        case Kind::kNone:
+            break;
+    }
+}
+
+bool IsGuests(const settings::Setting& setting) {
+    return setting.coding == settings::Coding::kGuests;
+}
+
+std::string Value(const CPelionMode& record, const settings::Setting& setting) {
+    if (setting.text) return Quoted((record.*(setting.text)).ToUtf8());
+    return record.*(setting.flag) ? "true" : "false";
 }
 
 }  // namespace
-
-const std::vector<Key>& Keys() {
-    using namespace MemoryMap;
-    // The admin number's length byte comes right before its characters.
-    static_assert(kAdminLength + 1 == kAdmin);
-    static const std::vector<Key> keys = {
-        {"admin", "Phone Number 1", &CPelionMode::m_admin, nullptr, kAdminLength,
-         1 + kAdminCapacity},
-        {"password", "Password", &CPelionMode::m_password, nullptr, kPassword, kPasswordLength},
-        {"relayOnTime", "Relay On Time", &CPelionMode::m_relayOnTime, nullptr, kRelayOnTime,
-         kRelayOnTimeLength},
-        {"ssm", "SSM", nullptr, &CPelionMode::m_ssm, kSsm, 1},
-        {"relayMsg", "Relay Msg", nullptr, &CPelionMode::m_relayMsg, kRelayMsg, 1},
-        {"setHour", "Set Hour", &CPelionMode::m_setHour, nullptr, kSetHour, 1},
-        {"setMinute", "Set Minute", &CPelionMode::m_setMinute, nullptr, kSetMinute, 1},
-        {"setSecond", "Set Second", &CPelionMode::m_setSecond, nullptr, kSetSecond, 1},
-        {"group1Hour", "group1 Hour", &CPelionMode::m_group1Hour, nullptr, kGroup1Hour, 1},
-        {"group1Minute", "group1 Minute", &CPelionMode::m_group1Minute, nullptr, kGroup1Minute, 1},
-        {"group1Second", "group1 Second", &CPelionMode::m_group1Second, nullptr, kGroup1Second, 1},
-        {"group1Value", "group1 Value", &CPelionMode::m_group1Value, nullptr, kGroup1Value, 2},
-        {"group2Hour", "group2 Hour", &CPelionMode::m_group2Hour, nullptr, kGroup2Hour, 1},
-        {"group2Minute", "group2 Minute", &CPelionMode::m_group2Minute, nullptr, kGroup2Minute, 1},
-        {"group2Second", "group2 Second", &CPelionMode::m_group2Second, nullptr, kGroup2Second, 1},
-        {"group2Value", "group2 Value", &CPelionMode::m_group2Value, nullptr, kGroup2Value, 2},
-    };
-    return keys;
-}
 
 bool Parsed::Gives(std::string_view key) const {
     return std::find(given.begin(), given.end(), key) != given.end();
@@ -90,10 +94,9 @@ bool Parsed::Gives(std::string_view key) const {
 
 std::vector<std::string> Parsed::Missing() const {
     std::vector<std::string> missing;
-    for (const Key& key : Keys()) {
-        if (!Gives(key.name)) missing.emplace_back(key.name);
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (!Gives(setting.key)) missing.emplace_back(setting.key);
     }
-    if (!Gives(kGuestsKey)) missing.emplace_back(kGuestsKey);
     return missing;
 }
 
@@ -117,21 +120,22 @@ Parsed ParseGiven(std::string_view text) {
     Parsed parsed;
     CPelionMode& record = parsed.record;
     for (const auto& [key, value] : json.items()) {
-        if (key == "format") {
+        if (key == kFormatKey) {
             if (!value.is_string() || value.get<std::string>() != kFormat) {
-                throw Error("not a profile: \"format\" must be \"" + std::string(kFormat) + "\"");
+                throw Error("not a profile: " + Quoted(kFormatKey) + " must be " +
+                            Quoted(std::string(kFormat)));
             }
             continue;
         }
-        if (key == "version") {
+        if (key == kVersionKey) {
             if (!value.is_number()) {
-                throw Error("wrong type: \"version\" must be a number, such as " +
+                throw Error("wrong type: " + Quoted(key) + " must be a number, such as " +
                             std::to_string(kVersion) + ", not " + value.dump());
             }
             if (!value.is_number_integer() || value.get<long long>() < 1 ||
                 value.get<long long>() > kVersion) {
-                throw Error("unsupported \"version\" " + value.dump() + " (this program reads " +
-                            std::to_string(kVersion) + ")");
+                throw Error("unsupported " + Quoted(key) + " " + value.dump() +
+                            " (this program reads " + std::to_string(kVersion) + ")");
             }
             continue;
         }
@@ -145,14 +149,14 @@ Parsed ParseGiven(std::string_view text) {
             continue;
         }
         if (key == kGuestsKey) {
-            if (!value.is_array()) throw Error("wrong type: \"guests\" must be an array");
+            if (!value.is_array()) throw Error("wrong type: " + Quoted(key) + " must be an array");
             if (value.size() > static_cast<std::size_t>(kMaxGuests)) {
                 throw Error("more than " + std::to_string(kMaxGuests) + " guests (" +
                             std::to_string(value.size()) + ")");
             }
             for (std::size_t k = 0; k < value.size(); ++k) {
                 if (!value[k].is_string()) {
-                    throw Error("wrong type: \"guests\"[" + std::to_string(k) +
+                    throw Error("wrong type: " + Quoted(key) + "[" + std::to_string(k) +
                                 "] must be a string");
                 }
                 record.m_guests[k] = CString::FromUtf8(value[k].get<std::string>());
@@ -160,11 +164,10 @@ Parsed ParseGiven(std::string_view text) {
             parsed.given.emplace_back(kGuestsKey);
             continue;
         }
-        const auto& keys = Keys();
-        const std::string& name = key;
         const auto known =
-            std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return name == k.name; });
-        if (known == keys.end()) throw Error("unknown key " + Quoted(key));
+            std::find_if(settings::kSettings.begin(), settings::kSettings.end(),
+                         [&](const settings::Setting& s) { return key == s.key && !IsGuests(s); });
+        if (known == settings::kSettings.end()) throw Error("unknown key " + Quoted(key));
         if (known->text) {
             if (!value.is_string()) throw Error("wrong type: " + Quoted(key) + " must be a string");
             record.*(known->text) = CString::FromUtf8(value.get<std::string>());
@@ -173,7 +176,7 @@ Parsed ParseGiven(std::string_view text) {
                 throw Error("wrong type: " + Quoted(key) + " must be true or false");
             record.*(known->flag) = value.get<bool>();
         }
-        parsed.given.emplace_back(known->name);
+        parsed.given.emplace_back(known->key);
     }
     return parsed;
 }
@@ -182,15 +185,16 @@ CPelionMode Parse(std::string_view json) { return ParseGiven(json).record; }
 
 CPelionMode Fill(const Parsed& parsed, const CPelionMode& base) {
     CPelionMode record = parsed.record;
-    for (const Key& key : Keys()) {
-        if (parsed.Gives(key.name)) continue;
-        if (key.text) {
-            record.*(key.text) = base.*(key.text);
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (parsed.Gives(setting.key)) continue;
+        if (setting.text) {
+            record.*(setting.text) = base.*(setting.text);
+        } else if (setting.flag) {
+            record.*(setting.flag) = base.*(setting.flag);
         } else {
-            record.*(key.flag) = base.*(key.flag);
+            record.m_guests = base.m_guests;
         }
     }
-    if (!parsed.Gives(kGuestsKey)) record.m_guests = base.m_guests;
     if (!parsed.Missing().empty())
         record.m_dumpMissing = std::max(record.m_dumpMissing, base.m_dumpMissing);
     return record;
@@ -198,16 +202,17 @@ CPelionMode Fill(const Parsed& parsed, const CPelionMode& base) {
 
 std::string Write(const CPelionMode& record) {
     Json json = Json::object();
-    json["format"] = kFormat;
-    json["version"] = kVersion;
+    json[kFormatKey] = kFormat;
+    json[kVersionKey] = kVersion;
     if (record.m_dumpMissing > 0) {
         json[kShortDumpKey] = DumpLayout::kSize - std::min(record.m_dumpMissing, DumpLayout::kSize);
     }
-    for (const Key& key : Keys()) {
-        if (key.text) {
-            json[key.name] = (record.*(key.text)).ToUtf8();
-        } else {
-            json[key.name] = record.*(key.flag);
+    for (const settings::Setting& setting : settings::kSettings) {
+        const std::string key(setting.key);
+        if (setting.text) {
+            json[key] = (record.*(setting.text)).ToUtf8();
+        } else if (setting.flag) {
+            json[key] = record.*(setting.flag);
         }
     }
     // Trailing free slots are left out; free slots between used ones stay.
@@ -215,7 +220,7 @@ std::string Write(const CPelionMode& record) {
                                    [](const CString& g) { return !g.IsEmpty(); });
     Json guests = Json::array();
     for (auto it = record.m_guests.begin(); it != used.base(); ++it) guests.push_back(it->ToUtf8());
-    json[kGuestsKey] = std::move(guests);
+    json[std::string(kGuestsKey)] = std::move(guests);
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -224,37 +229,14 @@ std::string GuestKey(int slot) {
 }
 
 std::vector<Problem> Check(const CPelionMode& record) {
-    using namespace field_rules;
     std::vector<Problem> problems;
-    CheckDigits(problems, "admin", record.m_admin, kAdmin);
-    CheckDigits(problems, "password", record.m_password, kPassword);
-    // Left empty or zero, the window says "Nonzero".
-    CString relay = record.m_relayOnTime;
-    relay.Trim();
-    const int relayLength = record.m_relayOnTime.GetLength();
-    if (!AllDigits(record.m_relayOnTime) || relayLength < kRelayOnTime.min ||
-        relayLength > kRelayOnTime.max || ReadDecimal(relay) == 0) {
-        problems.push_back({"relayOnTime", field_rules::RuleText(kRelayOnTime) + ", not zero"});
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.text)
+            CheckSetting(problems, std::string(setting.key), record.*setting.text, setting.rule);
     }
-    const std::pair<const char*, const CString CPelionMode::*> hours[] = {
-        {"setHour", &CPelionMode::m_setHour},
-        {"group1Hour", &CPelionMode::m_group1Hour},
-        {"group2Hour", &CPelionMode::m_group2Hour}};
-    const std::pair<const char*, const CString CPelionMode::*> sixties[] = {
-        {"setMinute", &CPelionMode::m_setMinute},
-        {"setSecond", &CPelionMode::m_setSecond},
-        {"group1Minute", &CPelionMode::m_group1Minute},
-        {"group1Second", &CPelionMode::m_group1Second},
-        {"group2Minute", &CPelionMode::m_group2Minute},
-        {"group2Second", &CPelionMode::m_group2Second}};
-    const std::pair<const char*, const CString CPelionMode::*> values[] = {
-        {"group1Value", &CPelionMode::m_group1Value}, {"group2Value", &CPelionMode::m_group2Value}};
-    for (const auto& [key, field] : hours) CheckBelow(problems, key, record.*field, kHourBound);
-    for (const auto& [key, field] : sixties) CheckBelow(problems, key, record.*field, kMinuteBound);
-    for (const auto& [key, field] : values) CheckBelow(problems, key, record.*field, kValueBound);
     for (int slot = 0; slot < kMaxGuests; ++slot) {
         const CString& guest = record.m_guests[slot];
-        CheckDigits(problems, GuestKey(slot), guest, kGuest);
+        CheckSetting(problems, GuestKey(slot), guest, settings::kGuestTable.rule);
         // "Add" refuses a number already listed; the first one stays.
         if (guest.IsEmpty()) continue;
         const auto first =
@@ -265,16 +247,6 @@ std::vector<Problem> Check(const CPelionMode& record) {
                                      GuestKey(static_cast<int>(first - record.m_guests.begin()))});
         }
     }
-    // In the order the keys are written, guests last.
-    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
-        const auto rank = [](const std::string& key) {
-            const auto& keys = Keys();
-            const auto at =
-                std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return key == k.name; });
-            return at == keys.end() ? keys.size() : static_cast<std::size_t>(at - keys.begin());
-        };
-        return rank(a.key) < rank(b.key);
-    });
     return problems;
 }
 
@@ -289,10 +261,11 @@ std::vector<Problem> Check(const Parsed& parsed) {
 
 std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& second) {
     std::vector<Difference> differences;
-    for (const Key& key : Keys()) {
-        const std::string a = Value(first, key);
-        const std::string b = Value(second, key);
-        if (a != b) differences.push_back({key.name, a, b});
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (IsGuests(setting)) continue;
+        const std::string a = Value(first, setting);
+        const std::string b = Value(second, setting);
+        if (a != b) differences.push_back({std::string(setting.key), a, b});
     }
     for (int slot = 0; slot < kMaxGuests; ++slot) {
         if (first.m_guests[slot] != second.m_guests[slot]) {

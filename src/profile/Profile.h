@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "PelionMode.h"
+#include "SettingsTable.h"
 
 namespace profile {
 
-// Written into every profile; older files may leave both out.
+// Written into every profile under these keys; older files may leave both
+// out.
+inline constexpr const char* kFormatKey = "format";
+inline constexpr const char* kVersionKey = "version";
 inline constexpr std::string_view kFormat = "torvane-profile";
 inline constexpr int kVersion = 1;
 
@@ -28,19 +32,9 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The key names in the order they are written; a text or a switch each,
-// with the name the window shows it by and the memory it is kept in.
-struct Key {
-    const char* name;
-    const char* label;
-    CString CPelionMode::*text;
-    bool CPelionMode::*flag;
-    int address;  // the first of `size` addresses, none shared with another key
-    int size;
-};
-extern const std::vector<Key>& Keys();
-inline constexpr const char* kGuestsKey = "guests";
-// "guests[3]" for slot 3.
+// The keys are the settings table's (SettingsTable.h), written in its order.
+inline constexpr std::string_view kGuestsKey = settings::kGuestTable.key;
+// guests[3] for slot 3.
 std::string GuestKey(int slot);
 
 // Written into a profile made from a short dump, with how many of the
@@ -49,14 +43,14 @@ std::string GuestKey(int slot);
 inline constexpr const char* kShortDumpKey = "shortDump";
 
 // A profile as read: its settings over the record's empty defaults, and
-// which of the setting keys (and "guests") it gives. A key it leaves out
+// which of the setting keys (and the guests) it gives. A key it leaves out
 // changes nothing: its value is taken from elsewhere (Fill).
 struct Parsed {
     CPelionMode record;
     std::vector<std::string> given;
 
     bool Gives(std::string_view key) const;
-    // The keys it leaves out, in the order they are written, "guests" last.
+    // The keys it leaves out, in the order they are written, the guests last.
     std::vector<std::string> Missing() const;
 };
 
@@ -72,8 +66,8 @@ CPelionMode Fill(const Parsed& parsed, const CPelionMode& base);
 std::string Write(const CPelionMode& record);
 
 // One value the window's field checks would refuse, or a guest number listed
-// in an earlier slot, which its "Add" refuses: the key (e.g. "admin",
-// "guests[3]") and the rule it breaks.
+// in an earlier slot, which its "Add" refuses: the key (admin, guests[3])
+// and the rule it breaks.
 struct Problem {
     std::string key;
     std::string rule;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ReferenceRecord.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
+#include "SettingsTable.h"
 
 namespace {
 
@@ -611,6 +613,41 @@ TEST_F(CliTest, AReaderThatGoesAwayEndsTheProgramQuietly) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
         EXPECT_EQ(said, "");
+    }
+}
+
+// The profile's keys, as the help has listed them since profiles came;
+// the list comes from the settings table now.
+TEST_F(CliTest, HelpListsTheProfileKeys) {
+    const Result help = Run({"--help"});
+    const std::string keys =
+        "PROFILE is a JSON object with the keys admin, password, relayOnTime, setHour,\n"
+        "setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value,\n"
+        "group2Hour, group2Minute, group2Second, group2Value (strings), ssm and relayMsg\n"
+        "(true or false) and guests (up to 250 strings, slot 0 first, \"\" a free slot);\n"
+        "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A key left out keeps\n"
+        "the device's own value: upload reads the device first. frames needs every key.\n"
+        "A profile made from a short dump holds \"shortDump\": the settings bytes that came;\n"
+        "upload and frames refuse it until that key is removed by hand.\n"
+        "\n"
+        "The reply to a download";
+    EXPECT_NE(help.out.find(keys), std::string::npos) << help.out;
+}
+
+// The manual page and the README list the keys in prose; a setting added to
+// the table is added there too.
+TEST(ProfileKeyDocs, TheManualAndTheReadmeNameEverySetting) {
+    const auto read = [](const std::string& path) {
+        std::ifstream file(std::string(TORVANE_SOURCE_DIR) + "/" + path);
+        EXPECT_TRUE(file) << path;
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string manual = read("packaging/man/torvane-cli.1.scd");
+    const std::string readme = read("README.md");
+    for (const settings::Setting& setting : settings::kSettings) {
+        const std::string key(setting.key);
+        EXPECT_NE(manual.find("*" + key + "*"), std::string::npos) << key;
+        EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key;
     }
 }
 

@@ -210,11 +210,13 @@ TEST_F(MainWindowTest, SettingsAreNamedAsTheProfileLabelsThem) {
         {"group2Hour", IDC_GROUP2_HOUR},     {"group2Minute", IDC_GROUP2_MINUTE},
         {"group2Second", IDC_GROUP2_SECOND}, {"group2Value", IDC_GROUP2_VALUE},
     };
-    ASSERT_EQ(profile::Keys().size(), fields.size());
-    for (const profile::Key& key : profile::Keys()) {
+    ASSERT_EQ(settings::kSettings.size() - 1, fields.size());
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.coding == settings::Coding::kGuests) continue;
+        const std::string key(setting.key);
         QAccessibleInterface* control =
-            QAccessible::queryAccessibleInterface(Control(m_dlg, fields.at(key.name)));
-        EXPECT_EQ(Str(control->text(QAccessible::Name)), key.label) << key.name;
+            QAccessible::queryAccessibleInterface(Control(m_dlg, fields.at(key)));
+        EXPECT_EQ(Str(control->text(QAccessible::Name)), setting.label) << key;
     }
 }
 

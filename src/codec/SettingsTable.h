@@ -1,0 +1,150 @@
+#pragma once
+// The device's settings, one row each: the profile's key, the name the
+// window shows, the memory it is kept in, how it is coded there, the rule
+// the window and the profile checks apply, the control that shows it and the
+// upload frame it travels in. The record's encode and decode, the profile's
+// keys and checks, the comparison's names, the window's copies and checks
+// and the command line's key list all read this table, so a new setting is
+// one row here (and its control in the main dialog's template).
+// Constants only: safe from any thread.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "FieldRules.h"
+#include "FrameChanges.h"
+#include "MemoryMap.h"
+#include "PelionMode.h"
+
+namespace settings {
+
+// How a setting is kept in memory and in the record.
+enum class Coding {
+    kCountedText,  // a length byte, then up to `length - 1` characters; read back trimmed
+    kText,         // up to `length` characters; read back trimmed
+    kTextAsIs,     // up to `length` characters; read back as they are
+    kSwitch,       // MemoryMap::kSwitchOn or kSwitchOff; a flag of the record
+    kByte,         // a number's low 8 bits
+    kWord,         // a 16-bit number, high byte first
+    kGuests,       // the guest table: a slot of `length` characters in each of
+                   // MemoryMap::kGuestBlocks' slots, blanks after the number
+};
+
+// The upload frames in the order they are sent. A frame carries its
+// settings in the table's order, the 16-bit numbers after the single bytes;
+// the guest table takes as many frames as its blocks need.
+enum class Frame { kAdmin, kSwitches, kPassword, kRelayOnTime, kGuests, kTimes };
+inline constexpr std::array kFrames{Frame::kAdmin,       Frame::kSwitches, Frame::kPassword,
+                                    Frame::kRelayOnTime, Frame::kGuests,   Frame::kTimes};
+
+struct Setting {
+    std::string_view key;    // in profiles; "guests[3]" names a guest slot
+    std::string_view label;  // as the window names it; "Guest 3" a guest slot
+    int address;             // the first of `length` addresses, none shared
+    int length;
+    Coding coding;
+    field_rules::Rule rule;
+    int control;  // the main dialog's control number, where it is typed
+    Frame frame;
+    CString CPelionMode::*text = nullptr;  // every setting but a switch and the guests
+    bool CPelionMode::*flag = nullptr;     // a switch
+};
+
+// The control numbers are the resources' (Resource.h), which this layer does
+// not see; a test holds each row to the main dialog's template.
+// clang-format off
+inline constexpr Setting kGuestTable{
+    "guests", "Guest", MemoryMap::kGuestBlocks[0].start, MemoryMap::kGuestSlotSize,
+    Coding::kGuests, field_rules::DigitsRule(field_rules::kGuest), 1083, Frame::kGuests};
+
+// In the order profiles write them, the guests last.
+inline constexpr std::array kSettings{
+    Setting{"admin", "Phone Number 1", MemoryMap::kAdminLength, 1 + MemoryMap::kAdminCapacity,
+            Coding::kCountedText, field_rules::DigitsRule(field_rules::kAdmin), 1017,
+            Frame::kAdmin, &CPelionMode::m_admin},
+    Setting{"password", "Password", MemoryMap::kPassword, MemoryMap::kPasswordLength,
+            Coding::kText, field_rules::DigitsRule(field_rules::kPassword), 1018,
+            Frame::kPassword, &CPelionMode::m_password},
+    Setting{"relayOnTime", "Relay On Time", MemoryMap::kRelayOnTime,
+            MemoryMap::kRelayOnTimeLength, Coding::kTextAsIs,
+            field_rules::NonzeroDigitsRule(field_rules::kRelayOnTime), 1019, Frame::kRelayOnTime,
+            &CPelionMode::m_relayOnTime},
+    Setting{"ssm", "SSM", MemoryMap::kSsm, 1, Coding::kSwitch, {}, 1073, Frame::kSwitches,
+            nullptr, &CPelionMode::m_ssm},
+    Setting{"relayMsg", "Relay Msg", MemoryMap::kRelayMsg, 1, Coding::kSwitch, {}, 1074,
+            Frame::kSwitches, nullptr, &CPelionMode::m_relayMsg},
+    Setting{"setHour", "Set Hour", MemoryMap::kSetHour, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kHourBound), 10003, Frame::kTimes,
+            &CPelionMode::m_setHour},
+    Setting{"setMinute", "Set Minute", MemoryMap::kSetMinute, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kMinuteBound), 10004, Frame::kTimes,
+            &CPelionMode::m_setMinute},
+    Setting{"setSecond", "Set Second", MemoryMap::kSetSecond, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kMinuteBound), 10005, Frame::kTimes,
+            &CPelionMode::m_setSecond},
+    Setting{"group1Hour", "group1 Hour", MemoryMap::kGroup1Hour, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kHourBound), 10006, Frame::kTimes,
+            &CPelionMode::m_group1Hour},
+    Setting{"group1Minute", "group1 Minute", MemoryMap::kGroup1Minute, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kMinuteBound), 10007, Frame::kTimes,
+            &CPelionMode::m_group1Minute},
+    Setting{"group1Second", "group1 Second", MemoryMap::kGroup1Second, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kMinuteBound), 10008, Frame::kTimes,
+            &CPelionMode::m_group1Second},
+    Setting{"group1Value", "group1 Value", MemoryMap::kGroup1Value, 2, Coding::kWord,
+            field_rules::BelowRule(field_rules::kValueBound), 10010, Frame::kTimes,
+            &CPelionMode::m_group1Value},
+    Setting{"group2Hour", "group2 Hour", MemoryMap::kGroup2Hour, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kHourBound), 10009, Frame::kTimes,
+            &CPelionMode::m_group2Hour},
+    Setting{"group2Minute", "group2 Minute", MemoryMap::kGroup2Minute, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kMinuteBound), 10011, Frame::kTimes,
+            &CPelionMode::m_group2Minute},
+    Setting{"group2Second", "group2 Second", MemoryMap::kGroup2Second, 1, Coding::kByte,
+            field_rules::BelowRule(field_rules::kMinuteBound), 10012, Frame::kTimes,
+            &CPelionMode::m_group2Second},
+    Setting{"group2Value", "group2 Value", MemoryMap::kGroup2Value, 2, Coding::kWord,
+            field_rules::BelowRule(field_rules::kValueBound), 10002, Frame::kTimes,
+            &CPelionMode::m_group2Value},
+    kGuestTable,
+};
+// clang-format on
+
+// The row whose record field this is; a field no row names does not compile.
+consteval const Setting& Of(CString CPelionMode::*text) {
+    for (const Setting& setting : kSettings) {
+        if (setting.text == text) return setting;
+    }
+    throw "no setting keeps this field";
+}
+
+// The row of this control, or none.
+constexpr const Setting* WithControl(int control) {
+    for (const Setting& setting : kSettings) {
+        if (setting.control == control) return &setting;
+    }
+    return nullptr;
+}
+
+// Every row's memory lies in the dump, inside the settings memory, and
+// shares no address with another row's.
+constexpr bool MemoryFits() {
+    for (const Setting& setting : kSettings) {
+        if (setting.coding == Coding::kGuests) continue;
+        for (int a = setting.address; a < setting.address + setting.length; ++a) {
+            if (a < 0 || a >= MemoryMap::kSize || !DumpOffsetOf(a)) return false;
+            for (const Setting& other : kSettings) {
+                if (&other == &setting || other.coding == Coding::kGuests) continue;
+                if (a >= other.address && a < other.address + other.length) return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(MemoryFits());
+// A counted text's characters follow its length byte.
+static_assert(MemoryMap::kAdminLength + 1 == MemoryMap::kAdmin);
+static_assert(kSettings.back().coding == Coding::kGuests);
+
+}  // namespace settings
