@@ -22,32 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-bool CStopToken::Request() {
-    std::lock_guard lock(m_mutex);
-    if (m_requested) return true;
-    m_requested = true;
-    for (const auto& [id, wake] : m_wakes) wake();
-    return !m_wakes.empty();
-}
-
-bool CStopToken::Requested() const {
-    std::lock_guard lock(m_mutex);
-    return m_requested;
-}
-
-int CStopToken::Subscribe(std::function<void()> wake) {
-    std::lock_guard lock(m_mutex);
-    if (m_requested) wake();
-    const int id = m_nextId++;
-    m_wakes.emplace(id, std::move(wake));
-    return id;
-}
-
-void CStopToken::Unsubscribe(int id) {
-    std::lock_guard lock(m_mutex);
-    m_wakes.erase(id);
-}
-
 void CEventQueue::PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) {
     {
         std::lock_guard lock(m_mutex);
@@ -127,7 +101,7 @@ private:
     const Clock::time_point m_start = Clock::now();
 };
 
-CDeviceLink::CDeviceLink(LineSettings settings, const Environment& environment, std::ostream& err)
+CDeviceLink::CDeviceLink(SLinkSettings settings, const Environment& environment, std::ostream& err)
     : m_settings(std::move(settings)),
       m_environment(environment),
       m_err(err),
