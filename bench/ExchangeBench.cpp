@@ -54,7 +54,8 @@ public:
         m_ok = m_ok && m_dlg.Create();
         CSerialMFC& port = *m_dlg.m_pSerial;
         m_ok = m_ok && port.Open(m_device.PortPath(), &m_dlg) == 0 &&
-               port.Setup(baudRate, 8, CSerial::EParNone, CSerial::EStop1) == 0 &&
+               port.Setup(baudRate, line_options::kDefaultDataBits, CSerial::EParNone,
+                          CSerial::EStop1) == 0 &&
                port.SetMask(line_options::kEventMask) == 0 &&
                port.SetupReadTimeouts(CSerial::EReadTimeoutNonblocking) == 0;
         m_dlg.EnableControls(true);

@@ -20,6 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The furthest a wait looks ahead: a far deadline would overflow the wait's
+// own arithmetic.
+constexpr auto kLongestWait = std::chrono::hours(24);
+
 }  // namespace
 
 void CEventQueue::PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) {
@@ -31,8 +35,7 @@ void CEventQueue::PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) {
 }
 
 bool CEventQueue::Wait(Clock::time_point deadline, std::uint32_t& events) {
-    // A far deadline would overflow the wait's own arithmetic.
-    deadline = std::min(deadline, Clock::now() + std::chrono::hours(24));
+    deadline = std::min(deadline, Clock::now() + kLongestWait);
     std::unique_lock lock(m_mutex);
     const auto ready = [this] { return m_stopped || !m_events.empty(); };
     if (!m_changed.wait_until(lock, deadline, ready) || m_stopped) return false;

@@ -32,7 +32,7 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     const Screen before = ReadScreen();
     Click(IDC_DOWNLOAD);
     EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_ABOUT, IDC_PROGRESS}));
-    EXPECT_EQ(Progress()->maximum(), 1783);
+    EXPECT_EQ(Progress()->maximum(), CDeviceSession::kDumpProgressLength);
     // A screen reader hears what the bar shows.
     EXPECT_EQ(Progress()->accessibleName(), QStringLiteral("Download progress"));
 
@@ -48,12 +48,12 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     EXPECT_EQ(device->Received(), "#GPRS2#");
 
     // One read of at most 256 bytes a notification, each shown as the dump
-    // grows, full at 1783 even though more follows, and 0 at the end.
+    // grows, full at its maximum even though more follows, and 0 at the end.
     ASSERT_GE(m_progressValues.size(), 3u);
     EXPECT_EQ(m_progressValues.back(), 0);
     const std::vector<int> growth(m_progressValues.begin(), m_progressValues.end() - 1);
     EXPECT_TRUE(std::is_sorted(growth.begin(), growth.end()));
-    EXPECT_EQ(growth.back(), 1783);
+    EXPECT_EQ(growth.back(), CDeviceSession::kDumpProgressLength);
     int previous = 0;
     for (int value : growth) {
         EXPECT_LE(value - previous, 256) << "a read of more than 256 bytes";
