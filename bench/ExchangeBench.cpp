@@ -24,6 +24,7 @@
 #include "LineOptions.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
+#include "PelionDlgView.h"
 #include "PelionSimulator.h"
 #include "Protocol.h"
 #include "Serial.h"
@@ -52,12 +53,13 @@ public:
         m_ok = m_device.Start() == 0;
         AfxGetApp()->m_pMainWnd = &m_dlg;
         m_ok = m_ok && m_dlg.Create();
-        CSerialMFC& port = *m_dlg.m_pSerial;
+        CSerialMFC& port = CPelionDlg::TestView(m_dlg).Serial();
         m_ok = m_ok && port.Open(m_device.PortPath(), &m_dlg) == 0 &&
-               port.Setup(baudRate, 8, CSerial::EParNone, CSerial::EStop1) == 0 &&
+               port.Setup(baudRate, line_options::kDefaultDataBits, CSerial::EParNone,
+                          CSerial::EStop1) == 0 &&
                port.SetMask(line_options::kEventMask) == 0 &&
                port.SetupReadTimeouts(CSerial::EReadTimeoutNonblocking) == 0;
-        m_dlg.EnableControls(true);
+        CPelionDlg::TestView(m_dlg).EnableControls(true);
     }
     ~Session() {
         m_dlg.DestroyWindow();

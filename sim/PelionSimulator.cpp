@@ -27,8 +27,6 @@ using protocol::kError;
 using protocol::kLearnFailed;
 using protocol::kOk;
 
-constexpr long kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
-
 // Before a hang-up the simulator lets the program read what was sent, since
 // closing the master discards whatever the slave has not read yet; it gives
 // up after kDrainChecks looks at the queue (2 s).
@@ -107,7 +105,7 @@ timespec ToTimespec(std::chrono::nanoseconds duration) {
 
 std::chrono::nanoseconds LineTime(std::size_t bytes, int baudRate) {
     using namespace std::chrono;
-    const auto bits = static_cast<long long>(bytes) * kBitsPerByte;
+    const auto bits = static_cast<long long>(bytes) * protocol::kBitTimesPerByte;
     return duration_cast<nanoseconds>(seconds{bits}) / baudRate;
 }
 

@@ -14,10 +14,12 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #include "AnnouncedPorts.h"
+#include "MemoryMap.h"
 #include "PelionSimulator.h"
 #include "TorvaneVersion.h"
 
@@ -135,8 +137,9 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
         ->check(kNonNegative)
         ->capture_default_str();
     app.add_option("--memory", options.memoryFile,
-                   "Settings memory image (2048 bytes): loaded if it exists, else a fresh device "
-                   "(its folder must exist); saved on exit, atomically");
+                   "Settings memory image (" + std::to_string(MemoryMap::kSize) +
+                       " bytes): loaded if it exists, else a fresh device (its folder must "
+                       "exist); saved on exit, atomically");
     app.add_option("--link", link, "Make a symbolic link to the pseudo-terminal here");
     app.add_option("--name", name,
                    "Offer the pseudo-terminal to Torvane's window and torvane-cli under this name "

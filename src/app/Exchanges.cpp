@@ -86,8 +86,6 @@ void CPelionDlg::SetClock(std::function<CReplyTimer::Clock::time_point()> clock)
     m_clock = std::move(clock);
 }
 
-void CPelionDlg::SetReplyTimes(const SReplyTimes& times) { m_replyTimes = times; }
-
 void CPelionDlg::WatchReply() {
     m_replyTimer.Update(m_session, m_clock());
     const CReplyTimer::Clock::time_point deadline = m_replyTimer.Deadline();

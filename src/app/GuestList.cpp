@@ -5,13 +5,22 @@
 #include "FieldRules.h"
 #include "PelionDlg.h"
 
+namespace {
+
+// The list's two columns and its rows, in pixels.
+constexpr int kSelectColumnWidth = 100;
+constexpr int kNumberColumnWidth = 350;
+constexpr int kGuestRowHeight = 15;
+
+}  // namespace
+
 void CPelionDlg::InitGuestList() {
     m_listGuest.SetExtendedStyle(m_listGuest.GetExtendedStyle() | LVS_EX_GRIDLINES |
                                  LVS_EX_FULLROWSELECT);
-    m_listGuest.InsertColumn(0, u"Select", LVCFMT_LEFT, 100);
-    m_listGuest.InsertColumn(1, u"Phone Number", LVCFMT_LEFT, 350);
+    m_listGuest.InsertColumn(0, u"Select", LVCFMT_LEFT, kSelectColumnWidth);
+    m_listGuest.InsertColumn(1, u"Phone Number", LVCFMT_LEFT, kNumberColumnWidth);
     m_listGuest.SetExtendedStyle(m_listGuest.GetExtendedStyle() | LVS_EX_CHECKBOXES);
-    m_guestRowImages.Create(1, 15, ILC_COLOR32 | ILC_MASK, 1, 0);
+    m_guestRowImages.Create(1, kGuestRowHeight, ILC_COLOR32 | ILC_MASK, 1, 0);
     m_listGuest.SetImageList(&m_guestRowImages, LVSIL_SMALL);
 }
 

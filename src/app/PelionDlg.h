@@ -44,44 +44,18 @@ public:
                         std::vector<std::pair<CString, CString>> extraPorts = {});
     ~CPelionDlg() override;
 
-    void EnableControls(bool enable);
-    void DisablePortControls();
-
-    // Screen fields.
-    void InitDefaultFields();
-    void RecordToScreen();
-    void ScreenToRecord();
-
-    // Guest list.
-    void InitGuestList();
-    void GuestTableToList();
-    void GuestListToTable();
-    bool FindGuestInList(const CString& text);
-    bool RejectListedGuest();
-    void AppendGuest();
-
-    QIcon m_hIcon;
-    std::unique_ptr<CSerialMFC> m_pSerial;
-    CSerialSettingDlg m_dlgSerialSetting;
-    // The screen's copy of the settings: filled from a download, read for an
-    // upload.
-    CPelionMode m_mode;
-    CButton m_btnDownLoad;
-    CButton m_btnUpLoad;
-    CDlgEditGuest m_dlgEditGuest;
-    CProgressCtrl m_progress;
-    CListCtrl m_listGuest;
-    // The port as the session's line; its lock is the port lock.
-    CSerialDevicePort m_line;
-    CDeviceSession m_session;
-
     static const MessageMap s_messageMap;
     const MessageMap* GetMessageMap() const override { return &s_messageMap; }
 
+    // What tests and benchmarks reach inside the window (tests/support).
+    class TestView;
+
+protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    void OnInitSystemMenu(CMenu* menu) override;
 
     // Handlers, in the order of the message map.
     void OnSysCommand(unsigned command, std::intptr_t lParam);
@@ -124,14 +98,30 @@ public:
     void OnUploadChangesOnly();
     void OnShowBackups();
     void OnCompareWithDevice();
-    void OnInitSystemMenu(CMenu* menu) override;
-    // Whether the entry with this command may run now.
+
+private:
+    void EnableControls(bool enable);
+    void DisablePortControls();
+
+    // Screen fields.
+    void InitDefaultFields();
+    void RecordToScreen();
+    void ScreenToRecord();
+
+    // Guest list.
+    void InitGuestList();
+    void GuestTableToList();
+    void GuestListToTable();
+    bool FindGuestInList(const CString& text);
+    bool RejectListedGuest();
+    void AppendGuest();
+
+    // Whether the window menu's entry with this command may run now.
     bool WindowMenuAllows(unsigned command) const;
 
     // The clock the reply time-outs are measured on (tests bring their
-    // own), and the time-outs themselves; before the port opens.
+    // own); before the port opens.
     void SetClock(std::function<CReplyTimer::Clock::time_point()> clock);
-    void SetReplyTimes(const SReplyTimes& times);
 
     // The exchanges' worker procedures; each takes the dialog.
     static int ParseThread(CPelionDlg* dlg);
@@ -139,9 +129,7 @@ public:
     // Ends the workers' pauses, makes their sent calls return at once, closes
     // the port and joins them; the destructor's first step.
     void StopWorkers();
-    CExchangeWorkers m_workers;
 
-private:
     // What the session asks the window to show (user-interface thread).
     void OnBusy(bool busy) override;
     void OnProgressRange(int maximum) override;
@@ -158,17 +146,6 @@ private:
     void OnReplyClock();
     // As after start-up: of the numbered controls only Option and About.
     void ShowPortClosed();
-
-    // The settings bytes the dump being shown brought.
-    std::size_t m_settingsArrived = 0;
-
-    std::function<CReplyTimer::Clock::time_point()> m_clock = [] {
-        return CReplyTimer::Clock::now();
-    };
-    SReplyTimes m_replyTimes;
-    CReplyTimer m_replyTimer;
-    QTimer m_replyClock;
-    bool m_replyClockBusy = false;
 
     // The window menu (WindowMenu.cpp), user-interface thread.
     void AppendWindowMenuEntries(CMenu* menu);
@@ -189,13 +166,6 @@ private:
     // kind: "download" or "upload"; tells the user once when it fails.
     void KeepBackup(const char* kind, const std::string& profileText, const std::string* reply);
 
-    // What the device holds as far as this window knows, and the upload
-    // planned on it.
-    CDeviceKnowledge m_knowledge;
-    backups::CKeeper m_backups;
-    // Where the next file dialog starts.
-    CString m_lastFolder;
-
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);
     // What a screen reader says: the names the template's labels cannot
@@ -204,6 +174,40 @@ private:
     void DescribeFieldRules();
     // The progress bar's name says what it shows.
     static const char16_t* ProgressName(bool busy, bool uploading);
+
+    QIcon m_hIcon;
+    std::unique_ptr<CSerialMFC> m_pSerial;
+    CSerialSettingDlg m_dlgSerialSetting;
+    // The screen's copy of the settings: filled from a download, read for an
+    // upload.
+    CPelionMode m_mode;
+    CButton m_btnDownLoad;
+    CButton m_btnUpLoad;
+    CDlgEditGuest m_dlgEditGuest;
+    CProgressCtrl m_progress;
+    CListCtrl m_listGuest;
+    // The port as the session's line; its lock is the port lock.
+    CSerialDevicePort m_line;
+    CDeviceSession m_session;
+    CExchangeWorkers m_workers;
+
+    // The settings bytes the dump being shown brought.
+    std::size_t m_settingsArrived = 0;
+
+    std::function<CReplyTimer::Clock::time_point()> m_clock = [] {
+        return CReplyTimer::Clock::now();
+    };
+    SReplyTimes m_replyTimes;
+    CReplyTimer m_replyTimer;
+    QTimer m_replyClock;
+    bool m_replyClockBusy = false;
+
+    // What the device holds as far as this window knows, and the upload
+    // planned on it.
+    CDeviceKnowledge m_knowledge;
+    backups::CKeeper m_backups;
+    // Where the next file dialog starts.
+    CString m_lastFolder;
 
     CImageList m_guestRowImages;  // gives the guest rows their height
     CString m_strDefaultPassword;

@@ -224,7 +224,7 @@ constexpr double kMinTimeoutSeconds = 0.1;
 constexpr double kMaxTimeoutSeconds = 3600;
 
 struct DeviceOptions {
-    LineSettings line;
+    SLinkSettings line;
     std::vector<std::string> ports;
     double timeoutSeconds = 0;  // 0: not given, the driver's waits
     double waitPortSeconds = 0;
@@ -290,8 +290,8 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
     }
 }
 
-LineSettings Settings(const DeviceOptions& options, const std::string& port) {
-    LineSettings settings = options.line;
+SLinkSettings Settings(const DeviceOptions& options, const std::string& port) {
+    SLinkSettings settings = options.line;
     settings.port = port;
     settings.line.baudRate = std::stoi(options.baud);
     settings.line.dataBits = std::stoi(options.dataBits);

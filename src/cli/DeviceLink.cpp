@@ -20,33 +20,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The furthest a wait looks ahead: a far deadline would overflow the wait's
+// own arithmetic.
+constexpr auto kLongestWait = std::chrono::hours(24);
+
 }  // namespace
-
-bool CStopToken::Request() {
-    std::lock_guard lock(m_mutex);
-    if (m_requested) return true;
-    m_requested = true;
-    for (const auto& [id, wake] : m_wakes) wake();
-    return !m_wakes.empty();
-}
-
-bool CStopToken::Requested() const {
-    std::lock_guard lock(m_mutex);
-    return m_requested;
-}
-
-int CStopToken::Subscribe(std::function<void()> wake) {
-    std::lock_guard lock(m_mutex);
-    if (m_requested) wake();
-    const int id = m_nextId++;
-    m_wakes.emplace(id, std::move(wake));
-    return id;
-}
-
-void CStopToken::Unsubscribe(int id) {
-    std::lock_guard lock(m_mutex);
-    m_wakes.erase(id);
-}
 
 void CEventQueue::PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) {
     {
@@ -57,8 +35,7 @@ void CEventQueue::PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) {
 }
 
 bool CEventQueue::Wait(Clock::time_point deadline, std::uint32_t& events) {
-    // A far deadline would overflow the wait's own arithmetic.
-    deadline = std::min(deadline, Clock::now() + std::chrono::hours(24));
+    deadline = std::min(deadline, Clock::now() + kLongestWait);
     std::unique_lock lock(m_mutex);
     const auto ready = [this] { return m_stopped || !m_events.empty(); };
     if (!m_changed.wait_until(lock, deadline, ready) || m_stopped) return false;
@@ -127,7 +104,7 @@ private:
     const Clock::time_point m_start = Clock::now();
 };
 
-CDeviceLink::CDeviceLink(LineSettings settings, const Environment& environment, std::ostream& err)
+CDeviceLink::CDeviceLink(SLinkSettings settings, const Environment& environment, std::ostream& err)
     : m_settings(std::move(settings)),
       m_environment(environment),
       m_err(err),

@@ -27,7 +27,9 @@ class CSerialWnd;
 
 namespace cli {
 
-struct LineSettings {
+// What a link opens: the port by the user's name, its line settings, the
+// trace and the time-outs.
+struct SLinkSettings {
     std::string port;
     SLineSettings line;
     std::string simulatorMemory;
@@ -57,7 +59,7 @@ private:
 
 class CDeviceLink : private IDeviceSessionListener {
 public:
-    CDeviceLink(LineSettings settings, const Environment& environment, std::ostream& err);
+    CDeviceLink(SLinkSettings settings, const Environment& environment, std::ostream& err);
     ~CDeviceLink() override;
     CDeviceLink(const CDeviceLink&) = delete;
     CDeviceLink& operator=(const CDeviceLink&) = delete;
@@ -110,7 +112,7 @@ private:
     void EndProgress();
     void WriteTrace();
 
-    LineSettings m_settings;
+    SLinkSettings m_settings;
     const Environment& m_environment;
     std::ostream& m_err;
     std::string m_name;

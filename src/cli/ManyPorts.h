@@ -19,7 +19,7 @@ namespace cli {
 
 // One port's part, and how it went.
 struct PortRun {
-    LineSettings line;
+    SLinkSettings line;
     int code = kExitOk;
     // How it ended, in a few words: "done", "refused at frame 5 of 69", ...
     std::string result;

@@ -93,7 +93,8 @@ constexpr std::size_t OffsetOf(int lowAddress) {
 // Guest slots 0..24 at their addresses above, slots 25..249 here, back to
 // back, without the unused page ends.
 inline constexpr std::size_t kGuestPages = 228;
-inline constexpr int kGuestPageSlots = 225;
+inline constexpr int kGuestPageSlots =
+    MemoryMap::kGuestSlots - MemoryMap::kGuestBlocks.front().slots;
 
 // Addresses kSetSecond..kGroup2Value + 1 in order.
 inline constexpr std::size_t kTimes = 1803;

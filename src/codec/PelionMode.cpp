@@ -118,7 +118,6 @@ CString CDataConversion::ToWide(std::string bytes) {
 }
 
 void CQelMetaMode::Reset() {
-    m_receiving = false;
     m_frames.clear();
     m_dump.clear();
 }

@@ -29,7 +29,6 @@ public:
 
     std::vector<std::string> m_frames;
     std::string m_dump;
-    bool m_receiving = false;
 
 protected:
     CQelMetaMode() = default;
@@ -53,7 +52,6 @@ public:
 
     std::array<CString, kMaxGuests> m_guests;
     int m_guestCursor = 0;
-    int m_guestCapacity = kMaxGuests;
     CString m_admin;
     CString m_group1Value;
     CString m_group2Value;

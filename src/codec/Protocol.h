@@ -26,6 +26,10 @@ inline constexpr std::string_view kError = "ERROR";
 inline constexpr std::string_view kOk = "OK";
 inline constexpr std::string_view kLearnFailed = "ER";
 
+// The device's line runs eight data bits, no parity and one stop bit: a byte
+// takes this many bit times (start, eight data, stop).
+inline constexpr int kBitTimesPerByte = 10;
+
 // A whole reply: the marker, the settings bytes, the trailer.
 inline constexpr std::size_t kReplyLength = kDownload.size() + DumpLayout::kSize + kEnd.size();
 

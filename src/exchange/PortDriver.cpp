@@ -40,7 +40,8 @@ std::string StopBitsText(int stopBits) {
 // Which of the settings the driver will not take: tried one at a time on
 // top of the ones it took.
 std::string RefusedSetting(CSerial& port, const SLineSettings& line) {
-    if (port.Setup(line.baudRate, 8, CSerial::EParNone, CSerial::EStop1) != 0) {
+    if (port.Setup(line.baudRate, line_options::kDefaultDataBits, CSerial::EParNone,
+                   CSerial::EStop1) != 0) {
         return std::to_string(line.baudRate) + " baud";
     }
     if (port.Setup(line.baudRate, line.dataBits, CSerial::EParNone, CSerial::EStop1) != 0) {
@@ -207,12 +208,22 @@ std::string CPortDriver::RivalsWarning() const {
            " as well, which may take the device's replies.";
 }
 
+namespace {
+
+// Milliseconds, rounded up, that these bytes take on the line; 0 when the
+// rate is unknown.
+long long LineTime(long long bytes, int baudRate) {
+    if (baudRate <= 0) return 0;
+    return (bytes * protocol::kBitTimesPerByte * 1000 + baudRate - 1) / baudRate;
+}
+
+}  // namespace
+
 std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRate) {
-    // Ten bit times a byte (start, eight data, stop), three chunks.
+    // Room for three of the device's chunks.
     constexpr long long kChunks = 3;
     if (baudRate <= 0) return gap;
-    const long long chunkTime =
-        (static_cast<long long>(kDeviceChunkBytes) * 10 * 1000 + baudRate - 1) / baudRate;
+    const long long chunkTime = LineTime(static_cast<long long>(kDeviceChunkBytes), baudRate);
     return std::max(gap, std::chrono::milliseconds(kChunks * chunkTime));
 }
 
@@ -221,7 +232,7 @@ std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int
     for (const std::string& frame : frames) {
         bytes += static_cast<long long>(protocol::kWrite.size() + frame.size());
     }
-    const long long lineTime = baudRate > 0 ? (bytes * 10 * 1000 + baudRate - 1) / baudRate : 0;
+    const long long lineTime = LineTime(bytes, baudRate);
     const auto pauses = static_cast<long long>(frames.size()) * (kCommandPause + kFramePause);
     // Tenths of a second are as much as anyone plans by.
     const auto tenths = std::chrono::ceil<std::chrono::duration<long long, std::deci>>(

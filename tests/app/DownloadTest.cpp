@@ -16,7 +16,7 @@ using Texts = std::vector<std::string>;
 // rate, so the reply comes in many reads.
 TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) {
     OpenPort("Simulator", "9600");
-    CPelionSimulator* device = m_dlg->m_dlgSerialSetting.Simulator();
+    CPelionSimulator* device = View().SerialSetting().Simulator();
     ASSERT_NE(device, nullptr);
     device->SetMemory(KnownImage());
 
@@ -32,7 +32,7 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     const Screen before = ReadScreen();
     Click(IDC_DOWNLOAD);
     EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_ABOUT, IDC_PROGRESS}));
-    EXPECT_EQ(Progress()->maximum(), 1783);
+    EXPECT_EQ(Progress()->maximum(), CDeviceSession::kDumpProgressLength);
     // A screen reader hears what the bar shows.
     EXPECT_EQ(Progress()->accessibleName(), QStringLiteral("Download progress"));
 
@@ -48,22 +48,22 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     EXPECT_EQ(device->Received(), "#GPRS2#");
 
     // One read of at most 256 bytes a notification, each shown as the dump
-    // grows, full at 1783 even though more follows, and 0 at the end.
+    // grows, full at its maximum even though more follows, and 0 at the end.
     ASSERT_GE(m_progressValues.size(), 3u);
     EXPECT_EQ(m_progressValues.back(), 0);
     const std::vector<int> growth(m_progressValues.begin(), m_progressValues.end() - 1);
     EXPECT_TRUE(std::is_sorted(growth.begin(), growth.end()));
-    EXPECT_EQ(growth.back(), 1783);
+    EXPECT_EQ(growth.back(), CDeviceSession::kDumpProgressLength);
     int previous = 0;
     for (int value : growth) {
         EXPECT_LE(value - previous, 256) << "a read of more than 256 bytes";
         previous = value;
     }
     // The parse kept the zero bytes: the dump ran to its end.
-    EXPECT_EQ(m_dlg->m_mode.m_dump.size(), DumpLayout::kSize + 3);
-    EXPECT_EQ(m_dlg->m_mode.m_dumpMissing, 0u);
-    EXPECT_EQ(m_dlg->m_session.State(), CDeviceSession::EState::EIdle);
-    EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
+    EXPECT_EQ(View().Mode().m_dump.size(), DumpLayout::kSize + 3);
+    EXPECT_EQ(View().Mode().m_dumpMissing, 0u);
+    EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EIdle);
+    EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
 }
 
 TEST_F(ExchangeTest, RepliesInPiecesAndWithNoiseStillFillTheScreen) {
@@ -94,7 +94,7 @@ TEST_F(ExchangeTest, RepliesInPiecesAndWithNoiseStillFillTheScreen) {
         ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
         EXPECT_EQ(ReadScreen(), KnownScreen());
         EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
-        EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
+        EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
     }
 }
 
@@ -121,14 +121,14 @@ TEST_F(BurstDeviceTest, BytesAfterEndGoIntoTheDumpAndChangeNothing) {
                                               "END",
                                               11);
     const std::string frames = frame + frame;
-    m_dlg->m_line.Write(frames);
+    View().Line().Write(frames);
     ASSERT_TRUE(m_device.WaitForFrames(2, std::chrono::milliseconds{kWaitMs}));
 
     ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
     EXPECT_EQ(ReadScreen(), KnownScreen());
     const std::string tail = "ENDOK";
-    ASSERT_GE(m_dlg->m_mode.m_dump.size(), DumpLayout::kSize + tail.size());
-    EXPECT_EQ(m_dlg->m_mode.m_dump.substr(DumpLayout::kSize, tail.size()), tail);
+    ASSERT_GE(View().Mode().m_dump.size(), DumpLayout::kSize + tail.size());
+    EXPECT_EQ(View().Mode().m_dump.substr(DumpLayout::kSize, tail.size()), tail);
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
 }
 
@@ -148,7 +148,7 @@ TEST_F(BurstDeviceTest, ANewDumpDuringTheParseWaitsUntilTheWorkerHasFinished) {
                                                          "\x00\x03\x00\xD2\x00"
                                                          "END",
                                                          8);
-        m_dlg->m_line.Write(again);
+        View().Line().Write(again);
         EXPECT_TRUE(m_device.WaitForFrames(1, std::chrono::milliseconds{kWaitMs}));
         return 0ns;
     });
@@ -190,13 +190,13 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
         m_boxes.Clear();
         m_device.SetFaults(row.faults);
         ShowRecord(CPelionMode());
-        const std::uint64_t before = m_dlg->m_session.BytesReceived();
+        const std::uint64_t before = View().Session().BytesReceived();
         Click(IDC_DOWNLOAD);
         // A short reply ends when the owner says the line fell silent.
         const std::uint64_t reply = 7 + row.arrived + 3;
-        ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= before + reply; }));
-        EXPECT_EQ(m_dlg->m_session.State(), CDeviceSession::EState::EReceiving);
-        m_dlg->m_session.ReplySilent();
+        ASSERT_TRUE(WaitFor([&] { return View().Session().BytesReceived() >= before + reply; }));
+        EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EReceiving);
+        View().Session().ReplySilent();
         ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
         const Texts boxes = m_boxes.Texts();
         ASSERT_EQ(boxes.size(), 2u);
@@ -261,13 +261,13 @@ TEST_F(ExchangeTest, HandlersWithThePortClosed) {
         bool controlsStayEnabled;
     };
     const Row rows[] = {
-        {"DownLoad", [&] { m_dlg->OnDownLoad(); }, false},
-        {"Learn", [&] { m_dlg->OnLearn(); }, true},
-        {"UpLoad", [&] { m_dlg->OnUpLoad(); }, false},
+        {"DownLoad", [&] { View().OnDownLoad(); }, false},
+        {"Learn", [&] { View().OnLearn(); }, true},
+        {"UpLoad", [&] { View().OnUpLoad(); }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        m_dlg->EnableControls(true);
+        View().EnableControls(true);
         m_boxes.Clear();
         row.click();
         ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
@@ -287,7 +287,7 @@ protected:
     void SetUp() override {
         ExchangeTest::SetUp();
         ASSERT_FALSE(Silent().path.empty());
-        m_dlg->SetClock([this] { return now; });
+        View().SetClock([this] { return now; });
         OpenPort("Silent line", "9600");
         enabled = EnabledControls();
     }
@@ -334,11 +334,11 @@ TEST_F(SilentLineTest, AReplyWithoutItsEndIsAFailedDownloadThatKeepsTheScreen) {
         CPelionMode shown = ReferenceRecord();
         ShowRecord(shown);
         const Screen before = ReadScreen();
-        const std::uint64_t received = m_dlg->m_session.BytesReceived();
+        const std::uint64_t received = View().Session().BytesReceived();
         Click(IDC_DOWNLOAD);
         ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, bytes)));
         ASSERT_TRUE(
-            WaitFor([&] { return m_dlg->m_session.BytesReceived() >= received + 7 + bytes; }));
+            WaitFor([&] { return View().Session().BytesReceived() >= received + 7 + bytes; }));
         EXPECT_NE(EnabledControls(), enabled) << "the reply holds the controls";
         now += std::chrono::seconds(3);
         ASSERT_TRUE(WaitFor([&] {
@@ -360,7 +360,7 @@ TEST_F(SilentLineTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
     const std::string image = KnownImage().Dump();
     // A short reply: its END, then silence.
     ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, 0xD1) + "END"));
-    ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= 7 + 0xD1 + 3; }));
+    ASSERT_TRUE(WaitFor([&] { return View().Session().BytesReceived() >= 7 + 0xD1 + 3; }));
     now += std::chrono::seconds(3);
     ASSERT_TRUE(WaitFor([&] {
         return m_boxes.Texts().size() == 2 && EnabledControls() == enabled;
@@ -379,7 +379,7 @@ TEST_F(SilentLineTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
     // The rest of the reply, after its time-out, is nobody's answer.
     m_boxes.Clear();
     ASSERT_TRUE(Silent().Send(image.substr(0xD1) + "END"));
-    ASSERT_TRUE(WaitFor([&] { return m_dlg->m_session.BytesReceived() >= 7 + 1816 + 6; }));
+    ASSERT_TRUE(WaitFor([&] { return View().Session().BytesReceived() >= 7 + 1816 + 6; }));
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_EQ(EnabledControls(), enabled);
 }

@@ -105,7 +105,7 @@ void ExchangeTest::SetUp() {
         std::vector<std::pair<CString, CString>>{
             {CString::FromUtf8(m_device.PortPath()), CString::FromUtf8(kTestDevice.toStdString())},
             {CString::FromUtf8(Silent().path), u"Silent line"}});
-    m_dlg->m_workers.SetPauseLength(
+    View().Workers().SetPauseLength(
         [this](std::chrono::milliseconds nominal) { return m_pauses.Take(nominal); });
     AfxGetApp()->m_pMainWnd = m_dlg.get();
     ASSERT_TRUE(m_dlg->Create());
@@ -122,7 +122,7 @@ void ExchangeTest::TearDown() {
 }
 
 void ExchangeTest::OpenPort(const QString& port, const QString& baud) {
-    CSerialSettingDlg& settings = m_dlg->m_dlgSerialSetting;
+    CSerialSettingDlg& settings = View().SerialSetting();
     WhenModal(
         [&](QWidget*) {
             const std::pair<int, QString> choices[] = {{IDC_PORT, port}, {IDC_BAUD_RATE, baud}};
@@ -137,12 +137,12 @@ void ExchangeTest::OpenPort(const QString& port, const QString& baud) {
         m_dlg->GetWidget());
     Click(IDC_OPTION);
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
-    ASSERT_TRUE(m_dlg->m_pSerial->IsOpen());
+    ASSERT_TRUE(View().Serial().IsOpen());
     m_boxes.Clear();
 }
 
 void ExchangeTest::ClosePort() {
-    CSerialSettingDlg& settings = m_dlg->m_dlgSerialSetting;
+    CSerialSettingDlg& settings = View().SerialSetting();
     WhenModal(
         [&](QWidget* dialog) {
             QTest::mouseClick(Control(settings, IDC_OPEN_CLOSE), Qt::LeftButton);
@@ -151,7 +151,7 @@ void ExchangeTest::ClosePort() {
         m_dlg->GetWidget());
     Click(IDC_OPTION);
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Close success!"});
-    ASSERT_FALSE(m_dlg->m_pSerial->IsOpen());
+    ASSERT_FALSE(View().Serial().IsOpen());
     m_boxes.Clear();
 }
 
@@ -182,16 +182,16 @@ Screen ExchangeTest::ReadScreen() {
     s.relayMsg = d.GetDlgItemAs<CButton>(IDC_RELAY_MSG)->GetCheck() == BST_CHECKED;
     s.relayMsgLabel = Text(d, IDC_RELAY_MSG);
     for (int id : kTimeIds) s.times.push_back(Text(d, id));
-    for (int row = 0; row < d.m_listGuest.GetItemCount(); ++row) {
-        s.guests.emplace_back(d.m_listGuest.GetItemText(row, 0).ToUtf8(),
-                              d.m_listGuest.GetItemText(row, 1).ToUtf8());
+    for (int row = 0; row < View().GuestList().GetItemCount(); ++row) {
+        s.guests.emplace_back(View().GuestList().GetItemText(row, 0).ToUtf8(),
+                              View().GuestList().GetItemText(row, 1).ToUtf8());
     }
     return s;
 }
 
 void ExchangeTest::ShowRecord(const CPelionMode& record) {
-    m_dlg->m_mode = record;
-    m_dlg->RecordToScreen();
+    View().Mode() = record;
+    View().RecordToScreen();
 }
 
 QProgressBar* ExchangeTest::Progress() {
@@ -228,7 +228,7 @@ void ExchangeTest::ExpectDisconnected(const std::string& boxStart) {
     ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
     EXPECT_EQ(texts[0].substr(0, boxStart.size()), boxStart) << texts[0];
     EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
-    EXPECT_FALSE(m_dlg->m_pSerial->IsOpen());
+    EXPECT_FALSE(View().Serial().IsOpen());
     EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_OPTION, IDC_ABOUT, IDC_PROGRESS}));
     EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
     EXPECT_EQ(Progress()->value(), 0);

@@ -111,6 +111,7 @@ protected:
     PauseLog m_pauses;
     BoxRecorder m_boxes;
     std::unique_ptr<CPelionDlg> m_dlg;
+    CPelionDlg::TestView View() { return CPelionDlg::TestView(*m_dlg); }
     std::vector<int> m_progressValues;
 };
 

@@ -71,9 +71,9 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
 
     EXPECT_EQ(ReadScreen(), shown);
     EXPECT_EQ(EnabledControls(), AllControls());
-    EXPECT_TRUE(m_dlg->m_mode.m_frames.empty());
-    EXPECT_TRUE(m_dlg->m_mode.m_dump.empty());
-    EXPECT_EQ(m_dlg->m_session.State(), CDeviceSession::EState::EIdle);
+    EXPECT_TRUE(View().Mode().m_frames.empty());
+    EXPECT_TRUE(View().Mode().m_dump.empty());
+    EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EIdle);
 }
 
 TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
@@ -106,7 +106,7 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
         EXPECT_EQ(m_device.Frames().size() - framesBefore, k + 1);
         EXPECT_EQ(Occurrences(m_device.Received(), "#GPRS1#") - commandsBefore, k + 1);
         EXPECT_EQ(EnabledControls(), AllControls());
-        EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
+        EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
         errorShown = nullptr;
     }
 }
@@ -125,13 +125,13 @@ TEST_F(ExchangeTest, ADumpDuringAnUploadStartsNoParse) {
     });
     Click(IDC_UPLOAD);
     ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
-    m_dlg->m_line.Write("#GPRS2#");
-    m_dlg->m_line.Write("#LEARN#");
+    View().Line().Write("#GPRS2#");
+    View().Line().Write("#LEARN#");
     // The device answers in order: once learning's answer is in, the dump
     // has been read too.
     ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
     EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
-    EXPECT_EQ(m_dlg->m_session.State(), CDeviceSession::EState::EUploading);
+    EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EUploading);
     resume.Raise();
     ASSERT_TRUE(WaitForUploadEnd());
     EXPECT_EQ(m_boxes.Texts(), (Texts{"RF_Learned OK!", "Complete set"}));
@@ -160,7 +160,7 @@ TEST_F(ExchangeTest, ALearningAnswerDuringAnUploadLeavesTheControlsToTheUpload) 
     });
     Click(IDC_UPLOAD);
     ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
-    m_dlg->m_line.Write("#LEARN#");
+    View().Line().Write("#LEARN#");
     ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
     EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
     EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
@@ -190,7 +190,7 @@ TEST_F(ExchangeTest, TheDeviceHangingUpMidUploadEndsItAndSaysHowFarItGot) {
     ExpectDisconnected(
         "The device on Test device was disconnected after 4 of the 69 frames were sent.");
     EXPECT_EQ(m_device.Frames().size(), 4u);
-    EXPECT_FALSE(m_dlg->m_session.Uploading());
+    EXPECT_FALSE(View().Session().Uploading());
 
     // A port opened again serves as before. (The test device's line is gone
     // for good: a restarted one may get another name.)
@@ -252,7 +252,7 @@ TEST_F(ExchangeTest, LearningShowsTheAnswerAndRestoresTheButtons) {
         EXPECT_EQ(m_boxes.Texts(), row.boxes);
         for (const RecordedBox& box : m_boxes.Boxes()) EXPECT_EQ(box.icon, BoxIcon::None);
         EXPECT_EQ(EnabledControls(), AllControls());
-        EXPECT_TRUE(m_dlg->m_session.ReceiveBuffer().empty());
+        EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
     }
 }
 
@@ -265,11 +265,11 @@ TEST_F(ExchangeTest, LearningResultIsShownOnceWhenMoreBytesArriveMeanwhile) {
         if (sentMore || box.text.ToUtf8() != "RF_Learned OK!") return;
         sentMore = true;
         // A frame that does not start with 0x00 makes the device say "ERROR".
-        const std::uint64_t before = m_dlg->m_session.BytesReceived();
-        m_dlg->m_line.Write("#GPRS1#\x01");
+        const std::uint64_t before = View().Session().BytesReceived();
+        View().Line().Write("#GPRS1#\x01");
         EXPECT_TRUE(WaitFor([&] {
             return m_device.Received().find("#GPRS1#") != std::string::npos &&
-                   m_dlg->m_session.BytesReceived() >= before + 5;
+                   View().Session().BytesReceived() >= before + 5;
         }));
     });
     Click(IDC_LEARN);
@@ -283,14 +283,14 @@ TEST_F(ExchangeTest, LearningResultIsShownOnceWhenMoreBytesArriveMeanwhile) {
 class BuiltInSimulatorTest : public ExchangeTest {
 protected:
     void RoundTrip(bool realPauses) {
-        if (realPauses) m_dlg->m_workers.SetPauseLength({});
+        if (realPauses) View().Workers().SetPauseLength({});
         OpenPort("Simulator", "115200");
         ShowRecord(CompactedRecord());
         const Screen uploaded = ReadScreen();
         Click(IDC_UPLOAD);
         ASSERT_TRUE(WaitForUploadEnd(200000));
         ASSERT_EQ(m_boxes.Texts(), Texts{"Complete set"});
-        CPelionSimulator* device = m_dlg->m_dlgSerialSetting.Simulator();
+        CPelionSimulator* device = View().SerialSetting().Simulator();
         const std::vector<std::string> frames = ExpectedFrames();
         ASSERT_TRUE(device->WaitForFrames(frames.size(), std::chrono::milliseconds{kWaitMs}));
         EXPECT_EQ(device->Frames(), frames);

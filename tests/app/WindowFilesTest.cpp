@@ -203,7 +203,7 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
 
     // Closed and opened again in one visit to Option: another device may be
     // on the line, so there is nothing to compare with until a download.
-    CSerialSettingDlg& settings = m_dlg->m_dlgSerialSetting;
+    CSerialSettingDlg& settings = View().SerialSetting();
     WhenModal(
         [&](QWidget*) {
             QTest::mouseClick(Control(settings, IDC_OPEN_CLOSE), Qt::LeftButton);
@@ -211,7 +211,7 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
         },
         m_dlg->GetWidget());
     Click(IDC_OPTION);
-    ASSERT_TRUE(m_dlg->m_pSerial->IsOpen());
+    ASSERT_TRUE(View().Serial().IsOpen());
     EXPECT_FALSE(changesOnlyEnabled());
 }
 
@@ -259,7 +259,7 @@ TEST_F(WindowFilesTest, TheReviewListsTheEditedSettingsAndOnlyOkSendsTheirFrames
     EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_OKCANCEL);
     EXPECT_EQ(m_boxes.Boxes()[0].detail, expected);
     EXPECT_NE(m_boxes.Texts()[0].find("will " + sends), std::string::npos) << m_boxes.Texts()[0];
-    EXPECT_FALSE(m_dlg->m_workers.IsRunning(CExchangeWorkers::EUpload));
+    EXPECT_FALSE(View().Workers().IsRunning(CExchangeWorkers::EUpload));
     EXPECT_TRUE(Backups("_upload.json").empty());
     // A download asks, so the device has had its chance to see anything sent.
     Download();
@@ -332,15 +332,15 @@ TEST_F(WindowFilesTest, EntriesThatChangeTheScreenAreRefusedRightAfterTheUpLoadC
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     m_boxes.Clear();
     Click(IDC_UPLOAD);
-    ASSERT_FALSE(m_dlg->m_session.TransferRunning()) << "the worker was served too early";
+    ASSERT_FALSE(View().Session().TransferRunning()) << "the worker was served too early";
     for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
                              IDM_EXPORT_GUESTS, IDM_UPLOAD_CHANGES}) {
-        EXPECT_FALSE(m_dlg->WindowMenuAllows(command)) << command;
+        EXPECT_FALSE(View().WindowMenuAllows(command)) << command;
     }
-    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_SHOW_BACKUPS));
+    EXPECT_TRUE(View().WindowMenuAllows(IDM_SHOW_BACKUPS));
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
-    m_dlg->OnSysCommand(IDM_IMPORT_GUESTS, 0);
-    m_dlg->OnSysCommand(IDM_UPLOAD_CHANGES, 0);
+    View().OnSysCommand(IDM_IMPORT_GUESTS, 0);
+    View().OnSysCommand(IDM_UPLOAD_CHANGES, 0);
     EXPECT_TRUE(m_files.Requests().empty());
 
     ASSERT_TRUE(WaitForUploadEnd());
@@ -350,8 +350,8 @@ TEST_F(WindowFilesTest, EntriesThatChangeTheScreenAreRefusedRightAfterTheUpLoadC
     EXPECT_EQ(ReadScreen(), shown);
     EXPECT_EQ(m_device.Memory().Dump(), CompactImage().Dump());
     // Once the worker is done the entries are back.
-    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_IMPORT_GUESTS));
-    EXPECT_TRUE(m_dlg->WindowMenuAllows(IDM_OPEN_SETTINGS));
+    EXPECT_TRUE(View().WindowMenuAllows(IDM_IMPORT_GUESTS));
+    EXPECT_TRUE(View().WindowMenuAllows(IDM_OPEN_SETTINGS));
 }
 
 }  // namespace

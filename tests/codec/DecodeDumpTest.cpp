@@ -166,15 +166,14 @@ TEST(DecodeDump, BytesAfterTheDumpMakeNoDifference) {
     EXPECT_EQ(trailed.m_dumpMissing, 0u);
 }
 
-TEST(DecodeDump, LeavesFramesReceivingAndCursorAlone) {
+TEST(DecodeDump, LeavesFramesAndCursorAlone) {
     CPelionMode mode;
     mode.m_frames = {"frame"};
-    mode.m_receiving = true;
+    mode.m_guestCursor = 3;
     mode.m_dump = "#GPRS2#" + DumpWith({});
     mode.DecodeDump();
     EXPECT_EQ(mode.m_frames, std::vector<std::string>{"frame"});
-    EXPECT_TRUE(mode.m_receiving);
-    EXPECT_EQ(mode.m_guestCursor, 0);
+    EXPECT_EQ(mode.m_guestCursor, 3);
 }
 
 TEST(DecodeDump, EverySlotIsReplaced) {

@@ -11,6 +11,7 @@
 #include "PelionMode.h"
 #include "ReferenceFrames.h"
 #include "ReferenceRecord.h"
+#include "SameSettings.h"
 
 namespace {
 
@@ -165,23 +166,24 @@ TEST(EncodeFrames, AgainGivesTheSameFramesAndLeavesTheFields) {
 
 TEST(Record, ConstructionAndReset) {
     CPelionMode mode;
-    EXPECT_EQ(mode.m_guestCapacity, kMaxGuests);
     EXPECT_EQ(mode.m_guestCursor, 0);
-    EXPECT_FALSE(mode.m_receiving);
+    EXPECT_TRUE(mode.m_frames.empty());
+    EXPECT_TRUE(mode.m_dump.empty());
+    EXPECT_FALSE(mode.m_ssm);
+    EXPECT_FALSE(mode.m_relayMsg);
     EXPECT_TRUE(mode.m_admin.IsEmpty());
     EXPECT_TRUE(mode.m_password.IsEmpty());
+    for (const CString& guest : mode.m_guests) EXPECT_TRUE(guest.IsEmpty());
 
+    // Reset empties the buffers an encode and a dump filled, and only those.
     mode = WorkedExample();
     mode.EncodeFrames();
+    ASSERT_EQ(mode.m_frames.size(), kReferenceFrameCount);
     mode.m_dump = "#GPRS2#abc";
-    mode.m_receiving = true;
     mode.Reset();
     EXPECT_TRUE(mode.m_frames.empty());
     EXPECT_TRUE(mode.m_dump.empty());
-    EXPECT_FALSE(mode.m_receiving);
-    EXPECT_EQ(mode.m_password, CString(u"80726"));
-    EXPECT_EQ(mode.m_guests[0], CString(u"5550001"));
-    EXPECT_TRUE(mode.m_ssm);
+    ExpectSameSettings(mode, WorkedExample());
 }
 
 }  // namespace

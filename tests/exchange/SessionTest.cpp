@@ -15,6 +15,7 @@
 #include "DeviceSession.h"
 #include "FakeDevicePort.h"
 #include "PortDriver.h"
+#include "Protocol.h"
 #include "Reads.h"
 #include "ReferenceRecord.h"
 #include "SameSettings.h"
@@ -25,6 +26,10 @@ constexpr std::uint32_t kReceived = 0x0001;
 constexpr std::uint32_t kLineError = 0x0080;
 
 using FakePort = CFakeDevicePort;
+
+// The download's progress range as users see it.
+static_assert(CDeviceSession::kDumpProgressLength == 1783);
+const std::string kDumpRange = "range " + std::to_string(CDeviceSession::kDumpProgressLength);
 
 // Everything the session says, as text, except the progress positions,
 // which follow the reads and are kept apart.
@@ -145,16 +150,15 @@ std::vector<StreamRow> StreamRows() {
     std::string endUnused = image;
     endUnused.replace(DumpLayout::OffsetOf(0xD8), 3, "END");
     const std::string noise = "AT\r\n#GPRS" + std::string("\0\x01", 2) + " END ER";
-    const Events download = {"busy",       "range 1783", "busy", "Complete receiver",
-                             kRecordEvent, "free"};
+    const Events download = {"busy", kDumpRange, "busy", "Complete receiver", kRecordEvent, "free"};
     const Events shortDownload = {
-        "busy", "range 1783", "busy", "Complete receiver", "record 55501234 5550001 0 arrived 300",
+        "busy", kDumpRange, "busy", "Complete receiver", "record 55501234 5550001 0 arrived 300",
         "free"};
     // A reply without any END is no dump: a notice with the bytes that came,
     // and no record.
     const auto broken = [](const std::string& what, const std::string& settings) {
         return StreamRow{"a reply without END after " + what, true, "#GPRS2#" + settings,
-                         Events{"busy", "range 1783", "busy",
+                         Events{"busy", kDumpRange, "busy",
                                 "no end COM3 " + std::to_string(7 + settings.size()), "free"},
                          true};
     };
@@ -174,7 +178,7 @@ std::vector<StreamRow> StreamRows() {
         broken("one byte", image.substr(0, 1)),
         broken("1815 bytes", image.substr(0, 1815)),
         broken("every settings byte and two more", image + "EN"),
-        {"silence before the marker ends nothing", true, noise, {"busy", "range 1783"}, true},
+        {"silence before the marker ends nothing", true, noise, {"busy", kDumpRange}, true},
         {"a dump the device sends unasked",
          false,
          Reply(image),
@@ -182,7 +186,7 @@ std::vector<StreamRow> StreamRows() {
         {"replies back to back: dump, learning answer, dump",
          true,
          Reply(image) + "#LEARN#OKEND" + Reply(image),
-         {"busy", "range 1783", "busy", "Complete receiver", kRecordEvent, "free", "learned",
+         {"busy", kDumpRange, "busy", "Complete receiver", kRecordEvent, "free", "learned",
           "learn done", "busy", "Complete receiver", kRecordEvent, "free"}},
         {"learning answers: OK, ER, both, neither, with noise between",
          false,
@@ -207,7 +211,7 @@ TEST(DeviceSession, EverySplitOfAStreamGivesWhatTheWholeStreamGives) {
     for (const StreamRow& row : StreamRows()) {
         SCOPED_TRACE(row.what);
         Events expected = row.expected;
-        const bool waiting = expected.back() == "range 1783";
+        const bool waiting = expected.back() == kDumpRange;
         expected.push_back(waiting ? "(not idle)" : "(idle)");
         const Events whole = Feed(row, {row.stream});
         EXPECT_EQ(whole, expected);
@@ -320,7 +324,7 @@ TEST(DeviceSession, DownloadSendsTheCommandAndHandsOverTheDecodedDump) {
               (std::vector<int>{0, 1000, static_cast<int>(f.session.Dump().size())}));
 
     f.session.RecordShown();
-    EXPECT_EQ(f.recorder.events, (Events{"busy", "range 1783", "busy", "Complete receiver",
+    EXPECT_EQ(f.recorder.events, (Events{"busy", kDumpRange, "busy", "Complete receiver",
                                          kRecordEvent, "free", "learned", "learn done"}));
     EXPECT_TRUE(f.session.ReceiveBuffer().empty());
     EXPECT_EQ(f.session.HeldBytes(), 0u);
@@ -597,10 +601,9 @@ TEST(DeviceSession, ALearningAnswerDuringATransferLeavesItsControlsHeld) {
     down.session.Receive(Reply(ReferenceImage()) + "#LEARN#OKEND");
     EXPECT_EQ(down.session.State(), CDeviceSession::EState::EShowing);
     down.session.RecordShown();
-    EXPECT_EQ(
-        down.recorder.events,
-        (Events{"learning", "busy", "range 1783", "learn failed", "learn done, transfer holds",
-                "busy", "Complete receiver", kRecordEvent, "free", "learned", "learn done"}));
+    EXPECT_EQ(down.recorder.events,
+              (Events{"learning", "busy", kDumpRange, "learn failed", "learn done, transfer holds",
+                      "busy", "Complete receiver", kRecordEvent, "free", "learned", "learn done"}));
 }
 
 TEST(DeviceSession, ADeviceThatGoesAwayEndsWhatRanAndSaysSoOnce) {
@@ -617,7 +620,7 @@ TEST(DeviceSession, ADeviceThatGoesAwayEndsWhatRanAndSaysSoOnce) {
              f.port.readError = EIO;
              f.session.OnPortEvent(kLineError);
          },
-         {"busy", "range 1783", "port lost", "disconnected COM3"}},
+         {"busy", kDumpRange, "port lost", "disconnected COM3"}},
         {"in the middle of the dump: the last read brings bytes, then EIO",
          [&](Fixture& f) {
              f.session.Download();
@@ -625,7 +628,7 @@ TEST(DeviceSession, ADeviceThatGoesAwayEndsWhatRanAndSaysSoOnce) {
              f.port.readError = EIO;
              for (int i = 0; i < 3; ++i) f.session.OnPortEvent(kReceived);
          },
-         {"busy", "range 1783", "busy", "port lost", "disconnected COM3"}},
+         {"busy", kDumpRange, "busy", "port lost", "disconnected COM3"}},
         {"the download command cannot be written",
          [](Fixture& f) {
              f.port.writeError = EIO;
@@ -684,7 +687,7 @@ TEST(DeviceSession, ALineErrorWithoutHangUpChangesNothing) {
     Fixture f;
     f.session.Download();
     f.session.OnPortEvent(kLineError);
-    EXPECT_EQ(f.recorder.events, (Events{"busy", "range 1783"}));
+    EXPECT_EQ(f.recorder.events, (Events{"busy", kDumpRange}));
     EXPECT_EQ(f.session.State(), CDeviceSession::EState::EWaiting);
 }
 
@@ -711,7 +714,7 @@ TEST(DeviceSession, AfterThePortIsOpenedAgainTheSessionServesAsNew) {
     f.session.Download();
     f.session.Receive(Reply(ReferenceImage()));
     EXPECT_EQ(f.recorder.events,
-              (Events{"busy", "range 1783", "busy", "Complete receiver", kRecordEvent, "free"}));
+              (Events{"busy", kDumpRange, "busy", "Complete receiver", kRecordEvent, "free"}));
 }
 
 }  // namespace
@@ -750,7 +753,7 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
         std::chrono::milliseconds until;
         Events expected;
     };
-    const Events begun = {"busy", "range 1783", "busy"};
+    const Events begun = {"busy", kDumpRange, "busy"};
     auto with = [](Events events, std::initializer_list<std::string> more) {
         events.insert(events.end(), more);
         return events;
@@ -760,8 +763,8 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
          false,
          {},
          9900ms,
-         {"busy", "range 1783"}},
-        {"a silent device", false, {}, 10000ms, {"busy", "range 1783", "no reply", "free"}},
+         {"busy", kDumpRange}},
+        {"a silent device", false, {}, 10000ms, {"busy", kDumpRange, "no reply", "free"}},
         {"a whole reply in pieces, each within the gap",
          false,
          {{9000ms, reply.substr(0, 900)}, {10900ms, reply.substr(900)}},
@@ -786,7 +789,7 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
          false,
          {{9000ms, "AT\r\n"}},
          10000ms,
-         {"busy", "range 1783", "no reply", "free"}},
+         {"busy", kDumpRange, "no reply", "free"}},
         {"learning waits 60 s", true, {}, 59900ms, {"learning"}},
         {"learning without an answer",
          true,
@@ -797,7 +800,7 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
          false,
          {{10500ms, reply.substr(7)}},
          20000ms,
-         {"busy", "range 1783", "no reply", "free"}},
+         {"busy", kDumpRange, "no reply", "free"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -829,8 +832,9 @@ TEST(ReplyTimer, TheGapAllowsThreeOfTheDevicesChunksAtSlowRates) {
     for (const auto& row : rows) {
         EXPECT_EQ(GapAllowance(2000ms, row.baudRate), row.gap) << row.baudRate;
         // The chunk the device sends at that rate fits three times.
-        EXPECT_GE(GapAllowance(2000ms, row.baudRate).count() * row.baudRate,
-                  3 * 10 * 1000 * static_cast<long long>(kDeviceChunkBytes));
+        EXPECT_GE(
+            GapAllowance(2000ms, row.baudRate).count() * row.baudRate,
+            3 * protocol::kBitTimesPerByte * 1000 * static_cast<long long>(kDeviceChunkBytes));
     }
     EXPECT_EQ(CReplyTimer(SReplyTimes{}, 110).Gap(), 8730ms);
 }

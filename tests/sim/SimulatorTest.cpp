@@ -19,6 +19,7 @@
 #include "DeviceImages.h"
 #include "HexBytes.h"
 #include "PelionSimulator.h"
+#include "Protocol.h"
 #include "ReferenceFrames.h"
 #include "TestPort.h"
 
@@ -484,9 +485,9 @@ TEST_F(SimulatorTest, RepliesArePacedInChunksAtTheLineRate) {
             EXPECT_TRUE(waits.empty());
             continue;
         }
-        // 10 bit times a byte.
         const auto lineTime = [&](std::size_t bytes) {
-            return std::chrono::nanoseconds(static_cast<long long>(bytes) * 10 * 1'000'000'000 /
+            return std::chrono::nanoseconds(static_cast<long long>(bytes) *
+                                            protocol::kBitTimesPerByte * 1'000'000'000 /
                                             c.baudRate);
         };
         const std::size_t chunks = (reply.size() + c.chunk - 1) / c.chunk;

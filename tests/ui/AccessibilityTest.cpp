@@ -400,10 +400,10 @@ TEST_F(MainWindowTest, TabAndShiftTabVisitTheEnabledControlsInTemplateOrder) {
     // A list with rows, whose cells Tab must not visit one by one.
     for (const char* number : {"6100001", "6100002"}) {
         m_dlg.GetDlgItem(IDC_GUEST_NUMBER)->SetWindowText(CString::FromUtf8(number));
-        m_dlg.OnAddGuest();
+        View().OnAddGuest();
     }
     m_dlg.GetDlgItem(IDC_GUEST_NUMBER)->SetWindowText(CString());
-    ASSERT_EQ(m_dlg.m_listGuest.GetItemCount(), 2);
+    ASSERT_EQ(View().GuestList().GetItemCount(), 2);
     ExpectTabOrder(m_dlg, "port open");
     EXPECT_EQ(TemplateTabOrder(m_dlg).size(), 27u);  // every working control but the hidden OK
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
@@ -426,9 +426,9 @@ TEST_F(MainWindowTest, TheGuestListWorksWithoutAMouse) {
     EnableAll();
     for (const char* number : {"6100001", "6100002", "6100003"}) {
         m_dlg.GetDlgItem(IDC_GUEST_NUMBER)->SetWindowText(CString::FromUtf8(number));
-        m_dlg.OnAddGuest();
+        View().OnAddGuest();
     }
-    ASSERT_EQ(m_dlg.m_listGuest.GetItemCount(), 3);
+    ASSERT_EQ(View().GuestList().GetItemCount(), 3);
     auto* list = qobject_cast<QTableWidget*>(Control(m_dlg, IDC_GUEST_LIST));
     Control(m_dlg, IDC_GUEST_NUMBER)->setFocus(Qt::OtherFocusReason);
     m_dlg.GetDlgItem(IDC_GUEST_NUMBER)->SetWindowText(CString());
@@ -441,7 +441,7 @@ TEST_F(MainWindowTest, TheGuestListWorksWithoutAMouse) {
 
     const auto ticks = [&] {
         std::vector<bool> ticked;
-        for (int row = 0; row < 3; ++row) ticked.push_back(m_dlg.m_listGuest.GetCheck(row));
+        for (int row = 0; row < 3; ++row) ticked.push_back(View().GuestList().GetCheck(row));
         return ticked;
     };
     QTest::keyClick(list, Qt::Key_Down);
@@ -460,9 +460,9 @@ TEST_F(MainWindowTest, TheGuestListWorksWithoutAMouse) {
     // What the keys ticked is what Delete removes.
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Control(m_dlg, IDC_SELECT_ALL));
-    m_dlg.OnDeleteGuests();
-    ASSERT_EQ(m_dlg.m_listGuest.GetItemCount(), 1);
-    EXPECT_EQ(m_dlg.m_listGuest.GetItemText(0, 1).ToUtf8(), "6100003");
+    View().OnDeleteGuests();
+    ASSERT_EQ(View().GuestList().GetItemCount(), 1);
+    EXPECT_EQ(View().GuestList().GetItemText(0, 1).ToUtf8(), "6100003");
 }
 
 // Alt+Space opens the window menu; Down reaches every entry that can be

@@ -147,7 +147,7 @@ protected:
                           {CString::FromUtf8(SparePtyPath()), u"Held"}}) {}
 
     QComboBox* Combo(QWidget*, int id) {
-        return qobject_cast<QComboBox*>(Control(m_dlg.m_dlgSerialSetting, id));
+        return qobject_cast<QComboBox*>(Control(View().SerialSetting(), id));
     }
     void Choose(QWidget* dialog, const Selection& s) {
         const std::pair<int, QString> choices[] = {{IDC_PORT, s.port},
@@ -171,12 +171,12 @@ protected:
     bool ListsEnabled() {
         bool all = true;
         for (int id = IDC_PORT; id <= IDC_STOP_BITS; ++id) {
-            all = all && Control(m_dlg.m_dlgSerialSetting, id)->isEnabled();
+            all = all && Control(View().SerialSetting(), id)->isEnabled();
         }
         return all;
     }
     QPushButton* OpenClose() {
-        return qobject_cast<QPushButton*>(Control(m_dlg.m_dlgSerialSetting, IDC_OPEN_CLOSE));
+        return qobject_cast<QPushButton*>(Control(View().SerialSetting(), IDC_OPEN_CLOSE));
     }
     // Runs "Option" with action inside the dialog; the dialog is closed
     // with Escape afterwards if the action left it up.
@@ -200,7 +200,7 @@ void ExpectShown(const Selection& shown, const Selection& expected) {
 }
 
 TEST_F(SerialSettingTest, PortListKeepsTheComNamesFirstThenFoundPortsThenSimulator) {
-    const auto& ports = m_dlg.m_dlgSerialSetting.m_options.m_ports;
+    const auto& ports = View().SerialSetting().m_options.m_ports;
     ASSERT_GE(ports.size(), 35u);
     EXPECT_EQ(ports[0], (std::pair<CString, CString>{u"COM1", u"COM1"}));
     EXPECT_EQ(ports[8], (std::pair<CString, CString>{u"COM9", u"COM9"}));
@@ -226,8 +226,8 @@ TEST_F(SerialSettingTest, OpenThenCloseThenDefaultsAgain) {
     });
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
     EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
-    EXPECT_TRUE(m_dlg.m_dlgSerialSetting.m_bPortOpen);
-    EXPECT_TRUE(m_dlg.m_pSerial->IsOpen());
+    EXPECT_TRUE(View().SerialSetting().m_bPortOpen);
+    EXPECT_TRUE(View().Serial().IsOpen());
     std::set<int> expected = AllControls(m_dlg);
     EXPECT_EQ(EnabledControls(m_dlg), expected);
 
@@ -243,8 +243,8 @@ TEST_F(SerialSettingTest, OpenThenCloseThenDefaultsAgain) {
         ExpectShown(Shown(dialog), chosen);
     });
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Close success!"});
-    EXPECT_FALSE(m_dlg.m_dlgSerialSetting.m_bPortOpen);
-    EXPECT_FALSE(m_dlg.m_pSerial->IsOpen());
+    EXPECT_FALSE(View().SerialSetting().m_bPortOpen);
+    EXPECT_FALSE(View().Serial().IsOpen());
     EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
 
     RunOption([&](QWidget* dialog) { ExpectShown(Shown(dialog), defaults); });
@@ -256,7 +256,7 @@ TEST_F(SerialSettingTest, ParityAndStopBitsComeBackInTheirOwnLists) {
         Choose(dialog, chosen);
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
-    ASSERT_TRUE(m_dlg.m_pSerial->IsOpen());
+    ASSERT_TRUE(View().Serial().IsOpen());
     RunOption([&](QWidget* dialog) { ExpectShown(Shown(dialog), chosen); });
 }
 
@@ -322,8 +322,8 @@ TEST_F(SerialSettingTest, EveryFailureShowsOneBoxWithItsReasonAndKeepsTheDialogU
             EXPECT_TRUE(ListsEnabled());
             ExpectShown(Shown(dialog), row.selection);
         });
-        EXPECT_FALSE(m_dlg.m_pSerial->IsOpen());
-        EXPECT_FALSE(m_dlg.m_dlgSerialSetting.m_bPortOpen);
+        EXPECT_FALSE(View().Serial().IsOpen());
+        EXPECT_FALSE(View().SerialSetting().m_bPortOpen);
         EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
         const std::vector<std::string> texts = m_boxes.Texts();
         ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
@@ -338,7 +338,7 @@ TEST_F(SerialSettingTest, ComTenReachesTtyS9AsOnTheCommandLine) {
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
     // Whatever this machine has there, the box names the node it tried.
-    if (m_dlg.m_pSerial->IsOpen()) GTEST_SKIP() << "this machine has a serial port at /dev/ttyS9";
+    if (View().Serial().IsOpen()) GTEST_SKIP() << "this machine has a serial port at /dev/ttyS9";
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_NE(m_boxes.Texts()[0].find("/dev/ttyS9"), std::string::npos) << m_boxes.Texts()[0];
 }
@@ -353,9 +353,9 @@ TEST_F(SerialSettingTest, APortAnotherProgramHoldsOpenOpensQuietlyAndTheHolderIs
         Choose(dialog, {"Held", "9600", "8", "No", "1"});
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
-    EXPECT_TRUE(m_dlg.m_pSerial->IsOpen());
+    EXPECT_TRUE(View().Serial().IsOpen());
     EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"Open success!"}));
-    EXPECT_EQ(m_dlg.m_dlgSerialSetting.RivalsWarning(),
+    EXPECT_EQ(View().SerialSetting().RivalsWarning(),
               "The port " + held + " is open in " + PortHolder::ProgramName() + " (process " +
                   std::to_string(holder.Pid()) + ") as well, which may take the device's replies.");
 }
@@ -373,8 +373,8 @@ TEST(MainWindowLife, DestroyingTheWindowClosesAnOpenPort) {
     options.baudRate = 0;
     CPelionSimulator simulator(options);
     ASSERT_EQ(simulator.Start(), 0);
-    ASSERT_EQ(dlg->m_pSerial->Open(simulator.PortPath(), dlg.get()), 0);
-    CSerialMFC* port = dlg->m_pSerial.get();
+    CSerialMFC* port = &CPelionDlg::TestView(*dlg).Serial();
+    ASSERT_EQ(port->Open(simulator.PortPath(), dlg.get()), 0);
     ASSERT_TRUE(port->IsOpen());
     // The port object goes with the window; the line must be free again.
     dlg.reset();
@@ -422,7 +422,7 @@ protected:
         ::chmod(m_scratch.Path().c_str(), 0700);
         ::setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
         std::filesystem::create_directories(m_scratch / "run");
-        CSerialOptionLists& options = m_dlg.m_dlgSerialSetting.m_options;
+        CSerialOptionLists& options = View().SerialSetting().m_options;
         options.m_sysRoot = m_scratch / "sys";
         options.m_devRoot = m_scratch / "dev";
         std::filesystem::create_directories(m_scratch.Path() / "dev" / "serial" / "by-id");
@@ -472,7 +472,7 @@ TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain
         Choose(dialog, {kById, "9600", "8", "No", "1"});
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
-    ASSERT_TRUE(m_dlg.m_pSerial->IsOpen());
+    ASSERT_TRUE(View().Serial().IsOpen());
     m_boxes.Clear();
 
     Unplug("ttyUSB0");
@@ -481,7 +481,7 @@ TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain
     while (m_boxes.Texts().empty() && !deadline.hasExpired()) QTest::qWait(10);
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_NE(m_boxes.Texts()[0].find("was disconnected"), std::string::npos) << m_boxes.Texts()[0];
-    EXPECT_FALSE(m_dlg.m_pSerial->IsOpen());
+    EXPECT_FALSE(View().Serial().IsOpen());
     EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
 
     // Gone from the list while it is out.
@@ -496,8 +496,8 @@ TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
-    ASSERT_TRUE(m_dlg.m_pSerial->IsOpen());
-    const CSerialOptionLists& options = m_dlg.m_dlgSerialSetting.m_options;
+    ASSERT_TRUE(View().Serial().IsOpen());
+    const CSerialOptionLists& options = View().SerialSetting().m_options;
     EXPECT_EQ(options.GetPortPath().ToUtf8(), (m_scratch.Path() / "dev" / "ttyUSB1").string());
 
     // While open, the list keeps naming it even if it vanishes before the
@@ -532,14 +532,14 @@ TEST_F(ComingAndGoingTest, ARunningSimulatorIsListedByItsNameAfterTheSimulatorAn
     });
     EXPECT_FALSE(std::filesystem::exists(AnnounceFolder() / "killed"));
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
-    ASSERT_TRUE(m_dlg.m_pSerial->IsOpen());
+    ASSERT_TRUE(View().Serial().IsOpen());
     // The window's own built-in simulator was not started: it opened the running one.
-    EXPECT_EQ(m_dlg.m_dlgSerialSetting.Simulator(), nullptr);
-    EXPECT_EQ(m_dlg.m_dlgSerialSetting.m_options.GetPortPath(), CString(u"torvane-sim:flaky"));
+    EXPECT_EQ(View().SerialSetting().Simulator(), nullptr);
+    EXPECT_EQ(View().SerialSetting().m_options.GetPortPath(), CString(u"torvane-sim:flaky"));
 
     // Gone when that simulator ends.
     RunOption([&](QWidget*) { QTest::mouseClick(OpenClose(), Qt::LeftButton); });
-    ASSERT_FALSE(m_dlg.m_pSerial->IsOpen());
+    ASSERT_FALSE(View().Serial().IsOpen());
     announced.Withdraw();
     RunOption(
         [&](QWidget* dialog) { EXPECT_FALSE(PortsShown(dialog).contains("torvane-sim flaky")); });

@@ -32,22 +32,23 @@ protected:
     // (number column, phone column) of every row.
     std::vector<std::pair<std::string, std::string>> Rows() {
         std::vector<std::pair<std::string, std::string>> rows;
-        for (int r = 0; r < m_dlg.m_listGuest.GetItemCount(); ++r) {
-            rows.emplace_back(m_dlg.m_listGuest.GetItemText(r, 0).ToUtf8(),
-                              m_dlg.m_listGuest.GetItemText(r, 1).ToUtf8());
+        for (int r = 0; r < View().GuestList().GetItemCount(); ++r) {
+            rows.emplace_back(View().GuestList().GetItemText(r, 0).ToUtf8(),
+                              View().GuestList().GetItemText(r, 1).ToUtf8());
         }
         return rows;
     }
     Texts Table() {
         Texts used;
-        for (const CString& slot : m_dlg.m_mode.m_guests) used.push_back(slot.ToUtf8());
+        for (const CString& slot : View().Mode().m_guests) used.push_back(slot.ToUtf8());
         while (!used.empty() && used.back().empty()) used.pop_back();
         return used;
     }
     void LoadGuests(const Texts& slots) {
-        for (CString& slot : m_dlg.m_mode.m_guests) slot.Empty();
-        for (std::size_t i = 0; i < slots.size(); ++i) m_dlg.m_mode.m_guests[i] = CString::FromUtf8(slots[i]);
-        m_dlg.GuestTableToList();
+        for (CString& slot : View().Mode().m_guests) slot.Empty();
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            View().Mode().m_guests[i] = CString::FromUtf8(slots[i]);
+        View().GuestTableToList();
     }
     void Click(int id) { QTest::mouseClick(Control(m_dlg, id), Qt::LeftButton); }
     // As the user does: click into the field, then type.
@@ -62,17 +63,17 @@ protected:
 // --- Guest list ---------------------------------------------------------------
 
 TEST_F(ScreenTest, GuestListIsSetUpWithTwoColumnsAndCheckBoxes) {
-    EXPECT_EQ(m_dlg.m_listGuest.GetColumnHeading(0).ToUtf8(), "Select");
-    EXPECT_EQ(m_dlg.m_listGuest.GetColumnHeading(1).ToUtf8(), "Phone Number");
-    EXPECT_EQ(m_dlg.m_listGuest.GetColumnWidth(0), 100);
-    EXPECT_EQ(m_dlg.m_listGuest.GetColumnWidth(1), 350);
-    const unsigned style = m_dlg.m_listGuest.GetExtendedStyle();
+    EXPECT_EQ(View().GuestList().GetColumnHeading(0).ToUtf8(), "Select");
+    EXPECT_EQ(View().GuestList().GetColumnHeading(1).ToUtf8(), "Phone Number");
+    EXPECT_EQ(View().GuestList().GetColumnWidth(0), 100);
+    EXPECT_EQ(View().GuestList().GetColumnWidth(1), 350);
+    const unsigned style = View().GuestList().GetExtendedStyle();
     EXPECT_EQ(style & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES),
               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
     // At least the image list's 15 pixels, more when the font needs it.
-    EXPECT_GE(m_dlg.m_listGuest.GetRowHeight(), 15);
-    EXPECT_GE(m_dlg.m_listGuest.GetRowHeight(), QFontMetrics(List()->font()).height());
-    EXPECT_EQ(m_dlg.m_listGuest.GetItemCount(), 0);
+    EXPECT_GE(View().GuestList().GetRowHeight(), 15);
+    EXPECT_GE(View().GuestList().GetRowHeight(), QFontMetrics(List()->font()).height());
+    EXPECT_EQ(View().GuestList().GetItemCount(), 0);
 }
 
 TEST_F(ScreenTest, AddGuestCases) {
@@ -89,10 +90,18 @@ TEST_F(ScreenTest, AddGuestCases) {
     const Row rows[] = {
         {"first number", {}, "1234567", {}, {"1234567"}, "1234567"},
         {"listed number empties the entry", {"1234567"}, "1234567", {}, {"1234567"}, ""},
-        {"short number is added after a warning", {"1234567"}, "123", {"Enter at least 7 digits"},
-         {"1234567", "123"}, "123"},
-        {"non-digit adds nothing", {"1234567"}, "12a4", {"Only Can Input Number", "Enter at least 7 digits"},
-         {"1234567"}, ""},
+        {"short number is added after a warning",
+         {"1234567"},
+         "123",
+         {"Enter at least 7 digits"},
+         {"1234567", "123"},
+         "123"},
+        {"non-digit adds nothing",
+         {"1234567"},
+         "12a4",
+         {"Only Can Input Number", "Enter at least 7 digits"},
+         {"1234567"},
+         ""},
         {"blank is a non-digit", {}, " 123456", {"Only Can Input Number"}, {}, ""},
         {"empty entry does nothing", {"1234567"}, "", {}, {"1234567"}, ""},
         {"full list takes no more", full, "7654321", {}, full, "7654321"},
@@ -108,16 +117,17 @@ TEST_F(ScreenTest, AddGuestCases) {
         Click(IDC_ADD_GUEST);
         EXPECT_EQ(m_boxes.Texts(), row.boxes);
         EXPECT_EQ(Table(), row.tableAfter);
-        EXPECT_EQ(static_cast<std::size_t>(m_dlg.m_listGuest.GetItemCount()), row.tableAfter.size());
+        EXPECT_EQ(static_cast<std::size_t>(View().GuestList().GetItemCount()),
+                  row.tableAfter.size());
         EXPECT_EQ(Text(m_dlg, IDC_GUEST_NUMBER), row.entryAfter);
     }
 }
 
 TEST_F(ScreenTest, GapsFromADownloadAreRenumberedByAddAndDelete) {
-    for (CString& slot : m_dlg.m_mode.m_guests) slot.Empty();
-    m_dlg.m_mode.m_guests[0] = u"1111111";
-    m_dlg.m_mode.m_guests[2] = u"3333333";
-    m_dlg.GuestTableToList();
+    for (CString& slot : View().Mode().m_guests) slot.Empty();
+    View().Mode().m_guests[0] = u"1111111";
+    View().Mode().m_guests[2] = u"3333333";
+    View().GuestTableToList();
     using R = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(Rows(), (R{{"1", "1111111"}, {"3", "3333333"}}));
 
@@ -147,7 +157,7 @@ TEST_F(ScreenTest, SelectAllNullAndDelete) {
     EXPECT_EQ(Table(), (Texts{"1111111", "3333333"}));
 
     Click(IDC_SELECT_ALL);
-    for (int r = 0; r < 2; ++r) EXPECT_TRUE(m_dlg.m_listGuest.GetCheck(r));
+    for (int r = 0; r < 2; ++r) EXPECT_TRUE(View().GuestList().GetCheck(r));
     Click(IDC_DELETE_GUESTS);
     EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(Table().empty());
@@ -245,36 +255,44 @@ struct ScreenValues {
     std::vector<std::pair<std::string, std::string>> guests;
 };
 
-constexpr int kTextFields[] = {IDC_ADMIN_NUMBER, IDC_PASSWORD,      IDC_RELAY_TIME,    IDC_SET_HOUR,
-                               IDC_SET_MINUTE,   IDC_SET_SECOND,    IDC_GROUP1_HOUR,   IDC_GROUP1_MINUTE,
-                               IDC_GROUP1_SECOND, IDC_GROUP2_HOUR,  IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND,
-                               IDC_GROUP1_VALUE, IDC_GROUP2_VALUE};
+constexpr int kTextFields[] = {
+    IDC_ADMIN_NUMBER,  IDC_PASSWORD,      IDC_RELAY_TIME,    IDC_SET_HOUR,      IDC_SET_MINUTE,
+    IDC_SET_SECOND,    IDC_GROUP1_HOUR,   IDC_GROUP1_MINUTE, IDC_GROUP1_SECOND, IDC_GROUP2_HOUR,
+    IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,  IDC_GROUP2_VALUE};
 
 TEST_F(ScreenTest, RecordToScreenShowsEveryFieldAndSwitchLabels) {
-    m_dlg.m_mode.m_admin = u"0123456789";
-    m_dlg.m_mode.m_password = u"55555";
-    m_dlg.m_mode.m_relayOnTime = u"00042";
-    m_dlg.m_mode.m_ssm = true;
-    m_dlg.m_mode.m_relayMsg = false;
-    m_dlg.m_mode.m_setHour = u"1";
-    m_dlg.m_mode.m_setMinute = u"2";
-    m_dlg.m_mode.m_setSecond = u"3";
-    m_dlg.m_mode.m_group1Hour = u"4";
-    m_dlg.m_mode.m_group1Minute = u"5";
-    m_dlg.m_mode.m_group1Second = u"6";
-    m_dlg.m_mode.m_group2Hour = u"7";
-    m_dlg.m_mode.m_group2Minute = u"8";
-    m_dlg.m_mode.m_group2Second = u"9";
-    m_dlg.m_mode.m_group1Value = u"999";
-    m_dlg.m_mode.m_group2Value = u"1000";  // a device value the screen would refuse
-    m_dlg.m_mode.m_guests[0] = u"7777777";
-    m_dlg.RecordToScreen();
-    const std::map<int, std::string> expected = {
-        {IDC_ADMIN_NUMBER, "0123456789"}, {IDC_PASSWORD, "55555"}, {IDC_RELAY_TIME, "00042"},
-        {IDC_SET_HOUR, "1"},     {IDC_SET_MINUTE, "2"},    {IDC_SET_SECOND, "3"},
-        {IDC_GROUP1_HOUR, "4"},  {IDC_GROUP1_MINUTE, "5"}, {IDC_GROUP1_SECOND, "6"},
-        {IDC_GROUP2_HOUR, "7"},  {IDC_GROUP2_MINUTE, "8"}, {IDC_GROUP2_SECOND, "9"},
-        {IDC_GROUP1_VALUE, "999"}, {IDC_GROUP2_VALUE, "1000"}};
+    View().Mode().m_admin = u"0123456789";
+    View().Mode().m_password = u"55555";
+    View().Mode().m_relayOnTime = u"00042";
+    View().Mode().m_ssm = true;
+    View().Mode().m_relayMsg = false;
+    View().Mode().m_setHour = u"1";
+    View().Mode().m_setMinute = u"2";
+    View().Mode().m_setSecond = u"3";
+    View().Mode().m_group1Hour = u"4";
+    View().Mode().m_group1Minute = u"5";
+    View().Mode().m_group1Second = u"6";
+    View().Mode().m_group2Hour = u"7";
+    View().Mode().m_group2Minute = u"8";
+    View().Mode().m_group2Second = u"9";
+    View().Mode().m_group1Value = u"999";
+    View().Mode().m_group2Value = u"1000";  // a device value the screen would refuse
+    View().Mode().m_guests[0] = u"7777777";
+    View().RecordToScreen();
+    const std::map<int, std::string> expected = {{IDC_ADMIN_NUMBER, "0123456789"},
+                                                 {IDC_PASSWORD, "55555"},
+                                                 {IDC_RELAY_TIME, "00042"},
+                                                 {IDC_SET_HOUR, "1"},
+                                                 {IDC_SET_MINUTE, "2"},
+                                                 {IDC_SET_SECOND, "3"},
+                                                 {IDC_GROUP1_HOUR, "4"},
+                                                 {IDC_GROUP1_MINUTE, "5"},
+                                                 {IDC_GROUP1_SECOND, "6"},
+                                                 {IDC_GROUP2_HOUR, "7"},
+                                                 {IDC_GROUP2_MINUTE, "8"},
+                                                 {IDC_GROUP2_SECOND, "9"},
+                                                 {IDC_GROUP1_VALUE, "999"},
+                                                 {IDC_GROUP2_VALUE, "1000"}};
     for (const auto& [id, text] : expected) EXPECT_EQ(Text(m_dlg, id), text) << id;
     EXPECT_EQ(m_dlg.GetDlgItemAs<CButton>(IDC_SSM)->GetCheck(), BST_CHECKED);
     EXPECT_EQ(Text(m_dlg, IDC_SSM), "ON");
@@ -298,8 +316,8 @@ TEST_F(ScreenTest, CrossThreadScreenToRecordThenRecordToScreenLeavesTheScreenAsI
     LoadGuests({"1111111", "2222222"});
     TypeInto(IDC_GUEST_NUMBER, "3333333");
     Click(IDC_ADD_GUEST);
-    for (CString& slot : m_dlg.m_mode.m_guests) slot.Empty();  // the record starts elsewhere
-    m_dlg.m_mode.m_admin = u"stale";
+    for (CString& slot : View().Mode().m_guests) slot.Empty();  // the record starts elsewhere
+    View().Mode().m_admin = u"stale";
 
     auto runOnWorker = [&](std::function<void()> job) {
         std::atomic<bool> done{false};
@@ -310,20 +328,20 @@ TEST_F(ScreenTest, CrossThreadScreenToRecordThenRecordToScreenLeavesTheScreenAsI
         QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
         worker.join();
     };
-    runOnWorker([&] { m_dlg.ScreenToRecord(); });
-    EXPECT_EQ(m_dlg.m_mode.m_admin.ToUtf8(), typed[IDC_ADMIN_NUMBER]);
-    EXPECT_EQ(m_dlg.m_mode.m_group2Value.ToUtf8(), typed[IDC_GROUP2_VALUE]);
-    EXPECT_EQ(m_dlg.m_mode.m_setHour.ToUtf8(), "");
-    EXPECT_TRUE(m_dlg.m_mode.m_ssm);
-    EXPECT_FALSE(m_dlg.m_mode.m_relayMsg);
+    runOnWorker([&] { View().ScreenToRecord(); });
+    EXPECT_EQ(View().Mode().m_admin.ToUtf8(), typed[IDC_ADMIN_NUMBER]);
+    EXPECT_EQ(View().Mode().m_group2Value.ToUtf8(), typed[IDC_GROUP2_VALUE]);
+    EXPECT_EQ(View().Mode().m_setHour.ToUtf8(), "");
+    EXPECT_TRUE(View().Mode().m_ssm);
+    EXPECT_FALSE(View().Mode().m_relayMsg);
     EXPECT_EQ(Table(), (Texts{"1111111", "2222222", "3333333"}));
 
     // Change the screen, then bring the record back.
     for (int id : kTextFields) m_dlg.GetDlgItem(id)->SetWindowText(u"x");
     Click(IDC_SSM);
     Click(IDC_RELAY_MSG);
-    m_dlg.m_listGuest.DeleteAllItems();
-    runOnWorker([&] { m_dlg.RecordToScreen(); });
+    View().GuestList().DeleteAllItems();
+    runOnWorker([&] { View().RecordToScreen(); });
     for (int id : kTextFields) EXPECT_EQ(Text(m_dlg, id), typed[id]) << id;
     EXPECT_EQ(Text(m_dlg, IDC_SSM), "ON");
     EXPECT_EQ(m_dlg.GetDlgItemAs<CButton>(IDC_SSM)->GetCheck(), BST_CHECKED);
@@ -340,8 +358,10 @@ TEST_F(ScreenTest, CheckBoxLabelAlwaysNamesItsState) {
         const char16_t* label;
         const char* after;
     } rows[] = {
-        {IDC_SSM, BST_UNCHECKED, u"OFF", "ON"},    {IDC_SSM, BST_CHECKED, u"ON", "OFF"},
-        {IDC_RELAY_MSG, BST_UNCHECKED, u"ON", "ON"}, {IDC_RELAY_MSG, BST_CHECKED, u"OFF", "OFF"},
+        {IDC_SSM, BST_UNCHECKED, u"OFF", "ON"},
+        {IDC_SSM, BST_CHECKED, u"ON", "OFF"},
+        {IDC_RELAY_MSG, BST_UNCHECKED, u"ON", "ON"},
+        {IDC_RELAY_MSG, BST_CHECKED, u"OFF", "OFF"},
     };
     for (const auto& row : rows) {
         auto* box = m_dlg.GetDlgItemAs<CButton>(row.id);
@@ -368,7 +388,12 @@ TEST_F(ScreenTest, CheckNumberFieldCases) {
         {IDC_ADMIN_NUMBER, 8, 16, "12345678", {}, "12345678"},
         {IDC_PASSWORD, 5, 5, "12a45", {"Only Can Input Number"}, ""},
         {IDC_ADMIN_NUMBER, 8, 16, "1a", {"Only Can Input Number", "Enter at least 8 digits"}, ""},
-        {IDC_ADMIN_NUMBER, 8, 16, "12345678901234567", {"Enter up to 16 digits"}, "1234567890123456"},
+        {IDC_ADMIN_NUMBER,
+         8,
+         16,
+         "12345678901234567",
+         {"Enter up to 16 digits"},
+         "1234567890123456"},
         {IDC_GUEST_NUMBER, 7, 7, " 1234567", {"Only Can Input Number", "Enter up to 7 digits"}, ""},
         {IDC_RELAY_TIME, 5, 5, "\uFF11\uFF12\uFF13\uFF14\uFF15", {"Only Can Input Number"}, ""},
     };
@@ -390,14 +415,14 @@ TEST_F(ScreenTest, RangeChecksOnLeavingAField) {
         int id;
         int bound;
     } fields[] = {
-        {IDC_SET_HOUR, 24},      {IDC_SET_MINUTE, 60},    {IDC_SET_SECOND, 60},
-        {IDC_GROUP1_HOUR, 24},   {IDC_GROUP1_MINUTE, 60}, {IDC_GROUP1_SECOND, 60},
-        {IDC_GROUP2_HOUR, 24},   {IDC_GROUP2_MINUTE, 60}, {IDC_GROUP2_SECOND, 60},
+        {IDC_SET_HOUR, 24},       {IDC_SET_MINUTE, 60},     {IDC_SET_SECOND, 60},
+        {IDC_GROUP1_HOUR, 24},    {IDC_GROUP1_MINUTE, 60},  {IDC_GROUP1_SECOND, 60},
+        {IDC_GROUP2_HOUR, 24},    {IDC_GROUP2_MINUTE, 60},  {IDC_GROUP2_SECOND, 60},
         {IDC_GROUP1_VALUE, 1000}, {IDC_GROUP2_VALUE, 1000},
     };
     for (const auto& field : fields) {
-        const std::string refused = "Please set here with a number smaller than " +
-                                    std::to_string(field.bound) + "!";
+        const std::string refused =
+            "Please set here with a number smaller than " + std::to_string(field.bound) + "!";
         const struct {
             std::string text;
             bool complains;
@@ -483,7 +508,7 @@ TEST_F(ScreenTest, EveryWayOfLeavingChecksOnceAndTheFocusComesBack) {
         EXPECT_EQ(m_boxes.Texts(), Texts{"Please set here with a number smaller than 24!"});
         EXPECT_TRUE(Control(m_dlg, IDC_SET_HOUR)->hasFocus());
         // The click that left the field went to the box, not to the button.
-        EXPECT_FALSE(m_dlg.m_listGuest.GetCheck(0));
+        EXPECT_FALSE(View().GuestList().GetCheck(0));
         other.hide();
         m_dlg.GetDlgItem(IDC_SET_HOUR)->SetWindowText(CString());
     }

@@ -21,6 +21,7 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
+#include "PelionDlgView.h"
 #include "Resource.h"
 #include "WinApp.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
 
     CPelionDlg dlg;
+    const CPelionDlg::TestView view(dlg);
     shell.m_pMainWnd = &dlg;
     dlg.Create();
     Save(dlg.GetWidget(), dir + "/main-window.png");
@@ -76,16 +78,16 @@ int main(int argc, char** argv) {
         Save(QApplication::activeModalWidget(), dir + "/serial-setting.png");
         QApplication::activeModalWidget()->close();
     });
-    dlg.OnOption();
+    view.OnOption();
     QTimer::singleShot(300, [&] {
         Save(QApplication::activeModalWidget(), dir + "/about.png");
         QApplication::activeModalWidget()->close();
     });
-    dlg.OnAbout();
+    view.OnAbout();
 
-    FillRecord(dlg.m_mode);
-    dlg.EnableControls(true);
-    dlg.RecordToScreen();
+    FillRecord(view.Mode());
+    view.EnableControls(true);
+    view.RecordToScreen();
     Save(dlg.GetWidget(), dir + "/main-window-full.png");
 
     // The window menu, grabbed with the window under it.
@@ -106,8 +108,9 @@ int main(int argc, char** argv) {
 
     // An import into a list of 248 with some rows that "Add" would refuse;
     // the report is a real box.
-    for (int i = 248; i < kMaxGuests; ++i) dlg.m_mode.m_guests[static_cast<std::size_t>(i)].Empty();
-    dlg.RecordToScreen();
+    for (int i = 248; i < kMaxGuests; ++i)
+        view.Mode().m_guests[static_cast<std::size_t>(i)].Empty();
+    view.RecordToScreen();
     QTemporaryDir files;
     const std::string csv = (files.path() + "/guests.csv").toStdString();
     std::ofstream(csv) << "number;name\n5550001;Ann\n555-0002;Bob\n5550001;Ann again\n"
@@ -118,36 +121,36 @@ int main(int argc, char** argv) {
         Save(QApplication::activeModalWidget(), dir + "/import-report.png");
         QApplication::activeModalWidget()->close();
     });
-    dlg.OnImportGuests();
+    view.OnImportGuests();
 
     // The review: the simulator opened as the user opens it, a download,
     // three settings edited on the screen.
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     QTimer::singleShot(300, [&] {
-        CSerialSettingDlg& settings = dlg.m_dlgSerialSetting;
+        CSerialSettingDlg& settings = view.SerialSetting();
         auto* port = qobject_cast<QComboBox*>(settings.GetDlgItem(IDC_PORT)->GetWidget());
         port->setCurrentIndex(port->findText(QStringLiteral("Simulator")));
         qobject_cast<QAbstractButton*>(settings.GetDlgItem(IDC_OPEN_CLOSE)->GetWidget())->click();
         if (QWidget* open = QApplication::activeModalWidget()) open->close();
     });
-    dlg.OnOption();
-    dlg.OnDownLoad();
+    view.OnOption();
+    view.OnDownLoad();
     const QDeadlineTimer deadline(30000);
-    while (!dlg.WindowMenuAllows(IDM_COMPARE_DEVICE) && !deadline.hasExpired()) {
+    while (!view.WindowMenuAllows(IDM_COMPARE_DEVICE) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
-    dlg.m_mode.m_admin = u"0123456789";
-    dlg.m_mode.m_setHour = u"7";
+    view.Mode().m_admin = u"0123456789";
+    view.Mode().m_setHour = u"7";
     for (int i = 0; i < 40; ++i) {
-        dlg.m_mode.m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
+        view.Mode().m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
     }
-    dlg.RecordToScreen();
+    view.RecordToScreen();
     SetMessageBoxHook({});
     QTimer::singleShot(300, [&] {
         Save(QApplication::activeModalWidget(), dir + "/review.png");
         QApplication::activeModalWidget()->close();
     });
-    dlg.OnSysCommand(IDM_UPLOAD_CHANGES, 0);
+    view.OnSysCommand(IDM_UPLOAD_CHANGES, 0);
     dlg.DestroyWindow();
     shell.m_pMainWnd = nullptr;
     return 0;

@@ -20,6 +20,7 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
+#include "PelionDlgView.h"
 #include "WinApp.h"
 
 struct RecordedBox {
@@ -230,9 +231,11 @@ protected:
 
     // Every numbered control enabled, as with an open port.
     void EnableAll() {
-        m_dlg.EnableControls(true);
+        View().EnableControls(true);
         m_dlg.GetDlgItem(IDC_GUEST_OK)->ShowWindow(SW_HIDE);
     }
+
+    CPelionDlg::TestView View() { return CPelionDlg::TestView(m_dlg); }
 
     BoxRecorder m_boxes;
     CPelionDlg m_dlg;

@@ -41,16 +41,16 @@ protected:
         for (int id : {IDC_SSM, IDC_RELAY_MSG}) {
             texts.push_back(m_dlg.GetDlgItemAs<CButton>(id)->GetCheck() == BST_CHECKED ? "x" : "-");
         }
-        for (int row = 0; row < m_dlg.m_listGuest.GetItemCount(); ++row) {
-            texts.push_back(m_dlg.m_listGuest.GetItemText(row, 0).ToUtf8() + ":" +
-                            m_dlg.m_listGuest.GetItemText(row, 1).ToUtf8());
+        for (int row = 0; row < View().GuestList().GetItemCount(); ++row) {
+            texts.push_back(View().GuestList().GetItemText(row, 0).ToUtf8() + ":" +
+                            View().GuestList().GetItemText(row, 1).ToUtf8());
         }
         return texts;
     }
     Texts Guests() {
         Texts numbers;
-        for (int row = 0; row < m_dlg.m_listGuest.GetItemCount(); ++row) {
-            numbers.push_back(m_dlg.m_listGuest.GetItemText(row, 1).ToUtf8());
+        for (int row = 0; row < View().GuestList().GetItemCount(); ++row) {
+            numbers.push_back(View().GuestList().GetItemText(row, 1).ToUtf8());
         }
         return numbers;
     }
@@ -59,8 +59,8 @@ protected:
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             record.m_guests[i] = CString::FromUtf8(numbers[i]);
         }
-        m_dlg.m_mode = record;
-        m_dlg.RecordToScreen();
+        View().Mode() = record;
+        View().RecordToScreen();
     }
     std::string Path(const std::string& name) { return (m_dir.path() + "/").toStdString() + name; }
     std::string WriteFile(const std::string& name, const std::string& bytes) {
@@ -292,9 +292,9 @@ TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {
         expected.insert(expected.end(), row.added.begin(), row.added.end());
         EXPECT_EQ(Guests(), expected);
         // Rows numbered as "Add" numbers them, and the record follows.
-        const int last = m_dlg.m_listGuest.GetItemCount() - 1;
-        EXPECT_EQ(m_dlg.m_listGuest.GetItemText(last, 0).ToUtf8(), std::to_string(last + 1));
-        EXPECT_EQ(m_dlg.m_mode.m_guests[static_cast<std::size_t>(last)].ToUtf8(), expected.back());
+        const int last = View().GuestList().GetItemCount() - 1;
+        EXPECT_EQ(View().GuestList().GetItemText(last, 0).ToUtf8(), std::to_string(last + 1));
+        EXPECT_EQ(View().Mode().m_guests[static_cast<std::size_t>(last)].ToUtf8(), expected.back());
         EXPECT_EQ(m_boxes.Texts(), Texts{row.report});
     }
 
