@@ -164,9 +164,11 @@ Parsed ParseGiven(std::string_view text) {
             parsed.given.emplace_back(kGuestsKey);
             continue;
         }
+        // A lambda may not capture a structured binding before clang 16.
+        const std::string& name = key;
         const auto known =
             std::find_if(settings::kSettings.begin(), settings::kSettings.end(),
-                         [&](const settings::Setting& s) { return key == s.key && !IsGuests(s); });
+                         [&](const settings::Setting& s) { return name == s.key && !IsGuests(s); });
         if (known == settings::kSettings.end()) throw Error("unknown key " + Quoted(key));
         if (known->text) {
             if (!value.is_string()) throw Error("wrong type: " + Quoted(key) + " must be a string");
