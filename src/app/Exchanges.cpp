@@ -241,9 +241,7 @@ void CPelionDlg::OnPortLost() {
     ShowPortClosed();
 }
 
-void CPelionDlg::OnBackupFailed(const std::string& text) {
-    AfxMessageBox(CString::FromUtf8(text));
-}
+void CPelionDlg::OnBackupFailed(const std::string& text) { AfxMessageBox(CString::FromUtf8(text)); }
 
 void CPelionDlg::StopWorkers() {
     m_workers.Stop();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -461,8 +462,8 @@ int NothingSent(CPortExchange& link, std::ostream& err, const std::string& why, 
 }
 
 // wanted has passed CheckForUpload.
-int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs& args,
-           int baudRate, std::ostream& out, std::ostream& err) {
+int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs& args, int baudRate,
+           std::ostream& out, std::ostream& err) {
     // A setting the profile leaves out keeps the device's own value.
     const bool partial = !wanted.Missing().empty();
     // A dry run of a whole profile without changes only needs nothing from
@@ -491,8 +492,7 @@ int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs&
     CPelionMode record = partial ? profile::Fill(wanted, before.record) : wanted.record;
     record.EncodeFrames();
     const std::vector<std::string>& frames = record.m_frames;
-    const std::vector<std::string> sending =
-        args.changesOnly ? link.ChangedFrames(frames) : frames;
+    const std::vector<std::string> sending = args.changesOnly ? link.ChangedFrames(frames) : frames;
     if (args.dryRun) {
         const profile::Comparison comparison = profile::CompareUpload(before.settings, record);
         PrintDryRun(&comparison, sending, frames.size(), baudRate, out);
@@ -977,20 +977,15 @@ int UnknownSubcommand(CLI::App& app, const std::vector<std::string>& args, std::
 }
 
 // A subcommand: its parser, with its own options, and what it runs when
-// it is the one given.
+// it is the one given. The options are shared with the run, so they live as
+// long as the parser that fills them.
 struct Subcommand {
     CLI::App* app;
     std::function<int(const Context&)> run;
 };
 
-// Each subcommand's options live as long as the parser that fills them.
-template <class Args>
-std::shared_ptr<Args> Options() {
-    return std::make_shared<Args>();
-}
-
 Subcommand AddFrames(CLI::App& app) {
-    auto path = Options<std::string>();
+    auto path = std::make_shared<std::string>();
     CLI::App* command = app.add_subcommand(
         "frames",
         "Print the upload frames of PROFILE, one frame a line, each byte as two hex digits");
@@ -999,7 +994,7 @@ Subcommand AddFrames(CLI::App& app) {
 }
 
 Subcommand AddDecode(CLI::App& app) {
-    auto path = Options<std::string>();
+    auto path = std::make_shared<std::string>();
     CLI::App* command = app.add_subcommand(
         "decode",
         "Print the settings in REPLY as a JSON profile; REPLY holds the device's answer "
@@ -1017,7 +1012,7 @@ struct DiffArgs {
 };
 
 Subcommand AddDiff(CLI::App& app) {
-    auto args = Options<DiffArgs>();
+    auto args = std::make_shared<DiffArgs>();
     CLI::App* command = app.add_subcommand(
         "diff",
         "List what an upload of B changes on a device holding A; A and B are profiles or "
@@ -1050,7 +1045,7 @@ struct DoctorArgs {
 };
 
 Subcommand AddDoctor(CLI::App& app) {
-    auto args = Options<DoctorArgs>();
+    auto args = std::make_shared<DoctorArgs>();
     CLI::App* command = app.add_subcommand(
         "doctor",
         "Find what keeps this user from a serial port (permissions, other programs, "
@@ -1068,7 +1063,7 @@ Subcommand AddDoctor(CLI::App& app) {
 constexpr const char* kPortsReportHelp = "Report each port's result as a JSON object";
 
 Subcommand AddDownload(CLI::App& app) {
-    auto args = Options<DownloadArgs>();
+    auto args = std::make_shared<DownloadArgs>();
     CLI::App* command = app.add_subcommand("download", "Read the device's settings as a profile");
     AddLineOptions(command, args->device, true);
     command->add_option("-o,--output", args->output,
@@ -1084,7 +1079,7 @@ Subcommand AddDownload(CLI::App& app) {
 }
 
 Subcommand AddUpload(CLI::App& app) {
-    auto args = Options<UploadArgs>();
+    auto args = std::make_shared<UploadArgs>();
     CLI::App* command = app.add_subcommand("upload", "Write PROFILE into the device");
     AddLineOptions(command, args->device, true);
     command->add_option("PROFILE", args->profile, "Profile file (JSON)")->required();
@@ -1108,7 +1103,7 @@ Subcommand AddUpload(CLI::App& app) {
 }
 
 Subcommand AddVerify(CLI::App& app) {
-    auto args = Options<VerifyArgs>();
+    auto args = std::make_shared<VerifyArgs>();
     CLI::App* command =
         app.add_subcommand("verify", "Download and name every field that differs from PROFILE");
     AddLineOptions(command, args->device, true);
@@ -1118,7 +1113,7 @@ Subcommand AddVerify(CLI::App& app) {
 }
 
 Subcommand AddLearn(CLI::App& app) {
-    auto options = Options<DeviceOptions>();
+    auto options = std::make_shared<DeviceOptions>();
     CLI::App* command =
         app.add_subcommand("learn", "Teach the device an RF remote: learned, failed or no result");
     AddLineOptions(command, *options, true);
@@ -1178,8 +1173,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                          "Print the version and exit");
     app.footer(Footer());
     const Subcommand subcommands[] = {
-        AddFrames(app),   AddDecode(app),   AddDiff(app),   AddBackups(app), AddPorts(app),
-        AddDoctor(app),   AddDownload(app), AddUpload(app), AddVerify(app),  AddLearn(app),
+        AddFrames(app), AddDecode(app),   AddDiff(app),   AddBackups(app), AddPorts(app),
+        AddDoctor(app), AddDownload(app), AddUpload(app), AddVerify(app),  AddLearn(app),
     };
 
     if (const int code = UnknownSubcommand(app, args, err); code != kExitOk) return code;
@@ -1197,8 +1192,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitBadInput;
     }
 
-    const Context context{environment.input ? *environment.input : std::cin, out, err,
-                          environment};
+    const Context context{environment.input ? *environment.input : std::cin, out, err, environment};
     const auto command = [&]() -> int {
         for (const Subcommand& subcommand : subcommands) {
             if (subcommand.app->parsed()) return subcommand.run(context);

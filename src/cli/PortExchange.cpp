@@ -93,8 +93,8 @@ int CPortExchange::Open() {
     return kExitOk;
 }
 
-int CPortExchange::Download(std::string& reply, CPelionMode& record,
-                            std::size_t& settingsArrived, bool keep) {
+int CPortExchange::Download(std::string& reply, CPelionMode& record, std::size_t& settingsArrived,
+                            bool keep) {
     m_link.KeepBackups(keep && m_settings.keepBackups);
     m_holdWarnings = true;
     m_heldWarning.reset();
@@ -149,8 +149,8 @@ int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
 }
 
 int CPortExchange::Upload(const CPelionMode& record, bool changesOnly) {
-    m_frameCount = static_cast<int>(
-        changesOnly ? ChangedFrames(record.m_frames).size() : record.m_frames.size());
+    m_frameCount = static_cast<int>(changesOnly ? ChangedFrames(record.m_frames).size()
+                                                : record.m_frames.size());
     if (changesOnly) m_link.Knowledge().RequestChangesOnly();
     m_link.KeepBackups(m_settings.keepBackups);
     m_link.UploadStarting();
@@ -279,7 +279,8 @@ void CPortExchange::OnBackupFailed(const std::string& text) {
     }
     // Messages stay on one line whatever the reason held.
     std::string line = text;
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     m_err << "torvane-cli: warning: " << line << "\n";
 }
 

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +38,7 @@ struct SLinkSettings {
 struct SFailure {
     enum EKind {
         ENone,
-        EPortError,    // detail: the reason
+        EPortError,  // detail: the reason
         ENoAnswer,
         EBrokenReply,  // a reply without its end
         ERefused,      // detail: "at frame 5 of 69"
@@ -65,8 +65,7 @@ public:
     int Open();
     // The reply as it came off the line, and what it decodes to; keep: a
     // backup of it is kept unless the settings keep none.
-    int Download(std::string& reply, CPelionMode& record, std::size_t& settingsArrived,
-                 bool keep);
+    int Download(std::string& reply, CPelionMode& record, std::size_t& settingsArrived, bool keep);
     // The frames of the record; the link leaves out what the device holds
     // when changesOnly.
     int Upload(const CPelionMode& record, bool changesOnly);

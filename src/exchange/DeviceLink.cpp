@@ -17,7 +17,9 @@ namespace {
 
 // The kit puts its event bits in the low word of wParam, the port's error
 // in the high one.
-std::uint32_t EventBits(std::uintptr_t wParam) { return static_cast<std::uint32_t>(wParam & 0xFFFF); }
+std::uint32_t EventBits(std::uintptr_t wParam) {
+    return static_cast<std::uint32_t>(wParam & 0xFFFF);
+}
 
 // The furthest a wait looks ahead: a far deadline would overflow the wait's
 // own arithmetic.

@@ -64,9 +64,7 @@ struct Borrowed {
         port.incoming += bytes;
         while (!port.incoming.empty()) link.OnPortEvent(kReceivedWithError);
     }
-    std::vector<backups::Set> Backups() const {
-        return backups::List(backups::Folder());
-    }
+    std::vector<backups::Set> Backups() const { return backups::List(backups::Folder()); }
 
     ScratchFolder scratch;
     ScopedEnv dataHome{"XDG_DATA_HOME", scratch.Path().string()};
@@ -219,8 +217,7 @@ TEST(DeviceLink, WaitsEndOnTheOutsideClockAndNotBefore) {
         now = Clock::time_point{} + row.ends;
         EXPECT_TRUE(b.link.Tick());
         EXPECT_TRUE(b.link.ExchangeEnd().noAnswer);
-        EXPECT_EQ(b.face.notices.back(),
-                  row.learn ? SNotice::ENoLearnAnswer : SNotice::ENoReply);
+        EXPECT_EQ(b.face.notices.back(), row.learn ? SNotice::ENoLearnAnswer : SNotice::ENoReply);
         EXPECT_EQ(b.link.NextDeadline(), Clock::time_point::max());
     }
 }
@@ -324,8 +321,7 @@ TEST_F(OwnedLink, OpensByNameDownloadsAndLearnsFeedingItsOwnEvents) {
 }
 
 TEST_F(OwnedLink, AFailedOpenSaysWhy) {
-    const SPortOpen opened =
-        m_link.Open((m_scratch.Path() / "ttyNONE").string(), Line());
+    const SPortOpen opened = m_link.Open((m_scratch.Path() / "ttyNONE").string(), Line());
     EXPECT_EQ(opened.kind, SPortOpen::ENoDevice);
     EXPECT_EQ(opened.reason, "There is no port " + (m_scratch.Path() / "ttyNONE").string() + ".");
 }
