@@ -634,20 +634,20 @@ TEST_F(CliTest, HelpListsTheProfileKeys) {
     EXPECT_NE(help.out.find(keys), std::string::npos) << help.out;
 }
 
-// The manual page and the README list the keys in prose; a setting added to
+// The manual page and the command-line guide list the keys in prose; a setting added to
 // the table is added there too.
-TEST(ProfileKeyDocs, TheManualAndTheReadmeNameEverySetting) {
+TEST(ProfileKeyDocs, TheManualAndTheGuideNameEverySetting) {
     const auto read = [](const std::string& path) {
         std::ifstream file(std::string(TORVANE_SOURCE_DIR) + "/" + path);
         EXPECT_TRUE(file) << path;
         return std::string(std::istreambuf_iterator<char>(file), {});
     };
     const std::string manual = read("packaging/man/torvane-cli.1.scd");
-    const std::string readme = read("README.md");
+    const std::string guide = read("docs/command-line.md");
     for (const settings::Setting& setting : settings::kSettings) {
         const std::string key(setting.key);
         EXPECT_NE(manual.find("*" + key + "*"), std::string::npos) << key;
-        EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key;
+        EXPECT_NE(guide.find("`" + key + "`"), std::string::npos) << key;
     }
 }
 

@@ -1,7 +1,7 @@
 // The soak run: torvane-cli, called in-process, against simulated devices on
 // pseudo-terminals for as long as it is asked, one step after the other,
 // each step picked at random from a seed the run prints so that a failure can
-// be replayed. After every step it checks what the README documents: the
+// be replayed. After every step it checks what docs/command-line.md documents: the
 // exit code, the device's settings against the profile after a success, and
 // what a failure leaves in the device. The run ends with one line: steps,
 // steps that held, and the process's peak memory, descriptors and threads at

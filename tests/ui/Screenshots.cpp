@@ -1,4 +1,4 @@
-// Grabs the windows for the README: the main window (empty and with a full
+// Grabs the windows for the README and the user's guide: the main window (empty and with a full
 // record), "Serial Setting", the About box, the open window menu, the
 // report of a guest number import and the review before "Upload Changes
 // Only" (against the built-in simulator, downloaded over about 2 s). Run under a display, e.g.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -219,6 +220,11 @@ TEST_F(WindowMenuTest, SaveThenReopenRoundTripsTheWorkedExample) {
     const CPelionMode saved = profile::Parse(ReadFile(Path("saved.json")));
     EXPECT_TRUE(profile::Compare(example, saved).empty());
     EXPECT_EQ(ReadFile(Path("saved.json")), profile::Write(example));
+    // The profile schema's test validates what the window saves.
+    if (const char* keep = std::getenv("TORVANE_KEEP_SAVED_PROFILE")) {
+        std::filesystem::copy_file(Path("saved.json"), keep,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
 
     ShowGuests({});
     ASSERT_NE(Screen(), shown);
