@@ -672,7 +672,16 @@ void CheckWritable(const std::string& path) {
     }
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw InputError{path, std::string("cannot write into its folder: ") +
+                                   std::strerror(errno) + "; nothing was sent"};
+    }
+    const std::size_t name = target.filename().string().size();
+    if (const std::size_t longest = files::LongestFileName(folder); name > longest) {
+        throw InputError{path, "the file name is " + std::to_string(name) +
+                                   " bytes long, and its folder takes names of up to " +
+                                   std::to_string(longest) + "; nothing was sent"};
+    }
 }
 
 // A usage the parser cannot judge alone, worded for the user.
@@ -738,8 +747,9 @@ profile::Parsed RecordFor(const profile::Parsed& wanted, const std::string& port
 // port writes its own file in it.
 std::string PortsFolder(const std::string& path, const std::string& option) {
     namespace fs = std::filesystem;
-    if (path.empty() || path == "-")
-        throw UsageError{"with several ports, " + option + " names a folder"};
+    if (path.empty()) throw UsageError{"give " + option + " FOLDER for several ports"};
+    if (path == "-")
+        throw UsageError{"with several ports " + option + " names a folder, not standard output"};
     const int error = files::MakePrivateFolder(path);
     if (error != 0 || !fs::is_directory(path))
         throw InputError{path, "not a folder that can be made: " +
@@ -757,11 +767,9 @@ std::string PortFile(const std::string& folder, const std::string& port, const c
     return (std::filesystem::path(folder) / (PortFileName(port) + extension)).string();
 }
 
-// Checks every device command makes before anything is read or sent, then
-// waits for the ports --wait-port names. onePort: the command that takes
-// only one, or null.
-int StartDevices(const DeviceOptions& options, const char* onePort, const Environment& environment,
-                 std::ostream& err) {
+// Checks every device command makes before anything is read or sent.
+// onePort: the command that takes only one, or null.
+void CheckDevices(const DeviceOptions& options, const char* onePort) {
     if (!options.line.simulatorMemory.empty() &&
         std::any_of(options.ports.begin(), options.ports.end(),
                     [](const std::string& port) { return !port_names::IsSimulator(port); })) {
@@ -770,6 +778,10 @@ int StartDevices(const DeviceOptions& options, const char* onePort, const Enviro
     if (onePort != nullptr && options.ports.size() > 1)
         throw UsageError{std::string(onePort) + " takes one --port"};
     CheckPorts(options.ports);
+}
+
+// Waits for the ports --wait-port names, once every usage is known good.
+int WaitForPorts(const DeviceOptions& options, const Environment& environment, std::ostream& err) {
     if (options.waitPortSeconds <= 0) return kExitOk;
     for (const std::string& port : options.ports) {
         if (const int code = WaitForPort(port, options.waitPortSeconds, environment, err);
@@ -790,14 +802,19 @@ struct Context {
 
 // The command on each port. One port alone, without --json, runs here and
 // says its results as they come; several, or --json, run at once and end in
-// the report. prepare(many) makes the command's outputs ready first; with
-// several ports --trace is a folder.
+// the report. prepare(many) checks and makes the command's outputs ready
+// first (with several ports --trace is a folder); only then does --wait-port
+// wait.
 int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bool many)>& prepare,
             const PortCommand& command, const Context& context) {
     const bool many = options.ports.size() > 1;
     if (!many && !json) {
         CheckWritable(options.line.traceFile);
         prepare(false);
+        if (const int code = WaitForPorts(options, context.environment, context.err);
+            code != kExitOk) {
+            return code;
+        }
         CPortExchange link(Settings(options, options.ports.front()), context.environment,
                            context.err);
         return command(link, context.out, context.err);
@@ -812,8 +829,11 @@ int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bo
         PortRun run;
         run.line = Settings(options, port);
         if (many) run.line.traceFile = PortFile(traceFolder, port, ".trace");
+        CheckWritable(run.line.traceFile);
         runs.push_back(std::move(run));
     }
+    if (const int code = WaitForPorts(options, context.environment, context.err); code != kExitOk)
+        return code;
     const PortCommand guarded = [&](CPortExchange& link, std::ostream& portOut,
                                     std::ostream& portErr) {
         try {
@@ -828,10 +848,7 @@ int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bo
 }
 
 int RunDownload(DownloadArgs& args, const Context& context) {
-    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
-        code != kExitOk) {
-        return code;
-    }
+    CheckDevices(args.device, nullptr);
     if (args.raw == "-" && (args.output.empty() || args.output == "-")) {
         throw UsageError{
             "the profile and --raw - would both go to standard output; give -o "
@@ -847,6 +864,10 @@ int RunDownload(DownloadArgs& args, const Context& context) {
         }
         outputs = PortsFolder(args.output, "-o");
         if (!args.raw.empty()) raws = PortsFolder(args.raw, "--raw");
+        for (const std::string& port : args.device.ports) {
+            CheckWritable(PortFile(outputs, port, ".json"));
+            CheckWritable(PortFile(raws, port, ".bin"));
+        }
     };
     const bool many = args.device.ports.size() > 1;
     return OnPorts(
@@ -860,10 +881,7 @@ int RunDownload(DownloadArgs& args, const Context& context) {
 }
 
 int RunUpload(UploadArgs& args, const Context& context) {
-    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
-        code != kExitOk) {
-        return code;
-    }
+    CheckDevices(args.device, nullptr);
     // Every profile is read and checked before anything is sent anywhere.
     const profile::Parsed record = ReadProfile(args.profile, context.in);
     CheckForUpload(args.profile, record);
@@ -883,10 +901,7 @@ int RunUpload(UploadArgs& args, const Context& context) {
 }
 
 int RunVerify(VerifyArgs& args, const Context& context) {
-    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
-        code != kExitOk) {
-        return code;
-    }
+    CheckDevices(args.device, nullptr);
     const profile::Parsed record = ReadProfile(args.profile, context.in);
     return OnPorts(
         args.device, args.json, [](bool) {},
@@ -897,10 +912,7 @@ int RunVerify(VerifyArgs& args, const Context& context) {
 }
 
 int RunLearn(DeviceOptions& options, const Context& context) {
-    if (const int code = StartDevices(options, "learn", context.environment, context.err);
-        code != kExitOk) {
-        return code;
-    }
+    CheckDevices(options, "learn");
     return OnPorts(
         options, false, [](bool) {},
         [&](CPortExchange& link, std::ostream& out, std::ostream&) { return Learn(link, out); },

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AtomicFile.h"
 #include "Backups.h"
 #include "Cli.h"
 #include "DeviceImages.h"
@@ -496,6 +497,8 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
     const std::string bad = File("refused.json", profile::Write(refused));
     const std::string missingFolder = (m_dir / "no-such-folder" / "t.log").string();
     File("duplicate.json.partial", R"({"admin": "55501234"})");
+    const std::string longName = (m_dir / (std::string(300, 'n') + ".json")).string();
+    const std::string longest = std::to_string(files::LongestFileName(m_dir));
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -527,13 +530,27 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
          {"download", "--port", "sim", "--trace", missingFolder},
          2,
          "torvane-cli: " + missingFolder +
-             ": cannot write the file: No such file or directory; nothing was sent\n",
+             ": cannot write into its folder: No such file or directory; nothing was sent\n",
          false},
         {"a download's output into a missing folder",
          {"download", "--port", "sim", "-o", missingFolder},
          2,
          "torvane-cli: " + missingFolder +
-             ": cannot write the file: No such file or directory; nothing was sent\n",
+             ": cannot write into its folder: No such file or directory; nothing was sent\n",
+         false},
+        {"a file name too long for its folder, before the port is opened",
+         {"download", "--port", "sim", "-o", longName},
+         2,
+         "torvane-cli: " + longName +
+             ": the file name is 305 bytes long, and its folder takes names of up to " + longest +
+             "; nothing was sent\n",
+         false},
+        {"a trace whose name is too long",
+         {"upload", "--port", "sim", "--trace", longName, duplicate + ".partial"},
+         2,
+         "torvane-cli: " + longName +
+             ": the file name is 305 bytes long, and its folder takes names of up to " + longest +
+             "; nothing was sent\n",
          false},
         {"a trace that is a folder",
          {"learn", "--port", "sim", "--trace", m_dir.string()},

@@ -264,7 +264,14 @@ TEST_F(ManyPortsTest, RefusedUsagesSendNothing) {
          "takes PORT=NUMBER"},
         {"several ports without a folder",
          {"download", "--port", pts, "--port", Port(1)},
-         "-o names a folder"},
+         "torvane-cli: give -o FOLDER for several ports (see --help)\n"},
+        {"several ports into standard output",
+         {"download", "--port", pts, "--port", Port(1), "-o", "-"},
+         "torvane-cli: with several ports -o names a folder, not standard output (see --help)\n"},
+        // Found before --wait-port waits for a port that never comes.
+        {"several ports without a folder, one of them awaited",
+         {"download", "--wait-port", "600", "--port", pts, "--port", "/dev/torvane-never"},
+         "torvane-cli: give -o FOLDER for several ports (see --help)\n"},
         {"learning on two", {"learn", "--port", pts, "--port", Port(1)}, "learn takes one --port"},
     };
     for (const Row& row : rows) {
@@ -272,6 +279,7 @@ TEST_F(ManyPortsTest, RefusedUsagesSendNothing) {
         std::ostringstream out, err;
         EXPECT_EQ(cli::Run(row.args, out, err, m_environment), cli::kExitBadInput);
         EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("did not appear"), std::string::npos) << err.str();
         EXPECT_EQ(out.str(), "");
     }
     for (int i = 0; i < kDevices; ++i) EXPECT_EQ(Device(i).Received(), "") << i;
