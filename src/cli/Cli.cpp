@@ -66,9 +66,7 @@ std::string ReadInput(const std::string& path, std::istream& input) {
     while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(input.gcount()));
         if (bytes.size() > profile::kMaxFileSize) {
-            throw InputError{path, "larger than " +
-                                       std::to_string(profile::kMaxFileSize / (1024 * 1024)) +
-                                       " MiB: not a file of ours"};
+            throw InputError{path, profile::TooLargeText(profile::kMaxFileSize)};
         }
     }
     if (input.bad()) throw InputError{path, "cannot read the standard input"};
@@ -240,6 +238,21 @@ struct DeviceOptions {
     std::string stopBits = "1";
 };
 
+// Seconds from least to kMaxTimeoutSeconds; the parser names the option.
+CLI::Validator Seconds(double least) {
+    return CLI::Validator(
+        [least](std::string& text) -> std::string {
+            double value = 0;
+            if (CLI::detail::lexical_cast(text, value) && value >= least &&
+                value <= kMaxTimeoutSeconds) {
+                return {};
+            }
+            return "takes seconds from " + SecondsNumber(least) + " to " +
+                   SecondsNumber(kMaxTimeoutSeconds) + ", not " + text;
+        },
+        "SECONDS");
+}
+
 void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout) {
     command
         ->add_option("--port", options.ports,
@@ -252,8 +265,7 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
     command
         ->add_option("--wait-port", options.waitPortSeconds,
                      "Wait up to SECONDS for the port to appear (a plugged-in adapter) first")
-        ->check(CLI::Range(0.0, kMaxTimeoutSeconds))
-        ->type_name("SECONDS");
+        ->check(Seconds(0));
     std::vector<std::string> rates;
     for (int rate : line_options::kBaudRates) rates.push_back(std::to_string(rate));
     command->add_option("--baud", options.baud, "Baud rate (default " + options.baud + ")")
@@ -279,23 +291,12 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
                         "folder, a file per port)");
     command->add_flag("--quiet", options.line.quiet, "No progress on stderr");
     if (withTimeout) {
-        const CLI::Validator seconds(
-            [](std::string& text) -> std::string {
-                double value = 0;
-                if (CLI::detail::lexical_cast(text, value) && value >= kMinTimeoutSeconds &&
-                    value <= kMaxTimeoutSeconds) {
-                    return {};
-                }
-                return "--timeout takes seconds from " + SecondsNumber(kMinTimeoutSeconds) +
-                       " to " + SecondsNumber(kMaxTimeoutSeconds) + ", not " + text;
-            },
-            "SECONDS");
         command
             ->add_option("--timeout", options.timeoutSeconds,
                          "Seconds the answer may take to begin (default " +
                              SecondsNumber(SReplyTimes{}.answer) +
                              "; learn: " + SecondsNumber(SReplyTimes{}.learning) + ")")
-            ->check(seconds);
+            ->check(Seconds(kMinTimeoutSeconds));
     }
 }
 
@@ -424,8 +425,7 @@ void CheckForUpload(const std::string& path, const profile::Parsed& parsed) {
     RefuseShortProfile(path, parsed.record, ", nothing was sent");
     const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (problems.empty()) return;
-    throw InputError{
-        path, "the window would refuse these values, nothing was sent: " + ProblemsText(problems)};
+    throw InputError{path, "nothing was sent; these values are refused: " + ProblemsText(problems)};
 }
 
 struct UploadArgs {
@@ -1153,7 +1153,7 @@ std::string Footer() {
            "\"--raw -\" write to standard output, not both at once.\n"
            "\n"
            "diff, verify and upload --verify list each setting an upload changes, by the\n"
-           "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\").\n"
+           "window's name, as \"Set Hour: 12 -> 7\" (an empty value reads \"(empty)\").\n"
            "\n"
            "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
            "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"

@@ -22,7 +22,7 @@ namespace profile {
 struct Change {
     std::string setting;  // as the window names it: "Set Hour", "Guest 3"
     std::string key;      // the profile's key: setHour, guests[2]
-    std::string from;     // as the window shows it; a free guest slot is "free"
+    std::string from;     // as the window shows it; nothing is "(empty)"
     std::string to;
     friend bool operator==(const Change&, const Change&) = default;
 };
