@@ -164,6 +164,21 @@ Parsed ParseGiven(std::string_view text) {
             parsed.given.emplace_back(kGuestsKey);
             continue;
         }
+        if (key == kGuestNamesKey) {
+            if (!value.is_object())
+                throw Error("wrong type: " + Quoted(key) + " must be an object of number: name");
+            for (const auto& [number, name] : value.items()) {
+                const std::string where = Quoted(key) + "[" + Quoted(number) + "]";
+                if (!phone_book::IsNumber(number))
+                    throw Error("wrong type: " + where + ": a guest number is digits only");
+                if (!name.is_string()) throw Error("wrong type: " + where + " must be a string");
+                const std::string tidy = phone_book::Tidy(name.get<std::string>());
+                if (const std::string problem = phone_book::NameProblem(tidy); !problem.empty())
+                    throw Error(where + ": " + problem);
+                if (!tidy.empty()) parsed.names[number] = tidy;
+            }
+            continue;
+        }
         // A lambda may not capture a structured binding before clang 16.
         const std::string& name = key;
         const auto known =
@@ -202,7 +217,7 @@ CPelionMode Fill(const Parsed& parsed, const CPelionMode& base) {
     return record;
 }
 
-std::string Write(const CPelionMode& record) {
+std::string Write(const CPelionMode& record, const phone_book::Names& names) {
     Json json = Json::object();
     json[kFormatKey] = kFormat;
     json[kVersionKey] = kVersion;
@@ -223,6 +238,13 @@ std::string Write(const CPelionMode& record) {
     Json guests = Json::array();
     for (auto it = record.m_guests.begin(); it != used.base(); ++it) guests.push_back(it->ToUtf8());
     json[std::string(kGuestsKey)] = std::move(guests);
+    Json named = Json::object();
+    for (const CString& guest : record.m_guests) {
+        const std::string number = guest.ToUtf8();
+        if (const std::string name = phone_book::NameOf(names, number); !name.empty())
+            named[number] = name;
+    }
+    if (!named.empty()) json[kGuestNamesKey] = std::move(named);
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
