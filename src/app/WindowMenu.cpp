@@ -34,18 +34,6 @@ std::string FileName(const CString& path) {
     return QFileInfo(ToQString(path)).fileName().toStdString();
 }
 
-std::string ImportReportText(const std::string& file, const guest_rows::Import& import) {
-    std::string text = std::to_string(import.added.size()) +
-                       (import.added.size() == 1 ? " guest number" : " guest numbers") +
-                       " added from " + file + ".";
-    if (import.refused.empty()) return text;
-    text += "\n\nNot added:";
-    for (const guest_rows::RefusedRow& row : import.refused) {
-        text += "\nLine " + std::to_string(row.line) + ": \"" + row.cell + "\", " + row.reason;
-    }
-    return text;
-}
-
 }  // namespace
 
 void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
@@ -184,7 +172,7 @@ void CPelionDlg::OnImportGuests() {
         m_listGuest.SetItemText(row, 1, Utf8(number));
     }
     GuestListToTable();
-    MessageBox(Utf8(ImportReportText(FileName(path), import)), CString(), MB_OK);
+    MessageBox(Utf8(guest_rows::ReportText(FileName(path), import)), CString(), MB_OK);
 }
 
 void CPelionDlg::OnExportGuests() {

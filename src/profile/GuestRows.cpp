@@ -206,6 +206,18 @@ Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
     return result;
 }
 
+std::string ReportText(const std::string& file, const Import& import) {
+    std::string text = std::to_string(import.added.size()) +
+                       (import.added.size() == 1 ? " guest number" : " guest numbers") +
+                       " added from " + file + ".";
+    if (import.refused.empty()) return text;
+    text += "\n\nNot added:";
+    for (const RefusedRow& row : import.refused) {
+        text += "\nLine " + std::to_string(row.line) + ": \"" + row.cell + "\", " + row.reason;
+    }
+    return text;
+}
+
 std::string WriteRows(const std::vector<Row>& rows) {
     std::string text = "slot,number,name\n";
     for (const Row& row : rows)

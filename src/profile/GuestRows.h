@@ -56,6 +56,10 @@ struct Import {
 Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
                 std::size_t capacity);
 
+// What an import did, for the user: "2 guest numbers added from list.csv.",
+// then a line for each refused row.
+std::string ReportText(const std::string& file, const Import& import);
+
 struct Row {
     std::string slot;  // as the list shows it
     std::string number;

@@ -120,6 +120,11 @@ std::string NameOf(const Names& names, const std::string& number) {
     return found == names.end() ? std::string() : found->second;
 }
 
+Names Overlaid(Names names, const Names& over) {
+    for (const auto& [number, name] : over) names[number] = name;
+    return names;
+}
+
 std::string Path() {
     const std::string data = files::DataFolder();
     return data.empty() ? data : data + "/phone-book.json";

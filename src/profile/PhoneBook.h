@@ -39,6 +39,9 @@ bool IsNumber(std::string_view number);
 // The name of number in names; empty when it has none.
 std::string NameOf(const Names& names, const std::string& number);
 
+// names with those of over put over them.
+Names Overlaid(Names names, const Names& over);
+
 // <data folder>/phone-book.json; empty without a home folder.
 std::string Path();
 

@@ -73,6 +73,12 @@ CPelionMode Fill(const Parsed& parsed, const CPelionMode& base);
 // (no key at all when none has).
 std::string Write(const CPelionMode& record, const phone_book::Names& names = {});
 
+// The profile's text with its guests and their names replaced, every other
+// key kept as it stands (a key left out stays out). Throws Error when the
+// text is no JSON object.
+std::string WithGuests(std::string_view json, const CPelionMode& guests,
+                       const phone_book::Names& names);
+
 // One value the window's field checks would refuse, or a guest number listed
 // in an earlier slot, which its "Add" refuses: the key (admin, guests[3])
 // and the rule it breaks.
