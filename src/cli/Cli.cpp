@@ -621,11 +621,11 @@ int Diff(const std::string& first, const std::string& second, bool json, std::is
     const CPelionMode written =
         wanted.profile ? profile::Fill(*wanted.profile, device.record) : wanted.record;
     const phone_book::Names noNames;
-    const profile::Comparison comparison = profile::CompareUpload(
-        device.settings, written,
-        KnownNames({device.profile ? &device.profile->names : &noNames,
-                    wanted.profile ? &wanted.profile->names : &noNames},
-                   err));
+    const profile::Comparison comparison =
+        profile::CompareUpload(device.settings, written,
+                               KnownNames({device.profile ? &device.profile->names : &noNames,
+                                           wanted.profile ? &wanted.profile->names : &noNames},
+                                          err));
     if (json) {
         out << ComparisonJson(comparison);
     } else if (comparison.Same()) {

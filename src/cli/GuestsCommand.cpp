@@ -17,7 +17,8 @@ constexpr std::string_view kProgram = "torvane-cli";
 
 int Refused(std::ostream& err, const std::string& file, const std::string& why) {
     std::string line = std::string(kProgram) + ": " + file + ": " + why;
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     err << line << "\n";
     return kExitBadInput;
 }
@@ -44,8 +45,7 @@ int List(const profile::Parsed& parsed, bool json, std::ostream& out, std::ostre
         text += std::to_string(slot + 1) + "\t" + number + (name.empty() ? "" : "\t" + name) + "\n";
     }
     if (json) {
-        out << Json{{"guests", std::move(rows)}}.dump(2, ' ', false,
-                                                      Json::error_handler_t::replace)
+        out << Json{{"guests", std::move(rows)}}.dump(2, ' ', false, Json::error_handler_t::replace)
             << "\n";
     } else {
         out << text;
@@ -148,8 +148,9 @@ int CGuestsCommand::Run(std::istream&, std::ostream& out, std::ostream& err) con
         }
         if (m_import->parsed()) return Import(m_csv, m_profile, file, out, err);
         if (m_profile.empty()) {
-            err << kProgram << ": guests needs a PROFILE or one of import, export, forget (see "
-                               "--help)\n";
+            err << kProgram
+                << ": guests needs a PROFILE or one of import, export, forget (see "
+                   "--help)\n";
             return kExitBadInput;
         }
         const profile::Parsed parsed = profile::ParseGiven(profile::ReadFile(m_profile));
@@ -166,7 +167,8 @@ int CGuestsCommand::Run(std::istream&, std::ostream& out, std::ostream& err) con
 phone_book::Names KnownNames(const std::vector<const phone_book::Names*>& given,
                              std::ostream& err) {
     phone_book::Names names;
-    for (const phone_book::Names* some : given) names = phone_book::Overlaid(std::move(names), *some);
+    for (const phone_book::Names* some : given)
+        names = phone_book::Overlaid(std::move(names), *some);
     const std::string path = phone_book::Path();
     try {
         if (!names.empty()) phone_book::Learn(path, names);

@@ -38,7 +38,6 @@ private:
 // The names to show beside guest numbers: the phone book's, and over them
 // the names given, which the book learns. A book that cannot be read or
 // written is said on err; the names given count all the same.
-phone_book::Names KnownNames(const std::vector<const phone_book::Names*>& given,
-                             std::ostream& err);
+phone_book::Names KnownNames(const std::vector<const phone_book::Names*>& given, std::ostream& err);
 
 }  // namespace cli

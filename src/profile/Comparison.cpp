@@ -92,8 +92,12 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
         std::string from = Shown(device, setting);
         std::string to = Shown(after, setting);
         if (from == to) continue;
-        comparison.changes.push_back(
-            {std::string(setting.label), std::string(setting.key), std::move(from), std::move(to), {}, {}});
+        comparison.changes.push_back({std::string(setting.label),
+                                      std::string(setting.key),
+                                      std::move(from),
+                                      std::move(to),
+                                      {},
+                                      {}});
         frameOf.Collect(setting.address, setting.length, frames);
     }
     for (int slot = 0; slot < kMaxGuests; ++slot) {

@@ -140,8 +140,8 @@ std::string NameCell(const std::vector<std::string>& cells, std::size_t numberCo
 
 // Quoted only where a reader would split or drop something.
 std::string Cell(const std::string& text) {
-    const bool plain = text.find_first_of(",;\t\"\r\n") == std::string::npos &&
-                       Trim(text).size() == text.size();
+    const bool plain =
+        text.find_first_of(",;\t\"\r\n") == std::string::npos && Trim(text).size() == text.size();
     if (plain) return text;
     std::string quoted(text.size() * 2 + 2, '\0');
     quoted.resize(csv_write(quoted.data(), quoted.size(), text.data(), text.size()));

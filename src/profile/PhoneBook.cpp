@@ -34,8 +34,11 @@ std::optional<std::size_t> Characters(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2
-                                   : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
         if (length == 0 || i + length > text.size()) return std::nullopt;
         for (std::size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
@@ -71,8 +74,8 @@ Names Parse(const std::string& path, const std::string& text) {
 
 void Write(const std::string& path, const Names& names) {
     if (const int error = files::MakePrivateFolder(std::filesystem::path(path).parent_path())) {
-        throw profile::Error("the phone book " + path + " was not written: " +
-                             std::strerror(error));
+        throw profile::Error("the phone book " + path +
+                             " was not written: " + std::strerror(error));
     }
     Json json = Json::object();
     json[kFormatKey] = kFormat;
@@ -81,8 +84,8 @@ void Write(const std::string& path, const Names& names) {
     for (const auto& [number, name] : names) entries[number] = name;
     json[kNamesKey] = std::move(entries);
     if (const int error = files::WriteAtomically(path, json.dump(2) + "\n")) {
-        throw profile::Error("the phone book " + path + " was not written: " +
-                             std::strerror(error));
+        throw profile::Error("the phone book " + path +
+                             " was not written: " + std::strerror(error));
     }
 }
 

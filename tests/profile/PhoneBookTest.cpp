@@ -23,9 +23,8 @@ TEST(PhoneBook, LearnsLooksUpAndForgets) {
     const std::string path = scratch / "data/Torvane/phone-book.json";
     EXPECT_TRUE(phone_book::Read(path).empty());
 
-    EXPECT_EQ(phone_book::Learn(path, {{"6100592", "  Anna Rossi "},
-                                       {"6100593", "Anna Rossi"},
-                                       {"6100594", ""}}),
+    EXPECT_EQ(phone_book::Learn(
+                  path, {{"6100592", "  Anna Rossi "}, {"6100593", "Anna Rossi"}, {"6100594", ""}}),
               2u);
     EXPECT_EQ(ModeOf(path), 0600);
     EXPECT_EQ(ModeOf(scratch / "data/Torvane"), 0700);
@@ -36,8 +35,7 @@ TEST(PhoneBook, LearnsLooksUpAndForgets) {
     EXPECT_EQ(phone_book::NameOf(book, "6100594"), "");
 
     // One name a number: a new one replaces the old; the same one changes nothing.
-    EXPECT_EQ(phone_book::Learn(path, {{"6100593", "Marco Rossi"}, {"6100592", "Anna Rossi"}}),
-              1u);
+    EXPECT_EQ(phone_book::Learn(path, {{"6100593", "Marco Rossi"}, {"6100592", "Anna Rossi"}}), 1u);
     EXPECT_EQ(phone_book::NameOf(phone_book::Read(path), "6100593"), "Marco Rossi");
 
     EXPECT_EQ(phone_book::Forget(path, {"6100592", "7777777"}),
@@ -113,11 +111,13 @@ TEST(PhoneBook, ADamagedOrForeignFileIsRefusedByNameAndLeftAsItIs) {
         SCOPED_TRACE(row.what);
         const ScratchFolder scratch;
         const std::string path = scratch.File("phone-book.json", row.bytes);
-        const std::string expected = "the phone book " + path + " " + row.says +
-                                     "; it was left as it is";
+        const std::string expected =
+            "the phone book " + path + " " + row.says + "; it was left as it is";
         for (const auto& change : {
                  +[](const std::string& p) { phone_book::Read(p); },
-                 +[](const std::string& p) { phone_book::Learn(p, {{"6100592", "Anna"}}); },
+                 +[](const std::string& p) {
+                     phone_book::Learn(p, {{"6100592", "Anna"}});
+                 },
                  +[](const std::string& p) { phone_book::Forget(p, {"6100592"}); },
              }) {
             try {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FileMode.h"
 #include "Comparison.h"
+#include "FileMode.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
 #include "ScratchFolder.h"
