@@ -1064,6 +1064,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (upload->parsed() || verify->parsed()) {
             record = ReadProfile(profilePath, in);
             if (upload->parsed()) CheckForUpload(profilePath, record);
+            LearnNames(record.names);
             const auto admins = AdminNumbers(adminNumbers, options.ports);
             for (const std::string& port : options.ports)
                 records.emplace(port, RecordFor(record, port, admins));

@@ -164,6 +164,15 @@ int CGuestsCommand::Run(std::istream&, std::ostream& out, std::ostream& err) con
     }
 }
 
+void LearnNames(const phone_book::Names& names) {
+    if (names.empty()) return;
+    try {
+        phone_book::Learn(phone_book::Path(), names);
+    } catch (const profile::Error&) {
+        // Left for KnownNames to say.
+    }
+}
+
 phone_book::Names KnownNames(const std::vector<const phone_book::Names*>& given,
                              std::ostream& err) {
     phone_book::Names names;

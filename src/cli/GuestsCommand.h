@@ -35,6 +35,10 @@ private:
     bool m_json = false;
 };
 
+// Teaches the phone book the names a profile gives. A book that cannot be
+// read or written is said where names are shown (KnownNames), once.
+void LearnNames(const phone_book::Names& names);
+
 // The names to show beside guest numbers: the phone book's, and over them
 // the names given, which the book learns. A book that cannot be read or
 // written is said on err; the names given count all the same.
