@@ -68,10 +68,13 @@ public:
         collector->m_breaksInRow += static_cast<int>(std::count(cell.begin(), cell.end(), '\n'));
         collector->m_cells.emplace_back(Trim(cell));
     }
-    static void OnRowEnd(int, void* self) {
+    // ended: the character that ended the row; -1 at the end of the text.
+    static void OnRowEnd(int ended, void* self) {
         auto* collector = static_cast<CRowCollector*>(self);
-        collector->m_rows.push_back(
-            {collector->m_line - collector->m_breaksInRow, std::move(collector->m_cells)});
+        int line = collector->m_line - collector->m_breaksInRow;
+        // A quote left open takes the last line break into its cell.
+        if (ended == -1 && collector->m_lastLineBroken) ++line;
+        collector->m_rows.push_back({line, std::move(collector->m_cells)});
         collector->m_cells.clear();
         collector->m_breaksInRow = 0;
     }
@@ -87,6 +90,7 @@ public:
             const std::size_t end = text.find('\n');
             const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
             csv_parse(&parser, text.data(), length, OnCell, OnRowEnd, this);
+            m_lastLineBroken = end != std::string_view::npos;
             text.remove_prefix(length);
         }
         csv_fini(&parser, OnCell, OnRowEnd, this);
@@ -97,6 +101,7 @@ public:
 private:
     int m_line = 0;
     int m_breaksInRow = 0;
+    bool m_lastLineBroken = false;
     std::vector<std::string> m_cells;
     std::vector<CsvRow> m_rows;
 };

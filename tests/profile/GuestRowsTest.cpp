@@ -141,6 +141,13 @@ TEST(GuestRowsTest, ImportAppliesTheRulesOfAdd) {
          {"5550001"},
          {{2, "5550002", kNoRoom}, {3, "6000000", kListed}, {4, "5550003", kNoRoom}},
          false},
+        {"a quote left open runs to the end of the file",
+         "5550001\n\"5550002\n5550003\n",
+         {},
+         250,
+         {"5550001"},
+         {{2, "5550002\n5550003\n", kNonDigit}},
+         false},
         {"an empty file", "", {}, 250, {}, {}, false},
         {"only a header", "\xEF\xBB\xBFnumber\r\n", {}, 250, {}, {}, true},
     };
