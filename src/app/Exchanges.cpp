@@ -177,6 +177,8 @@ int CPelionDlg::ParseThread(CPelionDlg* dlg) {
 void CPelionDlg::FinishParse() {
     m_workers.Join(CExchangeWorkers::EParse);
     m_session.RecordShown();
+    // The worker filled the names from the phone book, if it could.
+    TellPhoneBookProblem();
     // Bytes held meanwhile may have begun another reply.
     WatchReply();
 }

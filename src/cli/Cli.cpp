@@ -25,6 +25,7 @@
 #include "Doctor.h"
 #include "Frame.h"
 #include "FrameChanges.h"
+#include "GuestsCommand.h"
 #include "LineOptions.h"
 #include "ManyPorts.h"
 #include "MemoryMap.h"
@@ -208,9 +209,10 @@ int DownloadFrom(CDeviceLink& link, Downloaded& got, std::string* reply = nullpt
 }
 
 // The list of what an upload of the profile changes on the device: nothing
-// when the device holds it.
-int Compare(const Downloaded& device, const CPelionMode& record, std::ostream& out) {
-    const profile::Comparison comparison = profile::CompareUpload(device.settings, record);
+// when the device holds it. Guests are named from names.
+int Compare(const Downloaded& device, const CPelionMode& record, const phone_book::Names& names,
+            std::ostream& out) {
+    const profile::Comparison comparison = profile::CompareUpload(device.settings, record, names);
     if (comparison.Same()) {
         out << "the device holds the profile\n";
         return kExitOk;
@@ -508,7 +510,8 @@ int Upload(CDeviceLink& link, CBackups& backups, const profile::Parsed& wanted,
     const std::vector<std::string>& frames = record.m_frames;
     const std::vector<std::string> sending = knowledge.ChangedFrames(frames);
     if (options.dryRun) {
-        const profile::Comparison comparison = profile::CompareUpload(before.settings, record);
+        const profile::Comparison comparison =
+            profile::CompareUpload(before.settings, record, KnownNames({&wanted.names}, err));
         PrintDryRun(&comparison, sending, frames.size(), options.baudRate, out);
         link.MarkNothingSent();
         return kExitOk;
@@ -527,7 +530,7 @@ int Upload(CDeviceLink& link, CBackups& backups, const profile::Parsed& wanted,
     Downloaded after;
     if (const int code = DownloadFrom(link, after); code != kExitOk) return code;
     if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
-    return Compare(after, record, out);
+    return Compare(after, record, KnownNames({&wanted.names}, err), out);
 }
 
 int Verify(CDeviceLink& link, const profile::Parsed& wanted, std::ostream& out, std::ostream& err) {
@@ -535,7 +538,8 @@ int Verify(CDeviceLink& link, const profile::Parsed& wanted, std::ostream& out, 
     Downloaded device;
     if (const int code = DownloadFrom(link, device); code != kExitOk) return code;
     if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
-    return Compare(device, profile::Fill(wanted, device.record), out);
+    return Compare(device, profile::Fill(wanted, device.record), KnownNames({&wanted.names}, err),
+                   out);
 }
 
 int Learn(CDeviceLink& link, std::ostream& out) {
@@ -587,10 +591,13 @@ std::string ComparisonJson(const profile::Comparison& comparison) {
     using Json = nlohmann::ordered_json;
     Json changes = Json::array();
     for (const profile::Change& change : comparison.changes) {
-        changes.push_back({{"setting", change.setting},
-                           {"key", change.key},
-                           {"from", change.from},
-                           {"to", change.to}});
+        Json entry = {{"setting", change.setting},
+                      {"key", change.key},
+                      {"from", change.from},
+                      {"to", change.to}};
+        if (!change.fromName.empty()) entry["fromName"] = change.fromName;
+        if (!change.toName.empty()) entry["toName"] = change.toName;
+        changes.push_back(std::move(entry));
     }
     // Frames are numbered from 1, as the line numbers of `frames` count them.
     Json frames = Json::array();
@@ -613,7 +620,12 @@ int Diff(const std::string& first, const std::string& second, bool json, std::is
     // What B leaves out, an upload takes from the device.
     const CPelionMode written =
         wanted.profile ? profile::Fill(*wanted.profile, device.record) : wanted.record;
-    const profile::Comparison comparison = profile::CompareUpload(device.settings, written);
+    const phone_book::Names noNames;
+    const profile::Comparison comparison =
+        profile::CompareUpload(device.settings, written,
+                               KnownNames({device.profile ? &device.profile->names : &noNames,
+                                           wanted.profile ? &wanted.profile->names : &noNames},
+                                          err));
     if (json) {
         out << ComparisonJson(comparison);
     } else if (comparison.Same()) {
@@ -841,7 +853,11 @@ std::string ProfileHelp() {
            "A profile made from a short dump holds \"" +
            profile::kShortDumpKey +
            "\": the settings bytes that came;\n"
-           "upload and frames refuse it until that key is removed by hand.\n";
+           "upload and frames refuse it until that key is removed by hand. \"" +
+           profile::kGuestNamesKey +
+           "\" may name\n"
+           "guests, {\"NUMBER\": \"NAME\", ...}; names stay on this computer, in its phone book\n"
+           "(see guests), and never reach the device.\n";
 }
 
 // A first word that names no subcommand is named back; the parser would
@@ -881,7 +897,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                "\"--raw -\" write to standard output, not both at once.\n"
                "\n"
                "diff, verify and upload --verify list each setting an upload changes, by the\n"
-               "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\").\n"
+               "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\"); a\n"
+               "guest number the phone book or the profile names is followed by its name,\n"
+               "as \"Guest 17: 6100592 (Anna Rossi) -> free\" (--json: fromName, toName).\n"
                "\n"
                "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
                "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"
@@ -997,6 +1015,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         app.add_subcommand("learn", "Teach the device an RF remote: learned, failed or no result");
     AddLineOptions(learn, options, true);
 
+    CGuestsCommand guests(app);
+
     if (const int code = UnknownSubcommand(app, args, err); code != kExitOk) return code;
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -1027,6 +1047,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (backupList->parsed()) return ListBackups(out, err);
         if (ports->parsed()) return Ports(out);
         if (doctor->parsed()) return Doctor(doctorPort, doctorJson, environment, out);
+        if (guests.Parsed()) return guests.Run(in, out, err);
         if (learn->parsed() && options.ports.size() > 1) throw UsageError{"learn takes one --port"};
         CheckPorts(options.ports);
         if (options.waitPortSeconds > 0) {
@@ -1043,6 +1064,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (upload->parsed() || verify->parsed()) {
             record = ReadProfile(profilePath, in);
             if (upload->parsed()) CheckForUpload(profilePath, record);
+            LearnNames(record.names);
             const auto admins = AdminNumbers(adminNumbers, options.ports);
             for (const std::string& port : options.ports)
                 records.emplace(port, RecordFor(record, port, admins));
