@@ -28,7 +28,7 @@ constexpr auto kLongestWait = std::chrono::hours(24);
 }  // namespace
 
 // The owned port's events, from the kit's listener thread to the owner's.
-class CDeviceLink::CEvents : public CMessageTarget {
+class CDeviceLink::CEvents final : public CMessageTarget {
 public:
     void PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) override {
         {
