@@ -1,6 +1,6 @@
 // The window's side of the exchanges: the handlers hand the conversation to
-// the session, the workers carry the upload's steps and fill the screen from
-// a downloaded record, and the session's listener calls become controls and
+// the link, the workers pace the upload's steps and fill the screen from a
+// downloaded record, and the link's listener calls become controls and
 // boxes. Everything here runs on the user-interface thread except the two
 // worker procedures, which reach the window only through sent and posted
 // calls.
@@ -65,7 +65,7 @@ const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
 }
 
 std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
-    m_session.OnPortEvent(static_cast<std::uint32_t>(wParam & 0xFFFF));
+    m_link.OnPortEvent(wParam);
     WatchReply();
     return 0;
 }
@@ -73,23 +73,22 @@ std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
 void CPelionDlg::OnDownLoad() {
     m_mode.m_frames.clear();
     m_mode.m_dump.clear();
-    m_session.Download();
+    m_link.Download();
     WatchReply();
 }
 
 void CPelionDlg::OnLearn() {
-    m_session.Learn();
+    m_link.Learn();
     WatchReply();
 }
 
-void CPelionDlg::SetClock(std::function<CReplyTimer::Clock::time_point()> clock) {
-    m_clock = std::move(clock);
+void CPelionDlg::SetClock(std::function<CDeviceLink::Clock::time_point()> clock) {
+    m_link.SetClock(std::move(clock));
 }
 
 void CPelionDlg::WatchReply() {
-    m_replyTimer.Update(m_session, m_clock());
-    const CReplyTimer::Clock::time_point deadline = m_replyTimer.Deadline();
-    if (deadline == CReplyTimer::Clock::time_point::max()) {
+    const CDeviceLink::Clock::time_point deadline = m_link.NextDeadline();
+    if (deadline == CDeviceLink::Clock::time_point::max()) {
         m_replyClock.stop();
         return;
     }
@@ -97,16 +96,13 @@ void CPelionDlg::WatchReply() {
     // own that jumps ahead is noticed soon.
     constexpr std::chrono::milliseconds kLookAgain{250};
     const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(std::max(deadline - m_clock(), {}));
+        std::chrono::ceil<std::chrono::milliseconds>(std::max(deadline - m_link.Now(), {}));
     m_replyClock.start(static_cast<int>(std::min(left, kLookAgain).count()));
 }
 
 void CPelionDlg::OnReplyClock() {
     // A box of the ending wait may run the event loop: no second look inside.
-    if (m_replyClockBusy) return;
-    m_replyClockBusy = true;
-    m_replyTimer.Expire(m_session, m_clock());
-    m_replyClockBusy = false;
+    if (!m_link.Tick()) return;
     WatchReply();
 }
 
@@ -117,7 +113,7 @@ void CPelionDlg::OnUpLoad() {
 
 int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     CPelionDlg& d = *dlg;
-    d.SendCall([&d] { d.m_session.UploadStarting(); });
+    d.SendCall([&d] { d.m_link.UploadStarting(); });
     d.m_mode.Reset();
     d.ScreenToRecord();
     // A copy that missed fields because the window is going must never
@@ -127,30 +123,29 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     std::vector<std::string> frames = std::move(d.m_mode.m_frames);
     d.m_mode.Reset();
     bool sending = false;
-    d.SendCall([&] { sending = d.m_session.UploadFrames(d.PlanUpload(std::move(frames))); });
+    // The screen's record is still in m_mode: the worker has only taken its frames.
+    d.SendCall([&] { sending = d.m_link.UploadFrames(d.m_mode, std::move(frames)); });
     if (!sending) return 0;
 
-    SUploadStepHooks hooks;
-    hooks.onOwner = [&d](const std::function<void()>& call) {
+    SUploadPacing pacing;
+    pacing.onOwner = [&d](const std::function<void()>& call) {
         return d.SendCall(call) && !d.m_workers.Stopped();
     };
     // Its last call: a new upload may join this thread from here on.
-    hooks.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
-    hooks.write = [&d](std::string_view bytes) { return d.m_line.Write(bytes); };
-    hooks.pause = [&d](std::chrono::milliseconds pause) { return d.m_workers.Pause(pause); };
-    RunUploadSteps(d.m_session, hooks);
+    pacing.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
+    pacing.pause = [&d](std::chrono::milliseconds pause) { return d.m_workers.Pause(pause); };
+    d.m_link.RunUpload(pacing);
     return 0;
 }
 
 void CPelionDlg::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
     // The controls stay disabled until the worker is done, so nothing else
     // touches the screen's record meanwhile.
-    KeepDownload(record, settingsArrived);
     m_mode = record;
     m_settingsArrived = settingsArrived;
     if (!m_workers.Start(CExchangeWorkers::EParse, [this] { ParseThread(this); })) {
         // The screen keeps what it showed.
-        m_session.RecordShown();
+        m_link.RecordShown();
         return;
     }
     m_workers.Pause(kStartPause);
@@ -176,7 +171,7 @@ int CPelionDlg::ParseThread(CPelionDlg* dlg) {
 
 void CPelionDlg::FinishParse() {
     m_workers.Join(CExchangeWorkers::EParse);
-    m_session.RecordShown();
+    m_link.RecordShown();
     // The worker filled the names from the phone book, if it could.
     TellPhoneBookProblem();
     // Bytes held meanwhile may have begun another reply.
@@ -185,7 +180,7 @@ void CPelionDlg::FinishParse() {
 
 void CPelionDlg::OnBusy(bool busy) {
     EnableControls(!busy);
-    m_progress.SetAccessibleName(ProgressName(busy, m_session.Uploading()));
+    m_progress.SetAccessibleName(ProgressName(busy, m_link.Session().Uploading()));
 }
 
 void CPelionDlg::OnProgressRange(int maximum) {
@@ -242,13 +237,14 @@ void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
 void CPelionDlg::OnPortLost() {
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
-    m_knowledge.UploadBrokenOff();
     if (m_pSerial->IsOpen()) m_pSerial->Close();
     GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
     m_progress.SetPos(0);
     m_progress.SetAccessibleName(ProgressName(false, false));
     ShowPortClosed();
 }
+
+void CPelionDlg::OnBackupFailed(const std::string& text) { AfxMessageBox(CString::FromUtf8(text)); }
 
 void CPelionDlg::StopWorkers() {
     m_workers.Stop();

@@ -101,8 +101,7 @@ CPelionDlg::CPelionDlg(CWnd* parent, std::vector<std::pair<CString, CString>> ex
       m_hIcon(LoadAppIcon()),
       m_pSerial(std::make_unique<CSerialMFC>()),
       m_dlgSerialSetting(std::move(extraPorts)),
-      m_line(*m_pSerial),
-      m_session(m_line, *this) {
+      m_link(*m_pSerial, *this) {
     m_replyClock.setSingleShot(true);
     QObject::connect(&m_replyClock, &QTimer::timeout, [this] { OnReplyClock(); });
 }
@@ -204,16 +203,13 @@ void CPelionDlg::OnOption() {
     m_dlgSerialSetting.m_bPortChanged = false;
     m_dlgSerialSetting.DoModal();
     // Another device may be on the port that was closed and opened again.
-    if (m_dlgSerialSetting.m_bPortChanged) m_knowledge.Forget();
+    if (m_dlgSerialSetting.m_bPortChanged) m_link.ForgetDevice();
     const bool open = m_dlgSerialSetting.m_bPortOpen;
     if (open) {
         const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-        m_line.SetName(
-            options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8());
-        m_replyTimer.SetTimes(
-            m_replyTimes,
+        m_link.PortOpened(
+            options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8(),
             options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first);
-        m_session.PortOpened();
         GetDlgItem(IDC_DOWNLOAD)->EnableWindow(true);
         GetDlgItem(IDC_UPLOAD)->EnableWindow(true);
         for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(true);
@@ -225,7 +221,7 @@ void CPelionDlg::OnOption() {
 
 void CPelionDlg::ShowPortClosed() {
     // Another device may be on the port when it opens again.
-    m_knowledge.Forget();
+    m_link.ForgetDevice();
     GetDlgItem(IDC_DOWNLOAD)->EnableWindow(false);
     GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(false);

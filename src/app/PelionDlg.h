@@ -3,16 +3,17 @@
 // the serial setting dialog and the control objects; routes every button and
 // field notification to its handler; enables the controls by the port state.
 //
-// The conversation with the device is the session's (m_session), which the
-// handlers feed and which tells the window what to show.
+// The device is the link's (m_link): the window lends it the port it owns,
+// forwards each of the port's events and the reply clock's ticks, and shows
+// what the link tells it.
 //
 // Thread contract: handlers and the session run on the user-interface
 // thread. EnableControls, DisablePortControls, RecordToScreen, ScreenToRecord
 // and the guest list copies may also be called from a worker: they reach the
 // controls only through sent calls that the user-interface thread serves, so
 // that thread must not be waiting for the worker meanwhile. The upload worker
-// writes the port through m_line, whose lock keeps its writes apart from the
-// reads of the receive path.
+// writes the port through the link, whose line's lock keeps its writes apart
+// from the reads of the receive path.
 
 #include <QIcon>
 #include <QTimer>
@@ -23,22 +24,19 @@
 #include <string>
 #include <vector>
 
-#include "Backups.h"
 #include "Controls.h"
-#include "DeviceKnowledge.h"
-#include "DeviceSession.h"
+#include "DeviceLink.h"
 #include "DlgEditGuest.h"
 #include "ExchangeWorkers.h"
 #include "PelionMode.h"
 #include "PhoneBook.h"
 #include "PortDriver.h"
 #include "QelDialog.h"
-#include "SerialDevicePort.h"
 #include "SerialSettingDlg.h"
 
 class CSerialMFC;
 
-class CPelionDlg : public CQelDialog, private IDeviceSessionListener {
+class CPelionDlg : public CQelDialog, private IDeviceLinkListener {
 public:
     // extraPorts: more entries for the port list (tests add paths of their own).
     explicit CPelionDlg(CWnd* parent = nullptr,
@@ -142,7 +140,7 @@ private:
 
     // The clock the reply time-outs are measured on (tests bring their
     // own); before the port opens.
-    void SetClock(std::function<CReplyTimer::Clock::time_point()> clock);
+    void SetClock(std::function<CDeviceLink::Clock::time_point()> clock);
 
     // The exchanges' worker procedures; each takes the dialog.
     static int ParseThread(CPelionDlg* dlg);
@@ -151,7 +149,7 @@ private:
     // the port and joins them; the destructor's first step.
     void StopWorkers();
 
-    // What the session asks the window to show (user-interface thread).
+    // What the link asks the window to show (user-interface thread).
     void OnBusy(bool busy) override;
     void OnProgressRange(int maximum) override;
     void OnProgress(int position) override;
@@ -159,10 +157,11 @@ private:
     void OnLearning(bool learning, bool transferRunning) override;
     void OnRecord(const CPelionMode& record, std::size_t settingsArrived) override;
     void OnPortLost() override;
+    void OnBackupFailed(const std::string& text) override;
 
     void FinishParse();
-    // Arms the reply clock for what the session now awaits; on its tick,
-    // ends the waits that ran out.
+    // Arms the reply clock for the link's next deadline; on its tick, the
+    // link ends the waits that ran out.
     void WatchReply();
     void OnReplyClock();
     // As after start-up: of the numbered controls only Option and About.
@@ -173,19 +172,13 @@ private:
     CPelionMode ScreenRecord();
     CString AskFileName(bool save, const CString& title, const CString& fileName,
                         const CString& filter, const CString& suffix);
-    // The upload worker's frames become those it sends; keeps the backup.
-    std::vector<std::string> PlanUpload(std::vector<std::string> frames);
-    // Brings the device's settings up to date after "Complete set"; the
-    // note of a changes-only upload, else empty.
+    // The note of a changes-only upload after "Complete set", else empty.
     CString UploadEnded();
     // Shows what a changes-only upload of the screen would change on the
     // device, and the frames it would send (those the plan sends). Asking:
     // with OK and Cancel, true when the user lets it go ahead; the box says
     // so when nothing differs, and false.
     bool ReviewChanges(bool asking);
-    void KeepDownload(const CPelionMode& record, std::size_t settingsArrived);
-    // kind: "download" or "upload"; tells the user once when it fails.
-    void KeepBackup(const char* kind, const std::string& profileText, const std::string* reply);
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);
@@ -207,26 +200,14 @@ private:
     CDlgEditGuest m_dlgEditGuest;
     CProgressCtrl m_progress;
     CListCtrl m_listGuest;
-    // The port as the session's line; its lock is the port lock.
-    CSerialDevicePort m_line;
-    CDeviceSession m_session;
+    // The device on the port, which it borrows.
+    CDeviceLink m_link;
     CExchangeWorkers m_workers;
 
     // The settings bytes the dump being shown brought.
     std::size_t m_settingsArrived = 0;
 
-    std::function<CReplyTimer::Clock::time_point()> m_clock = [] {
-        return CReplyTimer::Clock::now();
-    };
-    SReplyTimes m_replyTimes;
-    CReplyTimer m_replyTimer;
     QTimer m_replyClock;
-    bool m_replyClockBusy = false;
-
-    // What the device holds as far as this window knows, and the upload
-    // planned on it.
-    CDeviceKnowledge m_knowledge;
-    backups::CKeeper m_backups;
     // Where the next file dialog starts.
     CString m_lastFolder;
 

@@ -1,6 +1,6 @@
 // The window menu's entries above About: settings files, guest number files,
-// the changes-only upload and the automatic backups. Everything here runs on
-// the user-interface thread; PlanUpload is the upload worker's sent call.
+// the changes-only upload and the backup folder. Everything here runs on the
+// user-interface thread.
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +55,7 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
     // A transfer rewrites the screen or reads it for the device. The upload
     // worker reads it from the UpLoad click on, before the session hears of
     // the upload; the parse worker fills it.
-    const bool idle = !m_session.TransferRunning() && !m_session.Learning() &&
+    const bool idle = !m_link.Session().TransferRunning() && !m_link.Session().Learning() &&
                       !m_workers.IsRunning(CExchangeWorkers::EUpload) &&
                       !m_workers.IsRunning(CExchangeWorkers::EParse);
     // What may change the screen or the device follows UpLoad.
@@ -65,9 +65,9 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_IMPORT_GUESTS:
             return changing;
         case IDM_UPLOAD_CHANGES:
-            return changing && m_knowledge.Known() && m_pSerial->IsOpen();
+            return changing && m_link.Knowledge().Known() && m_pSerial->IsOpen();
         case IDM_COMPARE_DEVICE:
-            return idle && m_knowledge.Known() && m_pSerial->IsOpen();
+            return idle && m_link.Knowledge().Known() && m_pSerial->IsOpen();
         case IDM_SAVE_SETTINGS:
         case IDM_EXPORT_GUESTS:
             return idle;
@@ -122,11 +122,8 @@ void CPelionDlg::OnOpenSettingsFile() {
     }
     const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (!problems.empty()) {
-        std::string text = FileName(path) + " was not opened; the screen would refuse:";
-        for (const profile::Problem& problem : problems) {
-            text += "\n" + problem.key + ": " + problem.rule;
-        }
-        AfxMessageBox(Utf8(text));
+        AfxMessageBox(Utf8(FileName(path) + " was not opened; the screen would refuse:" +
+                           profile::ProblemsText(problems, profile::EProblemsLayout::ELines)));
         return;
     }
     // A setting the file leaves out keeps what the screen shows.
@@ -213,9 +210,9 @@ void CPelionDlg::OnUploadChangesOnly() {
     if (!ReviewChanges(true)) return;
     // The device may have gone while the box was up: what it listed no longer holds.
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
-    m_knowledge.RequestChangesOnly();
+    m_link.Knowledge().RequestChangesOnly();
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
-        m_knowledge.WithdrawRequest();
+        m_link.Knowledge().WithdrawRequest();
         return;
     }
     m_workers.Pause(kStartPause);
@@ -260,10 +257,11 @@ void CPelionDlg::OnCompareWithDevice() {
 
 bool CPelionDlg::ReviewChanges(bool asking) {
     CPelionMode record = ScreenRecord();
+    const CDeviceKnowledge& knowledge = m_link.Knowledge();
     const profile::Comparison comparison = profile::CompareUpload(
-        m_knowledge.Settings().value_or(std::string()), record, KnownGuestNames());
+        knowledge.Settings().value_or(std::string()), record, KnownGuestNames());
     record.EncodeFrames();
-    const std::vector<std::string> sending = m_knowledge.ChangedFrames(record.m_frames);
+    const std::vector<std::string> sending = knowledge.ChangedFrames(record.m_frames);
     if (sending.empty()) {
         AfxMessageBox(asking ? u"Nothing to send: the device holds what the screen shows, as of"
                                u" its last download or upload."
@@ -275,9 +273,7 @@ bool CPelionDlg::ReviewChanges(bool asking) {
     const int baudRate =
         options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
     const std::size_t settings = comparison.changes.size();
-    const std::string frames = std::to_string(sending.size()) + " of the " +
-                               std::to_string(record.m_frames.size()) + " frames, in about " +
-                               SecondsText(UploadTime(sending, baudRate));
+    const std::string frames = FramesSummary(sending, record.m_frames.size(), baudRate);
     const std::string counted =
         std::to_string(settings) + (settings == 1 ? " setting" : " settings");
     const std::string text = asking ? "Upload Changes Only will send " + frames + ", and change " +
@@ -298,14 +294,8 @@ bool CPelionDlg::ReviewChanges(bool asking) {
            asking;
 }
 
-std::vector<std::string> CPelionDlg::PlanUpload(std::vector<std::string> frames) {
-    // The screen's record is still in m_mode: the worker has only taken its frames.
-    KeepBackup("upload", profile::Write(m_mode), nullptr);
-    return m_knowledge.PlanUpload(std::move(frames));
-}
-
 CString CPelionDlg::UploadEnded() {
-    const SUploadResult outcome = m_knowledge.UploadEnded(m_session.UploadOutcome());
+    const SUploadResult& outcome = m_link.UploadResult();
     if (!outcome.changesOnly) return {};
     std::string note = "Changes only: sent " + std::to_string(outcome.framesSent) + " of the " +
                        std::to_string(outcome.framesEncoded) + " frames";
@@ -313,24 +303,6 @@ CString CPelionDlg::UploadEnded() {
                           : " (" + std::to_string(outcome.framesPlanned) +
                                 " differed) before the upload stopped.";
     return Utf8(note);
-}
-
-void CPelionDlg::KeepDownload(const CPelionMode& record, std::size_t settingsArrived) {
-    m_knowledge.Downloaded(record.m_dump, settingsArrived);
-    KeepBackup("download", profile::Write(record), &m_session.Dump());
-}
-
-void CPelionDlg::KeepBackup(const char* kind, const std::string& profileText,
-                            const std::string* reply) {
-    std::vector<backups::File> files{{"json", profileText}};
-    if (reply != nullptr) files.push_back({"bin", *reply});
-    // The port as the list showed it, so that a listing says where it was.
-    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-    files.push_back(
-        {"port", options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8()});
-    const std::optional<std::string> told =
-        m_backups.Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
-    if (told) AfxMessageBox(Utf8(*told));
 }
 
 void CPelionDlg::OnShowBackups() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -20,8 +21,6 @@
 #include "AtomicFile.h"
 #include "Backups.h"
 #include "Comparison.h"
-#include "DeviceKnowledge.h"
-#include "DeviceLink.h"
 #include "Doctor.h"
 #include "Frame.h"
 #include "FrameChanges.h"
@@ -31,6 +30,7 @@
 #include "MemoryMap.h"
 #include "PelionMode.h"
 #include "PortDriver.h"
+#include "PortExchange.h"
 #include "Profile.h"
 #include "Protocol.h"
 #include "ReplyDump.h"
@@ -117,12 +117,7 @@ void WriteOutput(const std::string& path, std::string_view bytes, std::ostream& 
 
 // "admin (8 to 16 digits); setMinute (...)".
 std::string ProblemsText(const std::vector<profile::Problem>& problems) {
-    std::string text;
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        if (i > 0) text += "; ";
-        text += problems[i].key + " (" + problems[i].rule + ")";
-    }
-    return text;
+    return profile::ProblemsText(problems, profile::EProblemsLayout::EInline);
 }
 
 int Frames(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -195,10 +190,11 @@ struct Downloaded {
     std::size_t missing = 0;
 };
 
-int DownloadFrom(CDeviceLink& link, Downloaded& got, std::string* reply = nullptr) {
+// keep: a backup of the reply is kept unless --no-backup said otherwise.
+int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* reply = nullptr) {
     std::string raw;
     std::size_t arrived = 0;
-    const int code = link.Download(raw, got.record, arrived);
+    const int code = link.Download(raw, got.record, arrived, keep);
     if (reply) *reply = raw;
     if (code != kExitOk) return code;
     // The decoded record's buffer holds the settings and whatever followed.
@@ -224,6 +220,16 @@ int Compare(const Downloaded& device, const CPelionMode& record, const phone_boo
 // --timeout's range: long enough for a slow line, short enough to be a time-out.
 constexpr double kMinTimeoutSeconds = 0.1;
 constexpr double kMaxTimeoutSeconds = 3600;
+
+// "10", "0.1": seconds as the options take them.
+std::string SecondsNumber(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+std::string SecondsNumber(std::chrono::milliseconds time) {
+    return SecondsNumber(static_cast<double>(time.count()) / 1000.0);
+}
 
 struct DeviceOptions {
     SLinkSettings line;
@@ -282,12 +288,15 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
                     value <= kMaxTimeoutSeconds) {
                     return {};
                 }
-                return "--timeout takes seconds from 0.1 to 3600, not " + text;
+                return "--timeout takes seconds from " + SecondsNumber(kMinTimeoutSeconds) +
+                       " to " + SecondsNumber(kMaxTimeoutSeconds) + ", not " + text;
             },
             "SECONDS");
         command
             ->add_option("--timeout", options.timeoutSeconds,
-                         "Seconds the answer may take to begin (default 10; learn: 60)")
+                         "Seconds the answer may take to begin (default " +
+                             SecondsNumber(SReplyTimes{}.answer) +
+                             "; learn: " + SecondsNumber(SReplyTimes{}.learning) + ")")
             ->check(seconds);
     }
 }
@@ -387,44 +396,21 @@ int Doctor(const std::string& port, bool json, const Environment& environment, s
     return report.usable ? kExitOk : kExitNoUsablePort;
 }
 
-// Keeps one backup set as the window does, with the port as the user named
-// it; a backup that cannot be kept is said once on err and the exchange goes on.
-class CBackups {
-public:
-    CBackups(bool keep, std::ostream& err) : m_keep(keep), m_err(err) {}
-    bool Enabled() const { return m_keep; }
-
-    void Keep(const CDeviceLink& link, std::string_view kind, const std::string& profileText,
-              const std::string* reply) {
-        if (!m_keep) return;
-        std::vector<backups::File> files{{"json", profileText}};
-        if (reply != nullptr) files.push_back({"bin", *reply});
-        files.push_back({"port", link.PortName()});
-        const std::optional<std::string> told =
-            m_keeper.Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
-        if (told) m_err << kProgram << ": warning: " << OneLine(*told) << "\n";
-    }
-
-private:
-    bool m_keep;
-    std::ostream& m_err;
-    backups::CKeeper m_keeper;
+// What download keeps and where it writes.
+struct DownloadArgs {
+    DeviceOptions device;
+    std::string output;
+    std::string raw;
+    bool json = false;
+    bool noBackup = false;
 };
 
-// A download, kept as a backup set when anything came.
-int KeptDownload(CDeviceLink& link, CBackups& backups, Downloaded& got, std::string* reply) {
-    std::string raw;
-    const int code = DownloadFrom(link, got, &raw);
-    if (code == kExitOk) backups.Keep(link, "download", profile::Write(got.record), &raw);
-    if (reply) *reply = std::move(raw);
-    return code;
-}
-
-int Download(CDeviceLink& link, CBackups& backups, const std::string& output,
-             const std::string& rawPath, std::ostream& out, std::ostream& err) {
+int Download(CPortExchange& link, const std::string& output, const std::string& rawPath,
+             std::ostream& out, std::ostream& err) {
+    if (const int opened = link.Open(); opened != kExitOk) return opened;
     Downloaded got;
     std::string reply;
-    const int code = KeptDownload(link, backups, got, &reply);
+    const int code = DownloadFrom(link, got, true, &reply);
     // A failed or stopped download leaves the user's files as they were.
     if (code != kExitOk) return code;
     if (!rawPath.empty()) WriteOutput(rawPath, reply, out);
@@ -444,11 +430,15 @@ void CheckForUpload(const std::string& path, const profile::Parsed& parsed) {
         path, "the window would refuse these values, nothing was sent: " + ProblemsText(problems)};
 }
 
-struct UploadOptions {
+struct UploadArgs {
+    DeviceOptions device;
+    std::string profile;
     bool changesOnly = false;
     bool verify = false;
     bool dryRun = false;
-    int baudRate = 0;
+    bool noBackup = false;
+    std::vector<std::string> adminNumbers;
+    bool json = false;
 };
 
 // What an upload would do, and nothing sent: the settings it changes when
@@ -460,15 +450,13 @@ void PrintDryRun(const profile::Comparison* comparison, const std::vector<std::s
         for (const profile::Change& change : comparison->changes)
             text += profile::ChangeLine(change) + "\n";
     }
-    text += "would send " + std::to_string(sending.size()) + " of the " +
-            std::to_string(frameCount) + " frames, in about " +
-            SecondsText(UploadTime(sending, baudRate)) + ", nothing sent:\n";
+    text += "would send " + FramesSummary(sending, frameCount, baudRate) + ", nothing sent:\n";
     for (const std::string& frame : sending) text += HexText(frame) + "\n";
     out << text;
 }
 
 // Says that the device was left as it was; returns code.
-int NothingSent(CDeviceLink& link, std::ostream& err, const std::string& why, int code) {
+int NothingSent(CPortExchange& link, std::ostream& err, const std::string& why, int code) {
     err << kProgram << ": " << OneLine(link.PortName()) << ": " << why << (why.empty() ? "" : "; ")
         << "nothing was sent\n";
     link.MarkNothingSent();
@@ -476,16 +464,16 @@ int NothingSent(CDeviceLink& link, std::ostream& err, const std::string& why, in
 }
 
 // wanted has passed CheckForUpload.
-int Upload(CDeviceLink& link, CBackups& backups, const profile::Parsed& wanted,
-           const UploadOptions& options, std::ostream& out, std::ostream& err) {
+int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs& args, int baudRate,
+           std::ostream& out, std::ostream& err) {
     // A setting the profile leaves out keeps the device's own value.
     const bool partial = !wanted.Missing().empty();
     // A dry run of a whole profile without changes only needs nothing from
     // the device.
-    if (options.dryRun && !options.changesOnly && !partial) {
+    if (args.dryRun && !args.changesOnly && !partial) {
         CPelionMode record = wanted.record;
         record.EncodeFrames();
-        PrintDryRun(nullptr, record.m_frames, record.m_frames.size(), options.baudRate, out);
+        PrintDryRun(nullptr, record.m_frames, record.m_frames.size(), baudRate, out);
         link.MarkNothingSent();
         return kExitOk;
     }
@@ -494,25 +482,23 @@ int Upload(CDeviceLink& link, CBackups& backups, const profile::Parsed& wanted,
     // What the device holds is read before anything is written: the base of
     // a changes-only upload and of the settings a profile leaves out, and the
     // backup to restore from. Without all of it nothing is written.
-    CDeviceKnowledge knowledge;
     Downloaded before;
-    if (options.changesOnly || backups.Enabled() || partial) {
-        if (const int code = KeptDownload(link, backups, before, nullptr); code != kExitOk)
+    if (args.changesOnly || !args.noBackup || partial) {
+        if (const int code = DownloadFrom(link, before, true); code != kExitOk)
             return NothingSent(link, err, "the device could not be read first", code);
         if (before.missing > 0) {
             ShortDumpWarning(err, link.PortName(), before.missing);
             return NothingSent(link, err, "the device's settings came back short", kExitShortDump);
         }
-        if (options.changesOnly) knowledge.Downloaded(before.settings, DumpLayout::kSize);
     }
     CPelionMode record = partial ? profile::Fill(wanted, before.record) : wanted.record;
     record.EncodeFrames();
     const std::vector<std::string>& frames = record.m_frames;
-    const std::vector<std::string> sending = knowledge.ChangedFrames(frames);
-    if (options.dryRun) {
+    const std::vector<std::string> sending = args.changesOnly ? link.ChangedFrames(frames) : frames;
+    if (args.dryRun) {
         const profile::Comparison comparison =
             profile::CompareUpload(before.settings, record, KnownNames({&wanted.names}, err));
-        PrintDryRun(&comparison, sending, frames.size(), options.baudRate, out);
+        PrintDryRun(&comparison, sending, frames.size(), baudRate, out);
         link.MarkNothingSent();
         return kExitOk;
     }
@@ -520,35 +506,48 @@ int Upload(CDeviceLink& link, CBackups& backups, const profile::Parsed& wanted,
         out << "nothing to send: the device already holds the profile\n";
         link.MarkNothingSent();
     } else {
-        backups.Keep(link, "upload", profile::Write(record), nullptr);
-        if (const int code = link.Upload(sending); code != kExitOk) {
+        if (const int code = link.Upload(record, args.changesOnly); code != kExitOk) {
             return link.UploadWroteNothing() ? NothingSent(link, err, "", code) : code;
         }
         out << "sent " << sending.size() << " of " << frames.size() << " frames\n";
     }
-    if (!options.verify) return kExitOk;
+    if (!args.verify) return kExitOk;
     Downloaded after;
-    if (const int code = DownloadFrom(link, after); code != kExitOk) return code;
+    if (const int code = DownloadFrom(link, after, false); code != kExitOk) return code;
     if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
     return Compare(after, record, KnownNames({&wanted.names}, err), out);
 }
 
-int Verify(CDeviceLink& link, const profile::Parsed& wanted, std::ostream& out, std::ostream& err) {
+struct VerifyArgs {
+    DeviceOptions device;
+    std::string profile;
+    bool json = false;
+};
+
+int Verify(CPortExchange& link, const profile::Parsed& wanted, std::ostream& out,
+           std::ostream& err) {
     if (const int code = link.Open(); code != kExitOk) return code;
     Downloaded device;
-    if (const int code = DownloadFrom(link, device); code != kExitOk) return code;
+    if (const int code = DownloadFrom(link, device, false); code != kExitOk) return code;
     if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
     return Compare(device, profile::Fill(wanted, device.record), KnownNames({&wanted.names}, err),
                    out);
 }
 
-int Learn(CDeviceLink& link, std::ostream& out) {
+int Learn(CPortExchange& link, std::ostream& out) {
     if (const int code = link.Open(); code != kExitOk) return code;
-    std::string result;
-    if (const int code = link.Learn(result); code != kExitOk) return code;
-    out << result << "\n";
-    if (result == "learned") return kExitOk;
-    return result == "failed" ? kExitRefused : kExitNoAnswer;
+    ELearnOutcome outcome = ELearnOutcome::ENone;
+    if (const int code = link.Learn(outcome); code != kExitOk) return code;
+    out << LearnWords(outcome) << "\n";
+    switch (outcome) {
+        case ELearnOutcome::ELearned:
+            return kExitOk;
+        case ELearnOutcome::EFailed:
+            return kExitRefused;
+        case ELearnOutcome::ENone:
+            break;
+    }
+    return kExitNoAnswer;
 }
 
 // A file given to diff: a profile, or a settings reply as it came off the
@@ -770,13 +769,52 @@ std::string PortFile(const std::string& folder, const std::string& port, const c
     return (std::filesystem::path(folder) / (PortFileName(port) + extension)).string();
 }
 
-using PortsCommand = std::function<int(CDeviceLink& link, std::ostream& out, std::ostream& err)>;
+// Checks every device command makes before anything is read or sent, then
+// waits for the ports --wait-port names. onePort: the command that takes
+// only one, or null.
+int StartDevices(const DeviceOptions& options, const char* onePort, const Environment& environment,
+                 std::ostream& err) {
+    if (!options.line.simulatorMemory.empty() &&
+        std::any_of(options.ports.begin(), options.ports.end(),
+                    [](const std::string& port) { return !port_names::IsSimulator(port); })) {
+        throw UsageError{"--sim-memory is for --port sim only"};
+    }
+    if (onePort != nullptr && options.ports.size() > 1)
+        throw UsageError{std::string(onePort) + " takes one --port"};
+    CheckPorts(options.ports);
+    if (options.waitPortSeconds <= 0) return kExitOk;
+    for (const std::string& port : options.ports) {
+        if (const int code = WaitForPort(port, options.waitPortSeconds, environment, err);
+            code != kExitOk) {
+            return code;
+        }
+    }
+    return kExitOk;
+}
 
-// The command on every port at once, then the report. With several ports
-// --trace is a folder.
-int OnPorts(const DeviceOptions& options, bool json, const PortsCommand& command,
-            const Environment& environment, std::ostream& out, std::ostream& err) {
+// What a subcommand runs with.
+struct Context {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    const Environment& environment;
+};
+
+// The command on each port. One port alone, without --json, runs here and
+// says its results as they come; several, or --json, run at once and end in
+// the report. prepare(many) makes the command's outputs ready first; with
+// several ports --trace is a folder.
+int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bool many)>& prepare,
+            const PortCommand& command, const Context& context) {
     const bool many = options.ports.size() > 1;
+    if (!many && !json) {
+        CheckWritable(options.line.traceFile);
+        prepare(false);
+        CPortExchange link(Settings(options, options.ports.front()), context.environment,
+                           context.err);
+        return command(link, context.out, context.err);
+    }
+    prepare(many);
     const std::string traceFolder = many && !options.line.traceFile.empty()
                                         ? PortsFolder(options.line.traceFile, "--trace")
                                         : std::string();
@@ -788,7 +826,7 @@ int OnPorts(const DeviceOptions& options, bool json, const PortsCommand& command
         if (many) run.line.traceFile = PortFile(traceFolder, port, ".trace");
         runs.push_back(std::move(run));
     }
-    const PortCommand guarded = [&](CDeviceLink& link, std::ostream& portOut,
+    const PortCommand guarded = [&](CPortExchange& link, std::ostream& portOut,
                                     std::ostream& portErr) {
         try {
             return command(link, portOut, portErr);
@@ -797,8 +835,90 @@ int OnPorts(const DeviceOptions& options, bool json, const PortsCommand& command
             return kExitBadInput;
         }
     };
-    RunOnPorts(runs, guarded, environment, err);
-    return Report(runs, json, out, err);
+    RunOnPorts(runs, guarded, context.environment, context.err);
+    return Report(runs, json, context.out, context.err);
+}
+
+int RunDownload(DownloadArgs& args, const Context& context) {
+    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
+        code != kExitOk) {
+        return code;
+    }
+    if (args.raw == "-" && (args.output.empty() || args.output == "-")) {
+        throw UsageError{
+            "the profile and --raw - would both go to standard output; give -o "
+            "FILE or --raw FILE"};
+    }
+    args.device.line.keepBackups = !args.noBackup;
+    std::string outputs = args.output;
+    std::string raws = args.raw;
+    const auto prepare = [&](bool many) {
+        if (!many) {
+            for (const std::string& path : {args.output, args.raw}) CheckWritable(path);
+            return;
+        }
+        outputs = PortsFolder(args.output, "-o");
+        if (!args.raw.empty()) raws = PortsFolder(args.raw, "--raw");
+    };
+    const bool many = args.device.ports.size() > 1;
+    return OnPorts(
+        args.device, args.json, prepare,
+        [&](CPortExchange& link, std::ostream& out, std::ostream& err) {
+            const std::string& port = link.PortName();
+            return Download(link, many ? PortFile(outputs, port, ".json") : outputs,
+                            many ? PortFile(raws, port, ".bin") : raws, out, err);
+        },
+        context);
+}
+
+int RunUpload(UploadArgs& args, const Context& context) {
+    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
+        code != kExitOk) {
+        return code;
+    }
+    // Every profile is read and checked before anything is sent anywhere.
+    const profile::Parsed record = ReadProfile(args.profile, context.in);
+    CheckForUpload(args.profile, record);
+    LearnNames(record.names);
+    const auto admins = AdminNumbers(args.adminNumbers, args.device.ports);
+    std::map<std::string, profile::Parsed> records;
+    for (const std::string& port : args.device.ports)
+        records.emplace(port, RecordFor(record, port, admins));
+    args.device.line.keepBackups = !args.noBackup;
+    return OnPorts(
+        args.device, args.json, [](bool) {},
+        [&](CPortExchange& link, std::ostream& out, std::ostream& err) {
+            const std::string& port = link.PortName();
+            return Upload(link, records.at(port), args, Settings(args.device, port).line.baudRate,
+                          out, err);
+        },
+        context);
+}
+
+int RunVerify(VerifyArgs& args, const Context& context) {
+    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
+        code != kExitOk) {
+        return code;
+    }
+    const profile::Parsed record = ReadProfile(args.profile, context.in);
+    LearnNames(record.names);
+    return OnPorts(
+        args.device, args.json, [](bool) {},
+        [&](CPortExchange& link, std::ostream& out, std::ostream& err) {
+            return Verify(link, record, out, err);
+        },
+        context);
+}
+
+int RunLearn(DeviceOptions& options, const Context& context) {
+    if (const int code = StartDevices(options, "learn", context.environment, context.err);
+        code != kExitOk) {
+        return code;
+    }
+    return OnPorts(
+        options, false, [](bool) {},
+        [&](CPortExchange& link, std::ostream& out, std::ostream&) { return Learn(link, out); },
+        context);
 }
 
 // The key list's lines are as wide as the rest of the help's.
@@ -874,6 +994,192 @@ int UnknownSubcommand(CLI::App& app, const std::vector<std::string>& args, std::
     return kExitBadInput;
 }
 
+// A subcommand: its parser, with its own options, and what it runs when
+// it is the one given. The options are shared with the run, so they live as
+// long as the parser that fills them.
+struct Subcommand {
+    CLI::App* app;
+    std::function<int(const Context&)> run;
+};
+
+Subcommand AddFrames(CLI::App& app) {
+    auto path = std::make_shared<std::string>();
+    CLI::App* command = app.add_subcommand(
+        "frames",
+        "Print the upload frames of PROFILE, one frame a line, each byte as two hex digits");
+    command->add_option("PROFILE", *path, "Profile file (JSON)")->required();
+    return {command, [path](const Context& c) { return Frames(*path, c.in, c.out, c.err); }};
+}
+
+Subcommand AddDecode(CLI::App& app) {
+    auto path = std::make_shared<std::string>();
+    CLI::App* command = app.add_subcommand(
+        "decode",
+        "Print the settings in REPLY as a JSON profile; REPLY holds the device's answer "
+        "as it arrived: \"" +
+            std::string(protocol::kDownload) + "\", the dump, \"" + std::string(protocol::kEnd) +
+            "\"");
+    command->add_option("REPLY", *path, "Reply file (raw bytes)")->required();
+    return {command, [path](const Context& c) { return Decode(*path, c.in, c.out, c.err); }};
+}
+
+struct DiffArgs {
+    std::string first;
+    std::string second;
+    bool json = false;
+};
+
+Subcommand AddDiff(CLI::App& app) {
+    auto args = std::make_shared<DiffArgs>();
+    CLI::App* command = app.add_subcommand(
+        "diff",
+        "List what an upload of B changes on a device holding A; A and B are profiles or "
+        "replies (a download's --raw file, a backup)");
+    command->add_option("A", args->first, "Profile or reply: what the device holds")->required();
+    command->add_option("B", args->second, "Profile or reply: what is written")->required();
+    command->add_flag("--json", args->json, "Print the comparison as a JSON object");
+    return {command, [args](const Context& c) {
+                return Diff(args->first, args->second, args->json, c.in, c.out, c.err);
+            }};
+}
+
+Subcommand AddBackups(CLI::App& app) {
+    CLI::App* command = app.add_subcommand(
+        "backups",
+        "List the backups that the window, download and upload keep, newest first: time, kind, "
+        "port, files");
+    return {command, [](const Context& c) { return ListBackups(c.out, c.err); }};
+}
+
+Subcommand AddPorts(CLI::App& app) {
+    CLI::App* command = app.add_subcommand(
+        "ports", "List the serial ports of this machine, then sim and each running torvane-sim");
+    return {command, [](const Context& c) { return Ports(c.out); }};
+}
+
+struct DoctorArgs {
+    std::string port;
+    bool json = false;
+};
+
+Subcommand AddDoctor(CLI::App& app) {
+    auto args = std::make_shared<DoctorArgs>();
+    CLI::App* command = app.add_subcommand(
+        "doctor",
+        "Find what keeps this user from a serial port (permissions, other programs, "
+        "ModemManager, brltty), one line per finding with what to do; exit 0 when a port can "
+        "be used, else 1");
+    command->add_option("--port", args->port,
+                        "Examine this port only (every name --port takes elsewhere: COMn, a "
+                        "device path, a /dev/serial/by-id name, sim, torvane-sim:NAME)");
+    command->add_flag("--json", args->json, "One JSON object with the ports and the findings");
+    return {command, [args](const Context& c) {
+                return Doctor(args->port, args->json, c.environment, c.out);
+            }};
+}
+
+constexpr const char* kPortsReportHelp = "Report each port's result as a JSON object";
+
+Subcommand AddDownload(CLI::App& app) {
+    auto args = std::make_shared<DownloadArgs>();
+    CLI::App* command = app.add_subcommand("download", "Read the device's settings as a profile");
+    AddLineOptions(command, args->device, true);
+    command->add_option("-o,--output", args->output,
+                        "Write the profile here instead of stdout (several ports: a folder, a "
+                        "PORT.json per port)");
+    command->add_option("--raw", args->raw,
+                        "Also keep the reply exactly as it came off the line (several ports: a "
+                        "folder, a PORT.bin per port)");
+    command->add_flag("--json", args->json, kPortsReportHelp);
+    command->add_flag("--no-backup", args->noBackup,
+                      "Keep no backup of the reply and its profile in the backup folder");
+    return {command, [args](const Context& c) { return RunDownload(*args, c); }};
+}
+
+Subcommand AddUpload(CLI::App& app) {
+    auto args = std::make_shared<UploadArgs>();
+    CLI::App* command = app.add_subcommand("upload", "Write PROFILE into the device");
+    AddLineOptions(command, args->device, true);
+    command->add_option("PROFILE", args->profile, "Profile file (JSON)")->required();
+    command->add_flag("--changes-only", args->changesOnly,
+                      "Download first and send only the frames that change the device's memory");
+    CLI::Option* verify = command->add_flag(
+        "--verify", args->verify, "Download afterwards and name every field that differs");
+    command
+        ->add_flag("--dry-run", args->dryRun,
+                   "Print what would change and the frames that would be sent, with the time "
+                   "they take, and send nothing (with --changes-only it downloads first)")
+        ->excludes(verify);
+    command->add_flag("--no-backup", args->noBackup,
+                      "Keep no backup of what the device holds nor of the profile sent, and read "
+                      "nothing first unless the profile leaves a setting out");
+    command->add_option("--set-admin", args->adminNumbers,
+                        "PORT=NUMBER: this port's device gets its own administrator number "
+                        "(repeatable)");
+    command->add_flag("--json", args->json, kPortsReportHelp);
+    return {command, [args](const Context& c) { return RunUpload(*args, c); }};
+}
+
+Subcommand AddVerify(CLI::App& app) {
+    auto args = std::make_shared<VerifyArgs>();
+    CLI::App* command =
+        app.add_subcommand("verify", "Download and name every field that differs from PROFILE");
+    AddLineOptions(command, args->device, true);
+    command->add_option("PROFILE", args->profile, "Profile file (JSON)")->required();
+    command->add_flag("--json", args->json, kPortsReportHelp);
+    return {command, [args](const Context& c) { return RunVerify(*args, c); }};
+}
+
+Subcommand AddLearn(CLI::App& app) {
+    auto options = std::make_shared<DeviceOptions>();
+    CLI::App* command =
+        app.add_subcommand("learn", "Teach the device an RF remote: learned, failed or no result");
+    AddLineOptions(command, *options, true);
+    return {command, [options](const Context& c) { return RunLearn(*options, c); }};
+}
+
+// What the whole tool says after the subcommands' list, its times and sizes
+// the exchange's own.
+std::string Footer() {
+    const SReplyTimes times;
+    return ProfileHelp() +
+           "\n"
+           "The reply to a download must begin within --timeout (" +
+           SecondsText(times.answer) + ") and may not pause\nfor more than " +
+           SecondsText(times.gap) + ", or three of the device's " +
+           std::to_string(kDeviceChunkBytes) +
+           "-byte chunks at a slow rate; a\n"
+           "reply that pauses longer ends there, short at its last END; without any END it\n"
+           "is no dump and nothing is written. Learning waits --timeout (" +
+           SecondsText(times.learning) +
+           ") for its\n"
+           "answer. Progress goes to stderr while it is a terminal; results to stdout.\n"
+           "\n"
+           "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
+           "\"--raw -\" write to standard output, not both at once.\n"
+           "\n"
+           "diff, verify and upload --verify list each setting an upload changes, by the\n"
+           "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\"); a\n"
+           "guest number the phone book or the profile names is followed by its name,\n"
+           "as \"Guest 17: 6100592 (Anna Rossi) -> free\" (--json: fromName, toName).\n"
+           "\n"
+           "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
+           "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"
+           "found differences; 5 no answer, a time-out or a reply without its end (learn:\n"
+           "no result); 6 the device refused a frame (learn: failed); 7 port error (in use,\n"
+           "no permission, missing, hung up); 130 stopped by Ctrl+C or SIGTERM; killed by\n"
+           "SIGPIPE, silently, when the reader of stdout went away. doctor: 0 a port can be\n"
+           "used (with --port: that one), 1 not. On every failure and stop, -o and --raw\n"
+           "files keep what they held; --trace is written.\n"
+           "\n"
+           "download, upload and verify take --port more than once and run on every port at\n"
+           "once; a port that fails does not stop the others. Each port's output lines lead\n"
+           "with its name; then a table gives each port's result and time (--json: one JSON\n"
+           "object). The exit code is the first failing port's, in the order given.\n"
+           "Ctrl+C or SIGTERM lets a frame being written finish, sends nothing more, and\n"
+           "still writes --trace.";
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -885,135 +1191,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string(kProgram) + " " + TORVANE_VERSION,
                          "Print the version and exit");
-    app.footer(ProfileHelp() +
-               "\n"
-               "The reply to a download must begin within --timeout (10 s) and may not pause\n"
-               "for more than 2 s, or three of the device's 32-byte chunks at a slow rate; a\n"
-               "reply that pauses longer ends there, short at its last END; without any END it\n"
-               "is no dump and nothing is written. Learning waits --timeout (60 s) for its\n"
-               "answer. Progress goes to stderr while it is a terminal; results to stdout.\n"
-               "\n"
-               "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
-               "\"--raw -\" write to standard output, not both at once.\n"
-               "\n"
-               "diff, verify and upload --verify list each setting an upload changes, by the\n"
-               "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\"); a\n"
-               "guest number the phone book or the profile names is followed by its name,\n"
-               "as \"Guest 17: 6100592 (Anna Rossi) -> free\" (--json: fromName, toName).\n"
-               "\n"
-               "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
-               "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"
-               "found differences; 5 no answer, a time-out or a reply without its end (learn:\n"
-               "no result); 6 the device refused a frame (learn: failed); 7 port error (in use,\n"
-               "no permission, missing, hung up); 130 stopped by Ctrl+C or SIGTERM; killed by\n"
-               "SIGPIPE, silently, when the reader of stdout went away. doctor: 0 a port can be\n"
-               "used (with --port: that one), 1 not. On every failure and stop, -o and --raw\n"
-               "files keep what they held; --trace is written.\n"
-               "\n"
-               "download, upload and verify take --port more than once and run on every port at\n"
-               "once; a port that fails does not stop the others. Each port's output lines lead\n"
-               "with its name; then a table gives each port's result and time (--json: one JSON\n"
-               "object). The exit code is the first failing port's, in the order given.\n"
-               "Ctrl+C or SIGTERM lets a frame being written finish, sends nothing more, and\n"
-               "still writes --trace.");
-
-    std::string profilePath;
-    CLI::App* frames = app.add_subcommand(
-        "frames",
-        "Print the upload frames of PROFILE, one frame a line, each byte as two hex digits");
-    frames->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
-
-    std::string replyPath;
-    CLI::App* decode = app.add_subcommand(
-        "decode",
-        "Print the settings in REPLY as a JSON profile; REPLY holds the device's answer "
-        "as it arrived: \"" +
-            std::string(protocol::kDownload) + "\", the dump, \"" + std::string(protocol::kEnd) +
-            "\"");
-    decode->add_option("REPLY", replyPath, "Reply file (raw bytes)")->required();
-
-    std::string firstPath;
-    std::string secondPath;
-    bool diffJson = false;
-    CLI::App* diff = app.add_subcommand(
-        "diff",
-        "List what an upload of B changes on a device holding A; A and B are profiles or "
-        "replies (a download's --raw file, a backup)");
-    diff->add_option("A", firstPath, "Profile or reply: what the device holds")->required();
-    diff->add_option("B", secondPath, "Profile or reply: what is written")->required();
-    diff->add_flag("--json", diffJson, "Print the comparison as a JSON object");
-
-    CLI::App* backupList = app.add_subcommand(
-        "backups",
-        "List the backups that the window, download and upload keep, newest first: time, kind, "
-        "port, files");
-
-    CLI::App* ports = app.add_subcommand(
-        "ports", "List the serial ports of this machine, then sim and each running torvane-sim");
-
-    std::string doctorPort;
-    bool doctorJson = false;
-    CLI::App* doctor = app.add_subcommand(
-        "doctor",
-        "Find what keeps this user from a serial port (permissions, other programs, "
-        "ModemManager, brltty), one line per finding with what to do; exit 0 when a port can "
-        "be used, else 1");
-    doctor->add_option("--port", doctorPort,
-                       "Examine this port only (every name --port takes elsewhere: COMn, a device "
-                       "path, a /dev/serial/by-id name, sim, torvane-sim:NAME)");
-    doctor->add_flag("--json", doctorJson, "One JSON object with the ports and the findings");
-
-    DeviceOptions options;
-    bool reportJson = false;
-    std::vector<std::string> adminNumbers;
-    std::string output;
-    std::string rawPath;
-    CLI::App* download = app.add_subcommand("download", "Read the device's settings as a profile");
-    AddLineOptions(download, options, true);
-    download->add_option("-o,--output", output,
-                         "Write the profile here instead of stdout (several ports: a folder, a "
-                         "PORT.json per port)");
-    download->add_option("--raw", rawPath,
-                         "Also keep the reply exactly as it came off the line (several ports: a "
-                         "folder, a PORT.bin per port)");
-
-    download->add_flag("--json", reportJson, "Report each port's result as a JSON object");
-    bool noBackup = false;
-    download->add_flag("--no-backup", noBackup,
-                       "Keep no backup of the reply and its profile in the backup folder");
-
-    bool changesOnly = false;
-    bool verifyAfter = false;
-    CLI::App* upload = app.add_subcommand("upload", "Write PROFILE into the device");
-    AddLineOptions(upload, options, true);
-    upload->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
-    upload->add_flag("--changes-only", changesOnly,
-                     "Download first and send only the frames that change the device's memory");
-    CLI::Option* verifyOption = upload->add_flag(
-        "--verify", verifyAfter, "Download afterwards and name every field that differs");
-    bool dryRun = false;
-    upload
-        ->add_flag("--dry-run", dryRun,
-                   "Print what would change and the frames that would be sent, with the time "
-                   "they take, and send nothing (with --changes-only it downloads first)")
-        ->excludes(verifyOption);
-    upload->add_flag("--no-backup", noBackup,
-                     "Keep no backup of what the device holds nor of the profile sent, and read "
-                     "nothing first unless the profile leaves a setting out");
-    upload->add_option("--set-admin", adminNumbers,
-                       "PORT=NUMBER: this port's device gets its own administrator number "
-                       "(repeatable)");
-    upload->add_flag("--json", reportJson, "Report each port's result as a JSON object");
-
-    CLI::App* verify =
-        app.add_subcommand("verify", "Download and name every field that differs from PROFILE");
-    AddLineOptions(verify, options, true);
-    verify->add_option("PROFILE", profilePath, "Profile file (JSON)")->required();
-    verify->add_flag("--json", reportJson, "Report each port's result as a JSON object");
-
-    CLI::App* learn =
-        app.add_subcommand("learn", "Teach the device an RF remote: learned, failed or no result");
-    AddLineOptions(learn, options, true);
+    app.footer(Footer());
+    const Subcommand subcommands[] = {
+        AddFrames(app), AddDecode(app),   AddDiff(app),   AddBackups(app), AddPorts(app),
+        AddDoctor(app), AddDownload(app), AddUpload(app), AddVerify(app),  AddLearn(app),
+    };
 
     CGuestsCommand guests(app);
 
@@ -1032,97 +1214,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitBadInput;
     }
 
-    if (!options.line.simulatorMemory.empty() &&
-        std::any_of(options.ports.begin(), options.ports.end(),
-                    [](const std::string& port) { return !port_names::IsSimulator(port); })) {
-        err << kProgram << ": --sim-memory is for --port sim only (see --help)\n";
-        return kExitBadInput;
-    }
-
-    std::istream& in = environment.input ? *environment.input : std::cin;
+    const Context context{environment.input ? *environment.input : std::cin, out, err, environment};
     const auto command = [&]() -> int {
-        if (frames->parsed()) return Frames(profilePath, in, out, err);
-        if (decode->parsed()) return Decode(replyPath, in, out, err);
-        if (diff->parsed()) return Diff(firstPath, secondPath, diffJson, in, out, err);
-        if (backupList->parsed()) return ListBackups(out, err);
-        if (ports->parsed()) return Ports(out);
-        if (doctor->parsed()) return Doctor(doctorPort, doctorJson, environment, out);
-        if (guests.Parsed()) return guests.Run(in, out, err);
-        if (learn->parsed() && options.ports.size() > 1) throw UsageError{"learn takes one --port"};
-        CheckPorts(options.ports);
-        if (options.waitPortSeconds > 0) {
-            for (const std::string& port : options.ports) {
-                if (const int code = WaitForPort(port, options.waitPortSeconds, environment, err);
-                    code != kExitOk) {
-                    return code;
-                }
-            }
+        if (guests.Parsed()) return guests.Run(context.in, out, err);
+        for (const Subcommand& subcommand : subcommands) {
+            if (subcommand.app->parsed()) return subcommand.run(context);
         }
-        // Every profile is read and checked before anything is sent anywhere.
-        profile::Parsed record;
-        std::map<std::string, profile::Parsed> records;
-        if (upload->parsed() || verify->parsed()) {
-            record = ReadProfile(profilePath, in);
-            if (upload->parsed()) CheckForUpload(profilePath, record);
-            LearnNames(record.names);
-            const auto admins = AdminNumbers(adminNumbers, options.ports);
-            for (const std::string& port : options.ports)
-                records.emplace(port, RecordFor(record, port, admins));
-        }
-        if (download->parsed() && rawPath == "-" && (output.empty() || output == "-")) {
-            throw UsageError{
-                "the profile and --raw - would both go to standard output; give -o "
-                "FILE or --raw FILE"};
-        }
-        if (options.ports.size() > 1 || reportJson) {
-            const bool many = options.ports.size() > 1;
-            PortsCommand each;
-            if (download->parsed()) {
-                const std::string outputs = many ? PortsFolder(output, "-o") : output;
-                const std::string raws =
-                    many && !rawPath.empty() ? PortsFolder(rawPath, "--raw") : rawPath;
-                if (!many) {
-                    for (const std::string& path : {output, rawPath}) CheckWritable(path);
-                }
-                each = [=](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
-                    if (const int opened = link.Open(); opened != kExitOk) return opened;
-                    const std::string& port = link.PortName();
-                    CBackups backups(!noBackup, portErr);
-                    return Download(link, backups,
-                                    many ? PortFile(outputs, port, ".json") : outputs,
-                                    many ? PortFile(raws, port, ".bin") : raws, portOut, portErr);
-                };
-            } else if (upload->parsed()) {
-                each = [&](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
-                    const std::string& port = link.PortName();
-                    CBackups backups(!noBackup, portErr);
-                    const UploadOptions uploadOptions{changesOnly, verifyAfter, dryRun,
-                                                      Settings(options, port).line.baudRate};
-                    return Upload(link, backups, records.at(port), uploadOptions, portOut, portErr);
-                };
-            } else {
-                each = [&](CDeviceLink& link, std::ostream& portOut, std::ostream& portErr) {
-                    return Verify(link, record, portOut, portErr);
-                };
-            }
-            return OnPorts(options, reportJson, each, environment, out, err);
-        }
-        for (const std::string& path : {options.line.traceFile, output, rawPath})
-            CheckWritable(path);
-        const std::string& port = options.ports.front();
-        CDeviceLink link(Settings(options, port), environment, err);
-        CBackups backups(!noBackup, err);
-        if (download->parsed()) {
-            if (const int opened = link.Open(); opened != kExitOk) return opened;
-            return Download(link, backups, output, rawPath, out, err);
-        }
-        if (upload->parsed()) {
-            const UploadOptions uploadOptions{changesOnly, verifyAfter, dryRun,
-                                              Settings(options, port).line.baudRate};
-            return Upload(link, backups, records.at(port), uploadOptions, out, err);
-        }
-        if (verify->parsed()) return Verify(link, record, out, err);
-        return Learn(link, out);
+        return kExitOk;
     };
     int code = kExitOk;
     try {

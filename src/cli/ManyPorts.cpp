@@ -61,9 +61,9 @@ private:
 };
 
 // The result's words when the link gave none.
-std::string ResultWords(int code, const std::string& failure) {
+std::string ResultWords(int code, const SFailure& failure) {
     if (code == kExitOk) return "done";
-    if (!failure.empty()) return failure;
+    if (failure.kind != SFailure::ENone) return FailureWords(failure);
     switch (code) {
         case kExitShortDump:
             return "short dump";
@@ -82,9 +82,9 @@ void RunOne(PortRun& run, const PortCommand& command, const Environment& environ
             CProgressBoard* board, std::size_t index) {
     std::ostringstream out, err;
     const auto start = Clock::now();
-    std::string failure;
+    SFailure failure;
     try {
-        CDeviceLink link(run.line, environment, err);
+        CPortExchange link(run.line, environment, err);
         if (board) {
             link.ShowProgressOn(
                 [board, index](const std::string& text) { board->Set(index, text); });

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Cli.h"
-#include "DeviceLink.h"
+#include "PortExchange.h"
 
 namespace cli {
 
@@ -33,7 +33,7 @@ struct PortRun {
 
 // The command for one port; returns its exit code. May throw: the message
 // of a std::exception becomes the port's error, exit 2.
-using PortCommand = std::function<int(CDeviceLink& link, std::ostream& out, std::ostream& err)>;
+using PortCommand = std::function<int(CPortExchange& link, std::ostream& out, std::ostream& err)>;
 
 void RunOnPorts(std::vector<PortRun>& runs, const PortCommand& command,
                 const Environment& environment, std::ostream& err);

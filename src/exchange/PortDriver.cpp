@@ -240,6 +240,12 @@ std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int
     return std::chrono::duration_cast<std::chrono::milliseconds>(tenths);
 }
 
+std::string FramesSummary(const std::vector<std::string>& sending, std::size_t frameCount,
+                          int baudRate) {
+    return std::to_string(sending.size()) + " of the " + std::to_string(frameCount) +
+           " frames, in about " + SecondsText(UploadTime(sending, baudRate));
+}
+
 std::string SecondsText(std::chrono::milliseconds time) {
     char text[32];
     std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000.0);

@@ -166,4 +166,9 @@ enum class EStepsEnd { EDone, EInterrupted };
 // rounded up to a tenth of a second.
 std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate);
 
+// "3 of the 69 frames, in about 3.5 s": what an upload of these frames of
+// the record's frameCount sends at this rate.
+std::string FramesSummary(const std::vector<std::string>& sending, std::size_t frameCount,
+                          int baudRate);
+
 EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks);

@@ -313,6 +313,18 @@ std::vector<Problem> Check(const Parsed& parsed) {
     return problems;
 }
 
+std::string ProblemsText(const std::vector<Problem>& problems, EProblemsLayout layout) {
+    std::string text;
+    for (const Problem& problem : problems) {
+        if (layout == EProblemsLayout::ELines) {
+            text += "\n" + problem.key + ": " + problem.rule;
+        } else {
+            text += (text.empty() ? "" : "; ") + problem.key + " (" + problem.rule + ")";
+        }
+    }
+    return text;
+}
+
 std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& second) {
     std::vector<Difference> differences;
     for (const settings::Setting& setting : settings::kSettings) {

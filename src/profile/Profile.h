@@ -91,6 +91,11 @@ std::vector<Problem> Check(const CPelionMode& record);
 // The problems of the keys the profile gives.
 std::vector<Problem> Check(const Parsed& parsed);
 
+// How a list of problems is worded: one "\nkey: rule" line each, as a box
+// lists them, or "key (rule); key (rule)" within a one-line message.
+enum class EProblemsLayout { ELines, EInline };
+std::string ProblemsText(const std::vector<Problem>& problems, EProblemsLayout layout);
+
 // The fields whose values differ, with both values as the profile writes
 // them: (key, first's value, second's value).
 struct Difference {

@@ -17,8 +17,8 @@ public:
     CListCtrl& GuestList() const { return m_dlg.m_listGuest; }
     CSerialMFC& Serial() const { return *m_dlg.m_pSerial; }
     CSerialSettingDlg& SerialSetting() const { return m_dlg.m_dlgSerialSetting; }
-    CDeviceSession& Session() const { return m_dlg.m_session; }
-    CSerialDevicePort& Line() const { return m_dlg.m_line; }
+    CDeviceSession& Session() const { return m_dlg.m_link.Session(); }
+    IDevicePort& Line() const { return m_dlg.m_link.Line(); }
     CExchangeWorkers& Workers() const { return m_dlg.m_workers; }
 
     void OnSysCommand(unsigned command, std::intptr_t lParam) const {
@@ -38,7 +38,7 @@ public:
     void ScreenToRecord() const { m_dlg.ScreenToRecord(); }
     void GuestTableToList() const { m_dlg.GuestTableToList(); }
     bool WindowMenuAllows(unsigned command) const { return m_dlg.WindowMenuAllows(command); }
-    void SetClock(std::function<CReplyTimer::Clock::time_point()> clock) const {
+    void SetClock(std::function<CDeviceLink::Clock::time_point()> clock) const {
         m_dlg.SetClock(std::move(clock));
     }
 

@@ -1,0 +1,311 @@
+#include "PortExchange.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+#include "MemoryMap.h"
+#include "Profile.h"
+#include "Protocol.h"
+
+namespace cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+std::string FailureWords(const SFailure& failure) {
+    switch (failure.kind) {
+        case SFailure::ENone:
+            return {};
+        case SFailure::EPortError:
+            return "port error: " + failure.detail;
+        case SFailure::ENoAnswer:
+            return "no answer";
+        case SFailure::EBrokenReply:
+            return "reply without its end";
+        case SFailure::ERefused:
+            return "refused " + failure.detail;
+        case SFailure::ELost:
+            return "lost" + failure.detail;
+        case SFailure::EStopped:
+            return "stopped " + failure.detail;
+    }
+    return {};
+}
+
+const char* LearnWords(ELearnOutcome outcome) {
+    switch (outcome) {
+        case ELearnOutcome::ELearned:
+            return "learned";
+        case ELearnOutcome::EFailed:
+            return "failed";
+        case ELearnOutcome::ENone:
+            break;
+    }
+    return "no result";
+}
+
+CPortExchange::CPortExchange(SLinkSettings settings, const Environment& environment,
+                             std::ostream& err)
+    : m_settings(std::move(settings)),
+      m_environment(environment),
+      m_err(err),
+      m_link(static_cast<IDeviceLinkListener&>(*this)),
+      m_showProgress(environment.errIsTerminal && !m_settings.quiet) {
+    if (environment.stop) {
+        m_stopSubscription = environment.stop->Subscribe([this] { m_link.Stop(); });
+    }
+}
+
+CPortExchange::~CPortExchange() {
+    EndProgress();
+    const long simulatorError = m_link.Close();
+    WriteTrace();
+    if (simulatorError != 0) {
+        m_err << "torvane-cli: sim: cannot save the memory file " << m_settings.simulatorMemory
+              << "\n";
+    }
+    // Until the trace is written a signal stops, rather than ends, the program.
+    if (m_environment.stop) m_environment.stop->Unsubscribe(m_stopSubscription);
+}
+
+int CPortExchange::Open() {
+    if (m_link.Stopped()) return Stopped("before the port was opened");
+    SimulatorOptions simulator;
+    simulator.learnDelay = m_environment.simulatorLearnDelay;
+    simulator.memoryFile = m_settings.simulatorMemory;
+    const SPortOpen opened = m_link.Open(m_settings.port, m_settings.line, simulator);
+    if (!opened.Opened()) {
+        m_err << "torvane-cli: " << PortName() << ": " << opened.reason << "\n";
+        // A memory file that is no memory image is the user's input.
+        return Failed(SFailure::EPortError, opened.reason,
+                      opened.kind == SPortOpen::ESimulatorFailed ? kExitBadInput : kExitPort);
+    }
+    for (const std::string& warning : opened.warnings) {
+        m_err << "torvane-cli: " << PortName() << ": warning: " << warning << "\n";
+    }
+    m_link.SetReplyTimes({m_settings.timeout, m_environment.replyGap, m_settings.learnTimeout},
+                         m_settings.line.baudRate);
+    if (!m_settings.traceFile.empty()) m_link.StartTrace();
+    m_opened = true;
+    return kExitOk;
+}
+
+int CPortExchange::Download(std::string& reply, CPelionMode& record, std::size_t& settingsArrived,
+                            bool keep) {
+    m_link.KeepBackups(keep && m_settings.keepBackups);
+    m_holdWarnings = true;
+    m_heldWarning.reset();
+    const int code = AwaitDownload(reply, record, settingsArrived);
+    m_holdWarnings = false;
+    // A failed download is no backup the user needs to hear of.
+    if (code == kExitOk && m_heldWarning) OnBackupFailed(*m_heldWarning);
+    m_heldWarning.reset();
+    return code;
+}
+
+int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
+                                 std::size_t& settingsArrived) {
+    m_frameCount = 0;
+    const std::uint64_t before = m_link.Session().BytesReceived();
+    if (m_link.Stopped()) return Stopped("before the download");
+    m_link.Capture(true);
+    m_link.Download();
+    const SExchangeEnd& end = m_link.ExchangeEnd();
+    m_link.Await([&] { return end.gotRecord; });
+    m_link.Capture(false);
+    EndProgress();
+    reply = m_link.Captured();
+    const std::uint64_t arrived = m_link.Session().BytesReceived() - before;
+    if (end.lost) return Lost();
+    if (m_link.Stopped() && !end.gotRecord) {
+        return Stopped("in the download, after " + std::to_string(arrived) + " bytes");
+    }
+    if (end.noAnswer) {
+        m_err << "torvane-cli: " << PortName() << ": no answer within "
+              << SecondsText(m_link.ReplyTimes().answer) << " (awaited the settings reply; "
+              << arrived << " bytes arrived)\n";
+        WarnOfRivals();
+        return Failed(SFailure::ENoAnswer, {}, kExitNoAnswer);
+    }
+    if (end.brokenReply) {
+        m_err << "torvane-cli: " << PortName() << ": the reply stopped after " << *end.brokenReply
+              << " bytes without its end\n";
+        WarnOfRivals();
+        return Failed(SFailure::EBrokenReply, {}, kExitNoAnswer);
+    }
+    if (end.cutShort) {
+        m_err << "torvane-cli: " << PortName() << ": the reply stopped for more than "
+              << SecondsText(m_link.ReplyGap()) << " (" << arrived
+              << " bytes arrived); it ends there as a short reply\n";
+    }
+    // Part of the reply may have gone to another reader of the port.
+    if (end.cutShort || m_settingsArrived < DumpLayout::kSize) WarnOfRivals();
+    record = m_record;
+    settingsArrived = m_settingsArrived;
+    return kExitOk;
+}
+
+int CPortExchange::Upload(const CPelionMode& record, bool changesOnly) {
+    m_frameCount = static_cast<int>(changesOnly ? ChangedFrames(record.m_frames).size()
+                                                : record.m_frames.size());
+    if (changesOnly) m_link.Knowledge().RequestChangesOnly();
+    m_link.KeepBackups(m_settings.keepBackups);
+    m_link.UploadStarting();
+    const bool started = m_link.UploadFrames(record, record.m_frames);
+    if (m_link.Stopped()) return Stopped("before the upload");
+    if (!started) return Lost();
+    const auto start = Clock::now();
+    SUploadPacing pacing;
+    pacing.pause = [&](std::chrono::milliseconds pause) {
+        const std::chrono::milliseconds length =
+            m_environment.pauseLength ? m_environment.pauseLength(pause) : pause;
+        // The replies of the pause go to the session as they come.
+        if (!m_link.FeedFor(length)) return false;
+        if (m_showProgress && pause > std::chrono::milliseconds(100)) {
+            const int sent = m_link.Session().FramesSent();
+            const auto spent = std::chrono::duration<double>(Clock::now() - start).count();
+            const double left = sent > 0 ? spent / sent * (m_frameCount - sent) : 0.0;
+            char text[96];
+            std::snprintf(text, sizeof text, "upload: frame %d of %d, %.0f s left", sent,
+                          m_frameCount, left);
+            Progress(text);
+        }
+        return true;
+    };
+    const EStepsEnd end = m_link.RunUpload(pacing);
+    EndProgress();
+    const SUploadOutcome& outcome = m_link.Session().UploadOutcome();
+    switch (outcome.kind) {
+        case SUploadOutcome::ELost:
+        case SUploadOutcome::ENotOpen:
+            return Lost();
+        case SUploadOutcome::ERefused:
+            m_err << "torvane-cli: " << PortName() << ": the device refused frame "
+                  << outcome.refusedFrame << " of " << outcome.frameCount << " ("
+                  << protocol::kError << "); no later frame was sent\n";
+            return Failed(SFailure::ERefused,
+                          "at frame " + std::to_string(outcome.refusedFrame) + " of " +
+                              std::to_string(outcome.frameCount),
+                          kExitRefused);
+        case SUploadOutcome::ERunning:
+        case SUploadOutcome::EComplete:
+            break;
+    }
+    if (m_link.ExchangeEnd().lost) return Lost();
+    if (end == EStepsEnd::EInterrupted) {
+        return Stopped("after frame " + std::to_string(m_link.Session().FramesSent()) + " of " +
+                       std::to_string(m_frameCount));
+    }
+    return kExitOk;
+}
+
+int CPortExchange::Learn(ELearnOutcome& outcome) {
+    const std::uint64_t before = m_link.Session().BytesReceived();
+    if (m_link.Stopped()) return Stopped("before learning");
+    m_link.Learn();
+    const SExchangeEnd& end = m_link.ExchangeEnd();
+    if (end.lost) return Lost();
+    m_link.Await([&] { return end.learnAnswered; });
+    if (end.lost) return Lost();
+    if (m_link.Stopped() && !end.learnAnswered) {
+        return Stopped("while awaiting the learning answer");
+    }
+    if (end.noAnswer) {
+        m_err << "torvane-cli: " << PortName() << ": no learning answer within "
+              << SecondsText(m_link.ReplyTimes().learning) << " ("
+              << m_link.Session().BytesReceived() - before << " bytes arrived)\n";
+        WarnOfRivals();
+        return Failed(SFailure::ENoAnswer, {}, kExitNoAnswer);
+    }
+    outcome = end.learned;
+    return kExitOk;
+}
+
+void CPortExchange::WarnOfRivals() {
+    if (const std::string rivals = m_link.RivalsWarning(); !rivals.empty()) {
+        m_err << "torvane-cli: " << PortName() << ": warning: " << rivals << "\n";
+    }
+}
+
+int CPortExchange::Failed(SFailure::EKind kind, std::string detail, int code) {
+    m_failure = {kind, std::move(detail)};
+    return code;
+}
+
+int CPortExchange::Lost() {
+    EndProgress();
+    m_err << "torvane-cli: " << PortName() << ": the device hung up";
+    std::string after;
+    const SUploadOutcome& outcome = m_link.Session().UploadOutcome();
+    if (m_frameCount > 0 && outcome.framesSent < outcome.frameCount) {
+        after = " after " + std::to_string(outcome.framesSent) + " of " +
+                std::to_string(outcome.frameCount);
+        m_err << after << " frames";
+    }
+    m_err << "\n";
+    return Failed(SFailure::ELost, after, kExitPort);
+}
+
+int CPortExchange::Stopped(const std::string& where) {
+    EndProgress();
+    m_err << "torvane-cli: " << PortName() << ": stopped " << where << "\n";
+    return Failed(SFailure::EStopped, where, kExitStopped);
+}
+
+void CPortExchange::ShowProgressOn(std::function<void(const std::string&)> sink) {
+    m_progressSink = std::move(sink);
+}
+
+void CPortExchange::OnProgress(int position) {
+    if (!m_showProgress || m_frameCount > 0 || position == 0) return;
+    Progress(
+        "download: " + std::to_string(std::min<std::size_t>(position, protocol::kReplyLength)) +
+        " of " + std::to_string(protocol::kReplyLength) + " bytes");
+}
+
+void CPortExchange::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
+    m_record = record;
+    m_settingsArrived = settingsArrived;
+    m_link.RecordShown();
+}
+
+void CPortExchange::OnBackupFailed(const std::string& text) {
+    if (m_holdWarnings) {
+        m_heldWarning = text;
+        return;
+    }
+    // Messages stay on one line whatever the reason held.
+    std::string line = text;
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    m_err << "torvane-cli: warning: " << line << "\n";
+}
+
+void CPortExchange::Progress(const std::string& text) {
+    if (m_progressSink) {
+        m_progressSink(text);
+        return;
+    }
+    m_err << "\r" << text << "\x1b[K" << std::flush;
+    m_progressShown = true;
+}
+
+void CPortExchange::EndProgress() {
+    if (!m_progressShown) return;
+    m_err << "\n";
+    m_progressShown = false;
+}
+
+void CPortExchange::WriteTrace() {
+    if (m_settings.traceFile.empty() || !m_opened) return;
+    try {
+        profile::WriteFileAtomically(m_settings.traceFile, m_link.TraceText());
+    } catch (const profile::Error& e) {
+        m_err << "torvane-cli: " << m_settings.traceFile << ": " << e.what() << "\n";
+    }
+}
+
+}  // namespace cli

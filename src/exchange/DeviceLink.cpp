@@ -1,0 +1,351 @@
+#include "DeviceLink.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+#include "Backups.h"
+#include "Frame.h"
+#include "MessageTarget.h"
+#include "Profile.h"
+#include "Serial.h"
+#include "SerialDevicePort.h"
+
+namespace {
+
+// The kit puts its event bits in the low word of wParam, the port's error
+// in the high one.
+std::uint32_t EventBits(std::uintptr_t wParam) {
+    return static_cast<std::uint32_t>(wParam & 0xFFFF);
+}
+
+// The furthest a wait looks ahead: a far deadline would overflow the wait's
+// own arithmetic.
+constexpr auto kLongestWait = std::chrono::hours(24);
+
+}  // namespace
+
+// The owned port's events, from the kit's listener thread to the owner's.
+class CDeviceLink::CEvents final : public CMessageTarget {
+public:
+    void PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_events.push_back(wParam);
+        }
+        m_changed.notify_one();
+    }
+    // False when nothing came by the deadline, or on a stop.
+    bool Wait(Clock::time_point deadline, std::uintptr_t& wParam) {
+        deadline = std::min(deadline, Clock::now() + kLongestWait);
+        std::unique_lock lock(m_mutex);
+        const auto ready = [this] { return m_stopped || !m_events.empty(); };
+        if (!m_changed.wait_until(lock, deadline, ready) || m_stopped) return false;
+        wParam = m_events.front();
+        m_events.pop_front();
+        return true;
+    }
+    void Stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+    }
+    bool Stopped() const {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_stopped = false;
+    std::condition_variable m_changed;
+    std::deque<std::uintptr_t> m_events;
+};
+
+// The session's line: the port's, keeping what it reads while asked to and
+// a time-stamped trace of both directions once started. Read and Write may
+// run on different threads; capture and trace are switched while no
+// exchange runs.
+class CDeviceLink::CLine : public IDevicePort {
+public:
+    explicit CLine(IDevicePort& port) : m_port(port) {}
+
+    bool IsOpen() const override { return m_port.IsOpen(); }
+    long Read(char* buffer, std::size_t capacity, std::size_t* count) override {
+        const long result = m_port.Read(buffer, capacity, count);
+        if (*count > 0) {
+            if (m_capturing) m_captured.append(buffer, *count);
+            Trace('<', std::string_view(buffer, *count));
+        }
+        return result;
+    }
+    long Write(std::string_view bytes) override {
+        const long result = m_port.Write(bytes);
+        Trace('>', bytes);
+        return result;
+    }
+    std::string Name() const override { return m_name.empty() ? m_port.Name() : m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+
+    void Capture(bool on) {
+        m_capturing = on;
+        if (on) m_captured.clear();
+    }
+    bool Capturing() const { return m_capturing; }
+    const std::string& Captured() const { return m_captured; }
+    void StartTrace() {
+        m_tracing = true;
+        m_start = Clock::now();
+    }
+    const std::string& TraceText() const { return m_trace; }
+
+private:
+    void Trace(char direction, std::string_view bytes) {
+        if (!m_tracing) return;
+        const auto since = std::chrono::duration<double>(Clock::now() - m_start).count();
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%10.6f %c ", since, direction);
+        m_trace += stamp + HexText(bytes) + "\n";
+    }
+
+    IDevicePort& m_port;
+    std::string m_name;
+    bool m_tracing = false;
+    bool m_capturing = false;
+    std::string m_captured;
+    std::string m_trace;
+    Clock::time_point m_start{};
+};
+
+CDeviceLink::CDeviceLink(CSerial& port, IDeviceLinkListener& listener)
+    : m_listener(listener),
+      m_ownLine(std::make_unique<CSerialDevicePort>(port)),
+      m_line(std::make_unique<CLine>(*m_ownLine)),
+      m_session(*m_line, *this),
+      m_backups(std::make_unique<backups::CKeeper>()) {}
+
+CDeviceLink::CDeviceLink(IDevicePort& line, IDeviceLinkListener& listener)
+    : m_listener(listener),
+      m_line(std::make_unique<CLine>(line)),
+      m_session(*m_line, *this),
+      m_backups(std::make_unique<backups::CKeeper>()) {}
+
+CDeviceLink::CDeviceLink(IDeviceLinkListener& listener)
+    : m_listener(listener),
+      m_driver(std::make_unique<CPortDriver>()),
+      m_events(std::make_unique<CEvents>()),
+      m_port(std::make_unique<CSerialWnd>()),
+      m_ownLine(std::make_unique<CSerialDevicePort>(*m_port)),
+      m_line(std::make_unique<CLine>(*m_ownLine)),
+      m_session(*m_line, *this),
+      m_backups(std::make_unique<backups::CKeeper>()) {}
+
+CDeviceLink::~CDeviceLink() {
+    // The listener thread must not post into a queue that is going.
+    if (m_port && m_port->IsOpen()) m_port->Close();
+}
+
+SPortOpen CDeviceLink::Open(const std::string& name, const SLineSettings& line,
+                            const SimulatorOptions& simulator) {
+    m_line->SetName(name);
+    m_driver->SetSimulatorOptions(simulator);
+    const SPortOpen opened = m_driver->Open(*m_port, name, line, m_events.get());
+    if (opened.Opened()) {
+        m_end.lost = false;
+        m_timer.SetTimes(m_timer.Times(), line.baudRate);
+        m_session.PortOpened();
+    }
+    return opened;
+}
+
+long CDeviceLink::Close() {
+    if (!m_port) return 0;
+    if (m_port->IsOpen()) m_port->Close();
+    m_knowledge.Forget();
+    return m_driver->StopSimulator();
+}
+
+void CDeviceLink::PortOpened(const std::string& name, int baudRate) {
+    m_end.lost = false;
+    m_line->SetName(name);
+    m_timer.SetTimes(m_timer.Times(), baudRate);
+    m_session.PortOpened();
+}
+
+std::string CDeviceLink::PortName() const { return m_line->Name(); }
+
+std::string CDeviceLink::RivalsWarning() const {
+    return m_driver ? m_driver->RivalsWarning() : std::string();
+}
+
+IDevicePort& CDeviceLink::Line() { return *m_line; }
+
+void CDeviceLink::OnPortEvent(std::uintptr_t wParam) {
+    m_session.OnPortEvent(EventBits(wParam));
+    Watch();
+}
+
+void CDeviceLink::SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
+
+void CDeviceLink::SetReplyTimes(SReplyTimes times, int baudRate) {
+    m_timer.SetTimes(times, baudRate);
+}
+
+void CDeviceLink::Watch() { m_timer.Update(m_session, Now()); }
+
+bool CDeviceLink::Tick() {
+    if (m_ticking) return false;
+    m_ticking = true;
+    const bool receiving = m_session.State() == CDeviceSession::EState::EReceiving;
+    const bool expired = m_timer.Expire(m_session, Now());
+    if (expired && receiving && !m_end.brokenReply) m_end.cutShort = true;
+    m_ticking = false;
+    Watch();
+    return true;
+}
+
+void CDeviceLink::Await(const std::function<bool()>& done) {
+    Watch();
+    while (!done() && !Ended()) {
+        std::uintptr_t wParam = 0;
+        const bool came = m_events->Wait(NextDeadline(), wParam);
+        if (Stopped()) return;
+        if (came) {
+            OnPortEvent(wParam);
+        } else {
+            Tick();
+        }
+    }
+}
+
+bool CDeviceLink::FeedFor(std::chrono::milliseconds length) {
+    const Clock::time_point until = Clock::now() + length;
+    std::uintptr_t wParam = 0;
+    while (!m_end.lost && m_events->Wait(until, wParam)) OnPortEvent(wParam);
+    return !Stopped();
+}
+
+void CDeviceLink::Stop() {
+    if (m_events) m_events->Stop();
+}
+
+bool CDeviceLink::Stopped() const { return m_events && m_events->Stopped(); }
+
+void CDeviceLink::BeginExchange() {
+    // A port that was lost stays lost until it is opened again.
+    const bool lost = m_end.lost;
+    m_end = {};
+    m_end.lost = lost;
+}
+
+void CDeviceLink::Download() {
+    BeginExchange();
+    m_session.Download();
+    Watch();
+}
+
+void CDeviceLink::Learn() {
+    BeginExchange();
+    m_session.Learn();
+    Watch();
+}
+
+void CDeviceLink::RecordShown() {
+    m_session.RecordShown();
+    // Bytes held meanwhile may have begun another reply.
+    Watch();
+}
+
+void CDeviceLink::Capture(bool on) { m_line->Capture(on); }
+
+const std::string& CDeviceLink::Captured() const { return m_line->Captured(); }
+
+void CDeviceLink::StartTrace() { m_line->StartTrace(); }
+
+const std::string& CDeviceLink::TraceText() const { return m_line->TraceText(); }
+
+void CDeviceLink::UploadStarting() {
+    m_uploadWrites = 0;
+    m_session.UploadStarting();
+}
+
+bool CDeviceLink::UploadFrames(const CPelionMode& record, std::vector<std::string> frames) {
+    KeepBackup("upload", record, nullptr);
+    return m_session.UploadFrames(m_knowledge.PlanUpload(std::move(frames)));
+}
+
+EStepsEnd CDeviceLink::RunUpload(const SUploadPacing& pacing) {
+    SUploadStepHooks hooks;
+    hooks.onOwner = pacing.onOwner;
+    hooks.lastStep = pacing.lastStep;
+    hooks.pause = pacing.pause;
+    hooks.write = [this](std::string_view bytes) {
+        ++m_uploadWrites;
+        return m_line->Write(bytes);
+    };
+    return RunUploadSteps(m_session, hooks);
+}
+
+void CDeviceLink::KeepBackup(std::string_view kind, const CPelionMode& record,
+                             const std::string* reply) {
+    if (!m_keepBackups) return;
+    std::vector<backups::File> files{{"json", profile::Write(record)}};
+    if (reply != nullptr) files.push_back({"bin", *reply});
+    // The port as the user named it, so that a listing says where it was.
+    files.push_back({"port", PortName()});
+    const std::optional<std::string> told =
+        m_backups->Keep(backups::Folder(), std::chrono::system_clock::now(), kind, files);
+    if (told) m_listener.OnBackupFailed(*told);
+}
+
+void CDeviceLink::OnNotice(const SNotice& notice) {
+    switch (notice.kind) {
+        case SNotice::ENoReply:
+        case SNotice::ENoLearnAnswer:
+            m_end.noAnswer = true;
+            break;
+        case SNotice::EReplyBroken:
+            m_end.brokenReply = notice.replyBytes;
+            break;
+        case SNotice::ELearnedOk:
+            m_end.learned = ELearnOutcome::ELearned;
+            break;
+        case SNotice::ELearnedFail:
+            m_end.learned = ELearnOutcome::EFailed;
+            break;
+        case SNotice::EPortNotOpen:
+        case SNotice::EDisconnected:
+            m_end.lost = true;
+            break;
+        case SNotice::ECompleteSet:
+            m_uploadResult = m_knowledge.UploadEnded(m_session.UploadOutcome());
+            break;
+        case SNotice::EFrameRefused:
+        case SNotice::ECompleteReceiver:
+            break;
+    }
+    m_listener.OnNotice(notice);
+}
+
+void CDeviceLink::OnLearning(bool learning, bool transferRunning) {
+    if (!learning) m_end.learnAnswered = true;
+    m_listener.OnLearning(learning, transferRunning);
+}
+
+void CDeviceLink::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
+    m_knowledge.Downloaded(record.m_dump, settingsArrived);
+    // The reply as it came off the line when it is being kept, else the dump.
+    KeepBackup("download", record, m_line->Capturing() ? &m_line->Captured() : &m_session.Dump());
+    m_end.gotRecord = true;
+    m_listener.OnRecord(record, settingsArrived);
+}
+
+void CDeviceLink::OnPortLost() {
+    m_end.lost = true;
+    m_knowledge.UploadBrokenOff();
+    m_listener.OnPortLost();
+}

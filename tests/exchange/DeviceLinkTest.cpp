@@ -1,0 +1,339 @@
+// The device link both faces use: on a borrowed port double with a clock and
+// pauses of the test's own, and owning a port it opens by name, against the
+// simulated device on a pseudo-terminal. Backups go to a scratch folder.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Backups.h"
+#include "DeviceImages.h"
+#include "DeviceLink.h"
+#include "FakeDevicePort.h"
+#include "PelionSimulator.h"
+#include "Profile.h"
+#include "ReferenceRecord.h"
+#include "SameSettings.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = CDeviceLink::Clock;
+
+// The kit's receive bit, with a port error in the high word that the link
+// must not take for event bits.
+constexpr std::uintptr_t kReceivedWithError = 0x0001 | (std::uintptr_t{0x7F} << 16);
+
+std::string Reply(const std::string& image) { return "#GPRS2#" + image + "END"; }
+
+// What the link tells its face, as text.
+class Face : public IDeviceLinkListener {
+public:
+    void OnBusy(bool) override {}
+    void OnProgressRange(int) override {}
+    void OnProgress(int) override {}
+    void OnNotice(const SNotice& notice) override { notices.push_back(notice.kind); }
+    void OnLearning(bool, bool) override {}
+    void OnRecord(const CPelionMode& record, std::size_t arrived) override {
+        records.push_back(record);
+        settingsArrived = arrived;
+        if (link) link->RecordShown();
+    }
+    void OnPortLost() override { ++lost; }
+    void OnBackupFailed(const std::string& text) override { backupFailures.push_back(text); }
+
+    CDeviceLink* link = nullptr;
+    std::vector<SNotice::EKind> notices;
+    std::vector<CPelionMode> records;
+    std::size_t settingsArrived = 0;
+    int lost = 0;
+    std::vector<std::string> backupFailures;
+};
+
+// A link on a port double, its backups in a scratch folder.
+struct Borrowed {
+    Borrowed() { face.link = &link; }
+    // Puts bytes on the line and tells the link, as the kit would.
+    void Arrive(const std::string& bytes) {
+        port.incoming += bytes;
+        while (!port.incoming.empty()) link.OnPortEvent(kReceivedWithError);
+    }
+    std::vector<backups::Set> Backups() const { return backups::List(backups::Folder()); }
+
+    ScratchFolder scratch;
+    ScopedEnv dataHome{"XDG_DATA_HOME", scratch.Path().string()};
+    CFakeDevicePort port;
+    Face face;
+    CDeviceLink link{static_cast<IDevicePort&>(port), face};
+};
+
+std::string ReferenceImage() { return AfterUpload(ReferenceRecord()).Dump(); }
+
+TEST(DeviceLink, ADownloadUnpacksTheEventsKnowsTheDeviceAndKeepsItsBackup) {
+    Borrowed b;
+    b.link.Download();
+    EXPECT_EQ(b.port.writes, (std::vector<std::string>{"#GPRS2#"}));
+    const std::string reply = Reply(ReferenceImage());
+    b.Arrive(reply);
+
+    ASSERT_EQ(b.face.records.size(), 1u);
+    ExpectSameSettings(b.face.records[0], ReferenceRecord());
+    EXPECT_TRUE(b.link.ExchangeEnd().gotRecord);
+    EXPECT_TRUE(b.link.Knowledge().Known());
+    // Nothing differs from what the device holds.
+    EXPECT_TRUE(b.link.Knowledge().ChangedFrames(FramesOf(ReferenceRecord())).empty());
+
+    const std::vector<backups::Set> sets = b.Backups();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].kind, "download");
+    EXPECT_EQ(sets[0].port, "COM3");
+    // The session's dump is what the backup's reply holds.
+    std::string bin;
+    for (const std::string& path : sets[0].paths) {
+        if (path.ends_with(".bin")) bin = profile::ReadFile(path);
+    }
+    EXPECT_EQ(bin, reply);
+}
+
+TEST(DeviceLink, AnUploadRunsItsStepsOnPausesFromOutsideAndKeepsItsBackup) {
+    Borrowed b;
+    b.link.Download();
+    b.Arrive(Reply(ReferenceImage()));
+    b.port.writes.clear();
+    b.face.notices.clear();
+    CPelionMode record = ReferenceRecord();
+    record.m_admin = u"55509999";
+    const std::vector<std::string> frames = FramesOf(record);
+    std::vector<std::chrono::milliseconds> pauses;
+    SUploadPacing pacing;
+    pacing.pause = [&](std::chrono::milliseconds pause) {
+        pauses.push_back(pause);
+        return true;
+    };
+    b.link.UploadStarting();
+    ASSERT_TRUE(b.link.UploadFrames(record, frames));
+    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+
+    ASSERT_EQ(b.port.writes.size(), 2 * frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(b.port.writes[2 * i], "#GPRS1#");
+        EXPECT_EQ(b.port.writes[2 * i + 1], frames[i]);
+    }
+    EXPECT_EQ(pauses.size(), 2 * frames.size());
+    EXPECT_FALSE(b.link.UploadWroteNothing());
+    EXPECT_EQ(b.face.notices, (std::vector<SNotice::EKind>{SNotice::ECompleteSet}));
+    // A whole upload is what the device holds now.
+    EXPECT_TRUE(b.link.UploadResult().whole);
+    EXPECT_TRUE(b.link.Knowledge().Known());
+    EXPECT_TRUE(b.link.Knowledge().ChangedFrames(frames).empty());
+
+    const std::vector<backups::Set> sets = b.Backups();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].kind, "upload");
+    EXPECT_EQ(profile::Parse(profile::ReadFile(sets[0].paths.front())).m_admin, u"55509999");
+}
+
+TEST(DeviceLink, AChangesOnlyUploadSendsWhatDiffersFromTheLastDownload) {
+    Borrowed b;
+    b.link.Download();
+    b.Arrive(Reply(ReferenceImage()));
+    CPelionMode changed = ReferenceRecord();
+    changed.m_admin = u"55509999";
+    const std::vector<std::string> frames = FramesOf(changed);
+    const std::vector<std::string> sending = b.link.Knowledge().ChangedFrames(frames);
+    ASSERT_FALSE(sending.empty());
+    ASSERT_LT(sending.size(), frames.size());
+
+    b.port.writes.clear();
+    b.link.Knowledge().RequestChangesOnly();
+    SUploadPacing pacing;
+    pacing.pause = [](std::chrono::milliseconds) { return true; };
+    b.link.UploadStarting();
+    ASSERT_TRUE(b.link.UploadFrames(changed, frames));
+    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+    EXPECT_EQ(b.port.writes.size(), 2 * sending.size());
+    EXPECT_TRUE(b.link.UploadResult().changesOnly);
+    EXPECT_EQ(b.link.UploadResult().framesSent, sending.size());
+}
+
+TEST(DeviceLink, AnUploadAbandonedInAPauseEndsInterrupted) {
+    Borrowed b;
+    int pauses = 0;
+    SUploadPacing pacing;
+    pacing.pause = [&](std::chrono::milliseconds) { return ++pauses < 3; };
+    b.link.UploadStarting();
+    ASSERT_TRUE(b.link.UploadFrames(ReferenceRecord(), FramesOf(ReferenceRecord())));
+    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
+    EXPECT_EQ(b.port.writes.size(), 3u);
+}
+
+TEST(DeviceLink, LearningEndsInAValue) {
+    const struct {
+        const char* answer;
+        ELearnOutcome outcome;
+    } rows[] = {
+        {"#LEARN#OKEND", ELearnOutcome::ELearned},
+        {"#LEARN#EREND", ELearnOutcome::EFailed},
+        {"#LEARN#END", ELearnOutcome::ENone},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        Borrowed b;
+        b.link.Learn();
+        EXPECT_FALSE(b.link.ExchangeEnd().learnAnswered);
+        b.Arrive(row.answer);
+        EXPECT_TRUE(b.link.ExchangeEnd().learnAnswered);
+        EXPECT_EQ(b.link.ExchangeEnd().learned, row.outcome);
+        EXPECT_FALSE(b.link.ExchangeEnd().noAnswer);
+    }
+}
+
+TEST(DeviceLink, WaitsEndOnTheOutsideClockAndNotBefore) {
+    const struct {
+        const char* what;
+        bool learn;
+        std::chrono::milliseconds quiet;  // the last look without an end
+        std::chrono::milliseconds ends;
+    } rows[] = {
+        {"a download", false, 9999ms, 10000ms},
+        {"learning", true, 59999ms, 60000ms},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Borrowed b;
+        Clock::time_point now{};
+        b.link.SetClock([&] { return now; });
+        row.learn ? b.link.Learn() : b.link.Download();
+        EXPECT_EQ(b.link.NextDeadline(), Clock::time_point{} + row.ends);
+        now = Clock::time_point{} + row.quiet;
+        EXPECT_TRUE(b.link.Tick());
+        EXPECT_FALSE(b.link.ExchangeEnd().noAnswer);
+        now = Clock::time_point{} + row.ends;
+        EXPECT_TRUE(b.link.Tick());
+        EXPECT_TRUE(b.link.ExchangeEnd().noAnswer);
+        EXPECT_EQ(b.face.notices.back(), row.learn ? SNotice::ENoLearnAnswer : SNotice::ENoReply);
+        EXPECT_EQ(b.link.NextDeadline(), Clock::time_point::max());
+    }
+}
+
+TEST(DeviceLink, AReplyThatFallsSilentEndsShortAtTheGapOfTheLinesRate) {
+    Borrowed b;
+    Clock::time_point now{};
+    b.link.SetClock([&] { return now; });
+    // At 110 baud three chunks take longer than the gap.
+    b.link.SetReplyTimes(SReplyTimes{}, 110);
+    EXPECT_EQ(b.link.ReplyGap(), 8730ms);
+    b.link.Download();
+    now += 1s;
+    b.Arrive(Reply(ReferenceImage()).substr(0, 7 + 300) + "END");
+    EXPECT_EQ(b.link.NextDeadline(), now + 8730ms);
+    now += 8730ms;
+    b.link.Tick();
+    EXPECT_TRUE(b.link.ExchangeEnd().cutShort);
+    ASSERT_EQ(b.face.records.size(), 1u);
+    EXPECT_EQ(b.face.settingsArrived, 300u);
+    // A short download is no base for leaving frames out.
+    EXPECT_FALSE(b.link.Knowledge().Known());
+}
+
+TEST(DeviceLink, APortLostEndsTheExchangeAndForgetsTheDevice) {
+    Borrowed b;
+    b.link.Download();
+    b.Arrive(Reply(ReferenceImage()));
+    ASSERT_TRUE(b.link.Knowledge().Known());
+    b.link.Download();
+    b.port.readError = EIO;
+    b.Arrive("#GPRS2#");
+    EXPECT_EQ(b.face.lost, 1);
+    EXPECT_TRUE(b.link.ExchangeEnd().lost);
+    EXPECT_FALSE(b.link.Knowledge().Known());
+}
+
+TEST(DeviceLink, BackupsAreKeptOnlyWhenAskedAndAFailureIsToldOnce) {
+    {
+        Borrowed b;
+        b.link.KeepBackups(false);
+        b.link.Download();
+        b.Arrive(Reply(ReferenceImage()));
+        EXPECT_TRUE(b.Backups().empty());
+        EXPECT_TRUE(b.face.backupFailures.empty());
+    }
+    Borrowed b;
+    // A file where the data folder should be: no backup can be kept.
+    const std::string blocked = b.scratch.File("blocked", "x");
+    ScopedEnv dataHome{"XDG_DATA_HOME", blocked};
+    for (int i = 0; i < 2; ++i) {
+        b.link.Download();
+        b.Arrive(Reply(ReferenceImage()));
+    }
+    EXPECT_EQ(b.face.records.size(), 2u);
+    EXPECT_EQ(b.face.backupFailures.size(), 1u);
+}
+
+// The link owning its port, opened by the name the user gave.
+class OwnedLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SimulatorOptions options;
+        options.baudRate = 115200;
+        options.learnDelay = 10ms;
+        m_device = std::make_unique<CPelionSimulator>(options);
+        ASSERT_EQ(m_device->Start(), 0);
+        m_device->SetMemory(AfterUpload(ReferenceRecord()));
+        m_face.link = &m_link;
+    }
+    SLineSettings Line() const {
+        SLineSettings line;
+        line.baudRate = 115200;
+        return line;
+    }
+
+    ScratchFolder m_scratch;
+    ScopedEnv m_dataHome{"XDG_DATA_HOME", m_scratch.Path().string()};
+    std::unique_ptr<CPelionSimulator> m_device;
+    Face m_face;
+    CDeviceLink m_link{m_face};
+};
+
+TEST_F(OwnedLink, OpensByNameDownloadsAndLearnsFeedingItsOwnEvents) {
+    const SPortOpen opened = m_link.Open(m_device->PortPath(), Line());
+    ASSERT_TRUE(opened.Opened()) << opened.reason;
+    EXPECT_EQ(m_link.PortName(), m_device->PortPath());
+
+    m_link.Capture(true);
+    m_link.Download();
+    m_link.Await([&] { return m_link.ExchangeEnd().gotRecord; });
+    m_link.Capture(false);
+    ASSERT_EQ(m_face.records.size(), 1u);
+    ExpectSameSettings(m_face.records[0], ReferenceRecord());
+    EXPECT_EQ(m_link.Captured(), Reply(ReferenceImage()));
+
+    m_link.Learn();
+    m_link.Await([&] { return m_link.ExchangeEnd().learnAnswered; });
+    EXPECT_EQ(m_link.ExchangeEnd().learned, ELearnOutcome::ELearned);
+    EXPECT_EQ(m_link.Close(), 0);
+}
+
+TEST_F(OwnedLink, AFailedOpenSaysWhy) {
+    const SPortOpen opened = m_link.Open((m_scratch.Path() / "ttyNONE").string(), Line());
+    EXPECT_EQ(opened.kind, SPortOpen::ENoDevice);
+    EXPECT_EQ(opened.reason, "There is no port " + (m_scratch.Path() / "ttyNONE").string() + ".");
+}
+
+TEST_F(OwnedLink, AStopEndsTheWaitAndEveryLaterOne) {
+    ASSERT_TRUE(m_link.Open(m_device->PortPath(), Line()).Opened());
+    m_link.Stop();
+    m_link.Learn();
+    // Without the stop this would wait the whole learning time.
+    m_link.Await([] { return false; });
+    EXPECT_TRUE(m_link.Stopped());
+    EXPECT_FALSE(m_link.FeedFor(1h));
+}
+
+}  // namespace
