@@ -166,7 +166,8 @@ CReplyDump ReadSavedReply(const std::string& path, const std::string& bytes) {
 
 int Decode(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
     const CPelionMode mode = ReadSavedReply(path, ReadInput(path, in)).Record();
-    out << profile::Write(mode);
+    // The phone book names the guests, so that the profile keeps them elsewhere.
+    out << profile::Write(mode, KnownNames({}, err));
     if (mode.m_dumpMissing > 0) return ShortDumpWarning(err, path, mode.m_dumpMissing);
     return kExitOk;
 }
@@ -414,7 +415,7 @@ int Download(CPortExchange& link, const std::string& output, const std::string& 
     // A failed or stopped download leaves the user's files as they were.
     if (code != kExitOk) return code;
     if (!rawPath.empty()) WriteOutput(rawPath, reply, out);
-    const std::string text = profile::Write(got.record);
+    const std::string text = profile::Write(got.record, KnownNames({}, err));
     WriteOutput(output.empty() ? "-" : output, text, out);
     if (got.missing > 0) return ShortDumpWarning(err, link.PortName(), got.missing);
     return kExitOk;

@@ -307,6 +307,21 @@ TEST_F(CliDeviceTest, NamesShowInVerifyAndDryRunAndNeverReachTheLine) {
     EXPECT_EQ(Occurrences(withNames, "#GPRS1#"), 69u);
 }
 
+// A profile moved to another computer keeps the names: download and decode
+// write the phone book's names of the guests they list, and only those.
+TEST_F(CliDeviceTest, DownloadAndDecodeCarryThePhoneBooksNamesOfTheirGuests) {
+    m_device->SetMemory(ReferenceDevice());
+    phone_book::Learn(phone_book::Path(), {{"5550001", "Rossi, Anna"}, {"6100592", "Moved Out"}});
+    const Result r = Run({"download", "-o", Path("device.json"), "--raw", Path("reply.bin")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const profile::Parsed downloaded = profile::ParseGiven(ReadBack("device.json"));
+    EXPECT_EQ(downloaded.names, (phone_book::Names{{"5550001", "Rossi, Anna"}}));
+
+    std::ostringstream decoded, err;
+    ASSERT_EQ(cli::Run({"decode", Path("reply.bin")}, decoded, err), 0) << err.str();
+    EXPECT_EQ(decoded.str(), ReadBack("device.json"));
+}
+
 TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
     m_device->SetMemory(ReferenceDevice());
     CPelionMode edited = ReferenceRecord();
