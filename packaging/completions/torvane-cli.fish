@@ -21,7 +21,7 @@ function __torvane_cli_files
     end
 end
 
-set -l subcommands frames decode diff backups ports doctor download upload verify learn
+set -l subcommands frames decode diff backups ports doctor download upload verify learn guests
 set -l line_commands download upload verify learn
 
 complete -c torvane-cli -f
@@ -38,6 +38,7 @@ complete -c torvane-cli -n "not __fish_seen_subcommand_from $subcommands" -a dow
 complete -c torvane-cli -n "not __fish_seen_subcommand_from $subcommands" -a upload -d 'Write a profile into the device'
 complete -c torvane-cli -n "not __fish_seen_subcommand_from $subcommands" -a verify -d 'Name every field that differs from a profile'
 complete -c torvane-cli -n "not __fish_seen_subcommand_from $subcommands" -a learn -d 'Teach the device an RF remote'
+complete -c torvane-cli -n "not __fish_seen_subcommand_from $subcommands" -a guests -d "List a profile's guests with their names; import, export, forget"
 
 # The options of download, upload, verify and learn.
 set -l on_line "__fish_seen_subcommand_from $line_commands"
@@ -59,10 +60,15 @@ complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l changes-only 
 complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l verify -d 'Download afterwards and compare'
 complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l dry-run -d 'Print what would be sent, send nothing'
 complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l set-admin -x -a '(__torvane_cli_ports | string replace -r \'$\' =)' -d "PORT=NUMBER: this port's administrator number"
-complete -c torvane-cli -n '__fish_seen_subcommand_from download upload verify diff doctor' -l json -d 'Print the result as JSON'
+complete -c torvane-cli -n '__fish_seen_subcommand_from download upload verify diff doctor; or begin; __fish_seen_subcommand_from guests; and not __fish_seen_subcommand_from import export forget; end' -l json -d 'Print the result as JSON'
 complete -c torvane-cli -n '__fish_seen_subcommand_from doctor' -l port -x -a '(__torvane_cli_ports)' -d 'Examine this port only'
 
 # Profiles and replies.
 complete -c torvane-cli -n '__fish_seen_subcommand_from frames upload verify' -a '(__torvane_cli_files json)'
 complete -c torvane-cli -n '__fish_seen_subcommand_from decode' -a '(__torvane_cli_files bin)'
 complete -c torvane-cli -n '__fish_seen_subcommand_from diff' -a '(__torvane_cli_files json bin)'
+
+# guests PROFILE, or guests import CSV PROFILE, export PROFILE CSV, forget NUMBER...
+set -l guests_actions import export forget
+complete -c torvane-cli -n "__fish_seen_subcommand_from guests; and not __fish_seen_subcommand_from $guests_actions" -a "$guests_actions"
+complete -c torvane-cli -n "__fish_seen_subcommand_from guests; and not __fish_seen_subcommand_from forget" -a '(__torvane_cli_files json csv txt)'

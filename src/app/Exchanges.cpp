@@ -172,6 +172,9 @@ int CPelionDlg::ParseThread(CPelionDlg* dlg) {
 void CPelionDlg::FinishParse() {
     m_workers.Join(CExchangeWorkers::EParse);
     m_link.RecordShown();
+    // The worker filled the names from the phone book, if it could.
+    TellPhoneBookProblem();
+    // Bytes held meanwhile may have begun another reply.
     WatchReply();
 }
 

@@ -1,16 +1,25 @@
 // The guest number list of the main window: the list view 1075, the entry
 // 1083 and its buttons, and the copies between the list and the record's
-// guest table. The copies may run on a worker (through sent calls).
+// guest table. The copies may run on a worker (through sent calls). Beside
+// the number, a third column shows the guest's name, edited in place; names
+// stay on this computer.
+
+#include <utility>
 
 #include "FieldRules.h"
+#include "MessageBox.h"
 #include "PelionDlg.h"
+#include "Profile.h"
 
 namespace {
 
-// The list's two columns and its rows, in pixels.
+// The list's columns and its rows, in pixels.
 constexpr int kSelectColumnWidth = 100;
 constexpr int kNumberColumnWidth = 350;
+constexpr int kNameColumnWidth = 200;
 constexpr int kGuestRowHeight = 15;
+constexpr int kNumberColumn = 1;
+constexpr int kNameColumn = 2;
 
 }  // namespace
 
@@ -22,16 +31,20 @@ void CPelionDlg::InitGuestList() {
     m_listGuest.SetExtendedStyle(m_listGuest.GetExtendedStyle() | LVS_EX_CHECKBOXES);
     m_guestRowImages.Create(1, kGuestRowHeight, ILC_COLOR32 | ILC_MASK, 1, 0);
     m_listGuest.SetImageList(&m_guestRowImages, LVSIL_SMALL);
+    m_listGuest.InsertColumn(kNameColumn, u"Name", LVCFMT_LEFT, kNameColumnWidth);
+    m_listGuest.SetEditableColumn(kNameColumn);
 }
 
 void CPelionDlg::GuestTableToList() {
     m_listGuest.DeleteAllItems();
+    const phone_book::Names book = PhoneBookNames();
     for (int slot = 0; slot < kMaxGuests; ++slot) {
         const CString& guest = m_mode.m_guests[static_cast<std::size_t>(slot)];
         if (guest.IsEmpty()) continue;
         const int row =
             m_listGuest.InsertItem(m_listGuest.GetItemCount(), CString::Format(u"%d", slot + 1));
         m_listGuest.SetItemText(row, 1, guest);
+        m_listGuest.SetItemText(row, kNameColumn, GuestNameFor(guest, book));
     }
 }
 
@@ -70,6 +83,8 @@ void CPelionDlg::AppendGuest() {
     if (!FindGuestInList(number)) {
         const int row = m_listGuest.InsertItem(rows, CString::Format(u"%d", rows + 1));
         m_listGuest.SetItemText(row, 1, number);
+        m_listGuest.SetItemText(row, kNameColumn, GuestNameFor(number, PhoneBookNames()));
+        TellPhoneBookProblem();
     }
     GuestListToTable();
 }
@@ -100,3 +115,67 @@ void CPelionDlg::OnDeleteGuests() {
 }
 
 void CPelionDlg::OnGuestListOk() { OnOK(); }
+
+std::intptr_t CPelionDlg::OnEndEditGuestName(std::uintptr_t row, std::intptr_t column) {
+    const int at = static_cast<int>(row);
+    if (column != kNameColumn || at >= m_listGuest.GetItemCount()) return 0;
+    const CString number = m_listGuest.GetItemText(at, kNumberColumn);
+    const std::string name = phone_book::Tidy(m_listGuest.GetItemText(at, kNameColumn).ToUtf8());
+    if (const std::string problem = phone_book::NameProblem(name); !problem.empty()) {
+        m_listGuest.SetItemText(at, kNameColumn, GuestNameFor(number, PhoneBookNames()));
+        AfxMessageBox(CString::FromUtf8("The name was not kept: " + problem + "."));
+        return 0;
+    }
+    m_listGuest.SetItemText(at, kNameColumn, CString::FromUtf8(name));
+    GiveGuestNames({{number.ToUtf8(), name}});
+    return 0;
+}
+
+CString CPelionDlg::GuestNameFor(const CString& number, const phone_book::Names& book) const {
+    const std::string key = number.ToUtf8();
+    const auto given = m_guestNames.find(key);
+    return CString::FromUtf8(given != m_guestNames.end() ? given->second
+                                                         : phone_book::NameOf(book, key));
+}
+
+phone_book::Names CPelionDlg::PhoneBookNames() {
+    try {
+        return phone_book::Read(phone_book::Path());
+    } catch (const profile::Error& error) {
+        m_phoneBookProblem = error.what();
+        return {};
+    }
+}
+
+void CPelionDlg::GiveGuestNames(const phone_book::Names& names) {
+    for (const auto& [number, name] : names) m_guestNames[number] = name;
+    try {
+        phone_book::Learn(phone_book::Path(), names);
+    } catch (const profile::Error& error) {
+        m_phoneBookProblem = error.what();
+    }
+    TellPhoneBookProblem();
+}
+
+phone_book::Names CPelionDlg::ListedGuestNames() const {
+    phone_book::Names names;
+    for (int row = 0; row < m_listGuest.GetItemCount(); ++row) {
+        const std::string name = m_listGuest.GetItemText(row, kNameColumn).ToUtf8();
+        if (!name.empty()) names[m_listGuest.GetItemText(row, kNumberColumn).ToUtf8()] = name;
+    }
+    return names;
+}
+
+phone_book::Names CPelionDlg::KnownGuestNames() {
+    phone_book::Names names = phone_book::Overlaid(PhoneBookNames(), ListedGuestNames());
+    TellPhoneBookProblem();
+    return names;
+}
+
+void CPelionDlg::TellPhoneBookProblem() {
+    const std::string problem = std::exchange(m_phoneBookProblem, std::string());
+    if (problem.empty() || problem == m_phoneBookTold) return;
+    m_phoneBookTold = problem;
+    AfxMessageBox(CString::FromUtf8("Guest names: " + problem +
+                                    ". The list shows the names it can without it."));
+}

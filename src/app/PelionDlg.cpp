@@ -92,6 +92,7 @@ const MessageMapEntry CPelionDlg::s_messageEntries[] = {
     msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup1Value>(IDC_GROUP1_VALUE),
     msgmap::OnKillFocus<&CPelionDlg::OnKillFocusGroup2Value>(IDC_GROUP2_VALUE),
     msgmap::OnClicked<&CPelionDlg::OnLearn>(IDC_LEARN),
+    msgmap::OnEndEdit<&CPelionDlg::OnEndEditGuestName>(IDC_GUEST_LIST),
 };
 const MessageMap CPelionDlg::s_messageMap{&CQelDialog::s_messageMap, s_messageEntries};
 
@@ -182,6 +183,9 @@ void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
             break;
         case IDM_COMPARE_DEVICE:
             OnCompareWithDevice();
+            break;
+        case IDM_FORGET_NAMES:
+            OnForgetGuestNames();
             break;
         default:
             CQelDialog::OnSysCommand(command, lParam);

@@ -29,6 +29,7 @@
 #include "DlgEditGuest.h"
 #include "ExchangeWorkers.h"
 #include "PelionMode.h"
+#include "PhoneBook.h"
 #include "PortDriver.h"
 #include "QelDialog.h"
 #include "SerialSettingDlg.h"
@@ -87,6 +88,7 @@ protected:
     void OnKillFocusGroup1Value();
     void OnKillFocusGroup2Value();
     void OnLearn();
+    std::intptr_t OnEndEditGuestName(std::uintptr_t row, std::intptr_t column);
 
     // The window menu's entries above About (WindowMenu.cpp).
     void OnOpenSettingsFile();
@@ -96,6 +98,7 @@ protected:
     void OnUploadChangesOnly();
     void OnShowBackups();
     void OnCompareWithDevice();
+    void OnForgetGuestNames();
 
 private:
     void EnableControls(bool enable);
@@ -113,6 +116,24 @@ private:
     bool FindGuestInList(const CString& text);
     bool RejectListedGuest();
     void AppendGuest();
+
+    // Guest names (GuestList.cpp): they live on this computer only, in the
+    // list's Name column, in the names given in this window and in the
+    // phone book; the record never holds them.
+    // The name to show for number: the one given in this window, else the
+    // phone book's.
+    CString GuestNameFor(const CString& number, const phone_book::Names& book) const;
+    // The phone book's names; none when it cannot be read (the reason is
+    // kept for TellPhoneBookProblem). Any thread that may touch the list.
+    phone_book::Names PhoneBookNames();
+    // Gives names in this window and teaches them to the phone book.
+    void GiveGuestNames(const phone_book::Names& names);
+    // The names of the list's rows that have one.
+    phone_book::Names ListedGuestNames() const;
+    // The phone book's, with the list's over them.
+    phone_book::Names KnownGuestNames();
+    // Shows a phone book problem not yet shown (user-interface thread).
+    void TellPhoneBookProblem();
 
     // Whether the window menu's entry with this command may run now.
     bool WindowMenuAllows(unsigned command) const;
@@ -189,6 +210,14 @@ private:
     QTimer m_replyClock;
     // Where the next file dialog starts.
     CString m_lastFolder;
+
+    // Names given in this window, number to name: typed, opened or imported;
+    // an empty name is one cleared here. The parse worker reads it while the
+    // list is disabled.
+    phone_book::Names m_guestNames;
+    // Why the phone book could not be used, and the last such text shown.
+    std::string m_phoneBookProblem;
+    std::string m_phoneBookTold;
 
     CImageList m_guestRowImages;  // gives the guest rows their height
     CString m_strDefaultPassword;

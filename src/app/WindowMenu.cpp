@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -34,18 +35,6 @@ std::string FileName(const CString& path) {
     return QFileInfo(ToQString(path)).fileName().toStdString();
 }
 
-std::string ImportReportText(const std::string& file, const guest_rows::Import& import) {
-    std::string text = std::to_string(import.added.size()) +
-                       (import.added.size() == 1 ? " guest number" : " guest numbers") +
-                       " added from " + file + ".";
-    if (import.refused.empty()) return text;
-    text += "\n\nNot added:";
-    for (const guest_rows::RefusedRow& row : import.refused) {
-        text += "\nLine " + std::to_string(row.line) + ": \"" + row.cell + "\", " + row.reason;
-    }
-    return text;
-}
-
 }  // namespace
 
 void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
@@ -54,6 +43,7 @@ void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
     menu->AppendMenu(MF_STRING, IDM_SAVE_SETTINGS, u"&Save Settings File As...\tCtrl+S");
     menu->AppendMenu(MF_STRING, IDM_IMPORT_GUESTS, u"&Import Guest Numbers...");
     menu->AppendMenu(MF_STRING, IDM_EXPORT_GUESTS, u"&Export Guest Numbers...");
+    menu->AppendMenu(MF_STRING, IDM_FORGET_NAMES, u"&Forget Names of Ticked Guests");
     menu->AppendMenu(MF_STRING, IDM_UPLOAD_CHANGES, u"Upload &Changes Only");
     menu->AppendMenu(MF_STRING, IDM_COMPARE_DEVICE, u"Compare With &Device");
     menu->AppendMenu(MF_STRING, IDM_SHOW_BACKUPS, u"Show &Backups");
@@ -81,6 +71,8 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_SAVE_SETTINGS:
         case IDM_EXPORT_GUESTS:
             return idle;
+        case IDM_FORGET_NAMES:
+            return changing;
         case IDM_SHOW_BACKUPS:
             return true;
         default:
@@ -91,7 +83,7 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
 void CPelionDlg::OnInitSystemMenu(CMenu* menu) {
     for (unsigned command :
          {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS, IDM_EXPORT_GUESTS,
-          IDM_UPLOAD_CHANGES, IDM_COMPARE_DEVICE, IDM_SHOW_BACKUPS}) {
+          IDM_FORGET_NAMES, IDM_UPLOAD_CHANGES, IDM_COMPARE_DEVICE, IDM_SHOW_BACKUPS}) {
         menu->EnableMenuItem(command, WindowMenuAllows(command) ? MF_ENABLED : MF_GRAYED);
     }
 }
@@ -136,6 +128,7 @@ void CPelionDlg::OnOpenSettingsFile() {
     }
     // A setting the file leaves out keeps what the screen shows.
     m_mode = profile::Fill(parsed, ScreenRecord());
+    GiveGuestNames(parsed.names);
     RecordToScreen();
     if (const std::size_t missing = parsed.record.m_dumpMissing; missing > 0) {
         AfxMessageBox(Utf8(FileName(path) + " was made from a short dump: only " +
@@ -152,7 +145,8 @@ void CPelionDlg::OnSaveSettingsFile() {
         AskFileName(true, u"Save Settings File As", u"settings.json", kSettingsFilter, u"json");
     if (path.IsEmpty()) return;
     try {
-        profile::WriteFileAtomically(path.ToUtf8(), profile::Write(ScreenRecord()));
+        profile::WriteFileAtomically(path.ToUtf8(),
+                                     profile::Write(ScreenRecord(), ListedGuestNames()));
     } catch (const profile::Error& error) {
         AfxMessageBox(Utf8(FileName(path) + " was not saved: " + error.what() + "."));
     }
@@ -174,14 +168,23 @@ void CPelionDlg::OnImportGuests() {
         listed.push_back(m_listGuest.GetItemText(row, 1).ToUtf8());
     }
     const guest_rows::Import import = guest_rows::ReadRows(text, listed, kMaxGuests);
+    GiveGuestNames(import.names);
+    const phone_book::Names book = PhoneBookNames();
+    // Listed numbers take the names the file gives them.
+    for (int row = 0; row < m_listGuest.GetItemCount(); ++row) {
+        const CString number = m_listGuest.GetItemText(row, 1);
+        if (import.names.count(number.ToUtf8()) != 0)
+            m_listGuest.SetItemText(row, 2, GuestNameFor(number, book));
+    }
     // As "Add" appends: the next row, numbered by its position.
     for (const std::string& number : import.added) {
         const int rows = m_listGuest.GetItemCount();
         const int row = m_listGuest.InsertItem(rows, CString::Format(u"%d", rows + 1));
         m_listGuest.SetItemText(row, 1, Utf8(number));
+        m_listGuest.SetItemText(row, 2, GuestNameFor(Utf8(number), book));
     }
     GuestListToTable();
-    MessageBox(Utf8(ImportReportText(FileName(path), import)), CString(), MB_OK);
+    MessageBox(Utf8(guest_rows::ReportText(FileName(path), import)), CString(), MB_OK);
 }
 
 void CPelionDlg::OnExportGuests() {
@@ -189,10 +192,11 @@ void CPelionDlg::OnExportGuests() {
     const CString path =
         AskFileName(true, u"Export Guest Numbers", u"guests.csv", kGuestFilter, u"csv");
     if (path.IsEmpty()) return;
-    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<guest_rows::Row> rows;
     for (int row = 0; row < m_listGuest.GetItemCount(); ++row) {
-        rows.emplace_back(m_listGuest.GetItemText(row, 0).ToUtf8(),
-                          m_listGuest.GetItemText(row, 1).ToUtf8());
+        rows.push_back({m_listGuest.GetItemText(row, 0).ToUtf8(),
+                        m_listGuest.GetItemText(row, 1).ToUtf8(),
+                        m_listGuest.GetItemText(row, 2).ToUtf8()});
     }
     try {
         profile::WriteFileAtomically(path.ToUtf8(), guest_rows::WriteRows(rows));
@@ -214,6 +218,38 @@ void CPelionDlg::OnUploadChangesOnly() {
     m_workers.Pause(kStartPause);
 }
 
+void CPelionDlg::OnForgetGuestNames() {
+    if (!WindowMenuAllows(IDM_FORGET_NAMES)) return;
+    std::vector<std::string> numbers;
+    for (int row = 0; row < m_listGuest.GetItemCount(); ++row) {
+        if (m_listGuest.GetCheck(row)) numbers.push_back(m_listGuest.GetItemText(row, 1).ToUtf8());
+    }
+    if (numbers.empty()) {
+        AfxMessageBox(u"Tick the guests whose names this computer should forget.");
+        return;
+    }
+    std::vector<std::string> forgotten;
+    try {
+        forgotten = phone_book::Forget(phone_book::Path(), numbers);
+    } catch (const profile::Error& error) {
+        AfxMessageBox(Utf8(std::string("No name was forgotten: ") + error.what() + "."));
+        return;
+    }
+    // The book's names and those given here only.
+    std::set<std::string> named(forgotten.begin(), forgotten.end());
+    for (int row = 0; row < m_listGuest.GetItemCount(); ++row) {
+        if (!m_listGuest.GetCheck(row)) continue;
+        const std::string number = m_listGuest.GetItemText(row, 1).ToUtf8();
+        if (!m_listGuest.GetItemText(row, 2).IsEmpty()) named.insert(number);
+        m_guestNames.erase(number);
+        m_listGuest.SetItemText(row, 2, CString());
+    }
+    const std::size_t count = named.size();
+    MessageBox(Utf8("This computer has forgotten the names of " + std::to_string(count) +
+                    (count == 1 ? " guest." : " guests.")),
+               CString(), MB_OK);
+}
+
 void CPelionDlg::OnCompareWithDevice() {
     if (!WindowMenuAllows(IDM_COMPARE_DEVICE)) return;
     ReviewChanges(false);
@@ -222,8 +258,8 @@ void CPelionDlg::OnCompareWithDevice() {
 bool CPelionDlg::ReviewChanges(bool asking) {
     CPelionMode record = ScreenRecord();
     const CDeviceKnowledge& knowledge = m_link.Knowledge();
-    const profile::Comparison comparison =
-        profile::CompareUpload(knowledge.Settings().value_or(std::string()), record);
+    const profile::Comparison comparison = profile::CompareUpload(
+        knowledge.Settings().value_or(std::string()), record, KnownGuestNames());
     record.EncodeFrames();
     const std::vector<std::string> sending = knowledge.ChangedFrames(record.m_frames);
     if (sending.empty()) {

@@ -24,6 +24,7 @@
 #include "Doctor.h"
 #include "Frame.h"
 #include "FrameChanges.h"
+#include "GuestsCommand.h"
 #include "LineOptions.h"
 #include "ManyPorts.h"
 #include "MemoryMap.h"
@@ -163,7 +164,8 @@ CReplyDump ReadSavedReply(const std::string& path, const std::string& bytes) {
 
 int Decode(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err) {
     const CPelionMode mode = ReadSavedReply(path, ReadInput(path, in)).Record();
-    out << profile::Write(mode);
+    // The phone book names the guests, so that the profile keeps them elsewhere.
+    out << profile::Write(mode, KnownNames({}, err));
     if (mode.m_dumpMissing > 0) return ShortDumpWarning(err, path, mode.m_dumpMissing);
     return kExitOk;
 }
@@ -202,9 +204,10 @@ int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* r
 }
 
 // The list of what an upload of the profile changes on the device: nothing
-// when the device holds it.
-int Compare(const Downloaded& device, const CPelionMode& record, std::ostream& out) {
-    const profile::Comparison comparison = profile::CompareUpload(device.settings, record);
+// when the device holds it. Guests are named from names.
+int Compare(const Downloaded& device, const CPelionMode& record, const phone_book::Names& names,
+            std::ostream& out) {
+    const profile::Comparison comparison = profile::CompareUpload(device.settings, record, names);
     if (comparison.Same()) {
         out << "the device holds the profile\n";
         return kExitOk;
@@ -413,7 +416,7 @@ int Download(CPortExchange& link, const std::string& output, const std::string& 
     // A failed or stopped download leaves the user's files as they were.
     if (code != kExitOk) return code;
     if (!rawPath.empty()) WriteOutput(rawPath, reply, out);
-    const std::string text = profile::Write(got.record);
+    const std::string text = profile::Write(got.record, KnownNames({}, err));
     WriteOutput(output.empty() ? "-" : output, text, out);
     if (got.missing > 0) return ShortDumpWarning(err, link.PortName(), got.missing);
     return kExitOk;
@@ -494,7 +497,8 @@ int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs&
     const std::vector<std::string>& frames = record.m_frames;
     const std::vector<std::string> sending = args.changesOnly ? link.ChangedFrames(frames) : frames;
     if (args.dryRun) {
-        const profile::Comparison comparison = profile::CompareUpload(before.settings, record);
+        const profile::Comparison comparison =
+            profile::CompareUpload(before.settings, record, KnownNames({&wanted.names}, err));
         PrintDryRun(&comparison, sending, frames.size(), baudRate, out);
         link.MarkNothingSent();
         return kExitOk;
@@ -512,7 +516,7 @@ int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs&
     Downloaded after;
     if (const int code = DownloadFrom(link, after, false); code != kExitOk) return code;
     if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
-    return Compare(after, record, out);
+    return Compare(after, record, KnownNames({&wanted.names}, err), out);
 }
 
 struct VerifyArgs {
@@ -527,7 +531,8 @@ int Verify(CPortExchange& link, const profile::Parsed& wanted, std::ostream& out
     Downloaded device;
     if (const int code = DownloadFrom(link, device, false); code != kExitOk) return code;
     if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
-    return Compare(device, profile::Fill(wanted, device.record), out);
+    return Compare(device, profile::Fill(wanted, device.record), KnownNames({&wanted.names}, err),
+                   out);
 }
 
 int Learn(CPortExchange& link, std::ostream& out) {
@@ -586,10 +591,13 @@ std::string ComparisonJson(const profile::Comparison& comparison) {
     using Json = nlohmann::ordered_json;
     Json changes = Json::array();
     for (const profile::Change& change : comparison.changes) {
-        changes.push_back({{"setting", change.setting},
-                           {"key", change.key},
-                           {"from", change.from},
-                           {"to", change.to}});
+        Json entry = {{"setting", change.setting},
+                      {"key", change.key},
+                      {"from", change.from},
+                      {"to", change.to}};
+        if (!change.fromName.empty()) entry["fromName"] = change.fromName;
+        if (!change.toName.empty()) entry["toName"] = change.toName;
+        changes.push_back(std::move(entry));
     }
     // Frames are numbered from 1, as the line numbers of `frames` count them.
     Json frames = Json::array();
@@ -612,7 +620,12 @@ int Diff(const std::string& first, const std::string& second, bool json, std::is
     // What B leaves out, an upload takes from the device.
     const CPelionMode written =
         wanted.profile ? profile::Fill(*wanted.profile, device.record) : wanted.record;
-    const profile::Comparison comparison = profile::CompareUpload(device.settings, written);
+    const phone_book::Names noNames;
+    const profile::Comparison comparison =
+        profile::CompareUpload(device.settings, written,
+                               KnownNames({device.profile ? &device.profile->names : &noNames,
+                                           wanted.profile ? &wanted.profile->names : &noNames},
+                                          err));
     if (json) {
         out << ComparisonJson(comparison);
     } else if (comparison.Same()) {
@@ -885,6 +898,7 @@ int RunUpload(UploadArgs& args, const Context& context) {
     // Every profile is read and checked before anything is sent anywhere.
     const profile::Parsed record = ReadProfile(args.profile, context.in);
     CheckForUpload(args.profile, record);
+    LearnNames(record.names);
     const auto admins = AdminNumbers(args.adminNumbers, args.device.ports);
     std::map<std::string, profile::Parsed> records;
     for (const std::string& port : args.device.ports)
@@ -903,6 +917,7 @@ int RunUpload(UploadArgs& args, const Context& context) {
 int RunVerify(VerifyArgs& args, const Context& context) {
     CheckDevices(args.device, nullptr);
     const profile::Parsed record = ReadProfile(args.profile, context.in);
+    LearnNames(record.names);
     return OnPorts(
         args.device, args.json, [](bool) {},
         [&](CPortExchange& link, std::ostream& out, std::ostream& err) {
@@ -971,7 +986,11 @@ std::string ProfileHelp() {
            "A profile made from a short dump holds \"" +
            profile::kShortDumpKey +
            "\": the settings bytes that came;\n"
-           "upload and frames refuse it until that key is removed by hand.\n";
+           "upload and frames refuse it until that key is removed by hand. \"" +
+           profile::kGuestNamesKey +
+           "\" may name\n"
+           "guests, {\"NUMBER\": \"NAME\", ...}; names stay on this computer, in its phone book\n"
+           "(see guests), and never reach the device.\n";
 }
 
 // A first word that names no subcommand is named back; the parser would
@@ -1153,7 +1172,9 @@ std::string Footer() {
            "\"--raw -\" write to standard output, not both at once.\n"
            "\n"
            "diff, verify and upload --verify list each setting an upload changes, by the\n"
-           "window's name, as \"Set Hour: 12 -> 7\" (an empty value reads \"(empty)\").\n"
+           "window's name, as \"Set Hour: 12 -> 7\" (an empty value reads \"(empty)\");\n"
+           "a guest number the phone book or the profile names is followed by its name,\n"
+           "as \"Guest 17: 6100592 (Anna Rossi) -> (empty)\" (--json: fromName, toName).\n"
            "\n"
            "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
            "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"
@@ -1189,6 +1210,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         AddDoctor(app), AddDownload(app), AddUpload(app), AddVerify(app),  AddLearn(app),
     };
 
+    CGuestsCommand guests(app);
+
     if (const int code = UnknownSubcommand(app, args, err); code != kExitOk) return code;
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -1206,6 +1229,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     const Context context{environment.input ? *environment.input : std::cin, out, err, environment};
     const auto command = [&]() -> int {
+        if (guests.Parsed()) return guests.Run(context.in, out, err);
         for (const Subcommand& subcommand : subcommands) {
             if (subcommand.app->parsed()) return subcommand.run(context);
         }

@@ -28,7 +28,7 @@ constexpr auto kLongestWait = std::chrono::hours(24);
 }  // namespace
 
 // The owned port's events, from the kit's listener thread to the owner's.
-class CDeviceLink::CEvents : public CMessageTarget {
+class CDeviceLink::CEvents final : public CMessageTarget {
 public:
     void PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) override {
         {
@@ -155,6 +155,7 @@ SPortOpen CDeviceLink::Open(const std::string& name, const SLineSettings& line,
     m_driver->SetSimulatorOptions(simulator);
     const SPortOpen opened = m_driver->Open(*m_port, name, line, m_events.get());
     if (opened.Opened()) {
+        m_end.lost = false;
         m_timer.SetTimes(m_timer.Times(), line.baudRate);
         m_session.PortOpened();
     }
@@ -169,6 +170,7 @@ long CDeviceLink::Close() {
 }
 
 void CDeviceLink::PortOpened(const std::string& name, int baudRate) {
+    m_end.lost = false;
     m_line->SetName(name);
     m_timer.SetTimes(m_timer.Times(), baudRate);
     m_session.PortOpened();
@@ -233,18 +235,21 @@ void CDeviceLink::Stop() {
 
 bool CDeviceLink::Stopped() const { return m_events && m_events->Stopped(); }
 
-void CDeviceLink::Download() {
+void CDeviceLink::BeginExchange() {
+    // A port that was lost stays lost until it is opened again.
     const bool lost = m_end.lost;
     m_end = {};
     m_end.lost = lost;
+}
+
+void CDeviceLink::Download() {
+    BeginExchange();
     m_session.Download();
     Watch();
 }
 
 void CDeviceLink::Learn() {
-    const bool lost = m_end.lost;
-    m_end = {};
-    m_end.lost = lost;
+    BeginExchange();
     m_session.Learn();
     Watch();
 }

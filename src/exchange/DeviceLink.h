@@ -190,6 +190,7 @@ private:
     void OnPortLost() override;
 
     void Watch();
+    void BeginExchange();
     void KeepBackup(std::string_view kind, const CPelionMode& record, const std::string* reply);
     bool Ended() const { return m_end.lost || m_end.noAnswer || m_end.brokenReply.has_value(); }
 

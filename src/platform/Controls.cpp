@@ -68,9 +68,41 @@ CListViewWidget::CListViewWidget(QWidget* parent) : QTableWidget(parent) {
     // A list is one stop of the dialog's tab order, not a grid of them.
     setTabKeyNavigation(false);
     ApplyRowHeight();
+    QObject::connect(this, &QTableWidget::cellDoubleClicked, this,
+                     [this](int row, int) { EditRow(row); });
+}
+
+void CListViewWidget::SetEditableColumn(int column) {
+    m_editableColumn = column;
+    for (int row = 0; row < rowCount(); ++row) {
+        QTableWidgetItem* cell = Cell(row, column);
+        cell->setFlags(cell->flags() | Qt::ItemIsEditable);
+    }
+}
+
+void CListViewWidget::EditRow(int row) {
+    if (m_editableColumn < 0 || row < 0 || row >= rowCount()) return;
+    QTableWidgetItem* cell = Cell(row, m_editableColumn);
+    setCurrentItem(cell);
+    editItem(cell);
+}
+
+void CListViewWidget::commitData(QWidget* editor) {
+    QTableWidget::commitData(editor);
+    const QModelIndex at = currentIndex();
+    if (m_edited && at.isValid() && at.column() == m_editableColumn)
+        m_edited(at.row(), at.column());
 }
 
 void CListViewWidget::keyPressEvent(QKeyEvent* event) {
+    const bool editKey = event->key() == Qt::Key_F2 || event->key() == Qt::Key_Return ||
+                         event->key() == Qt::Key_Enter;
+    if (editKey && event->modifiers() == Qt::NoModifier && m_editableColumn >= 0 &&
+        currentRow() >= 0 && state() != QAbstractItemView::EditingState) {
+        EditRow(currentRow());
+        event->accept();
+        return;
+    }
     // The row's box, whichever column the cursor is in.
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
         (m_extendedStyle & LVS_EX_CHECKBOXES) != 0 && currentRow() >= 0) {
@@ -120,7 +152,8 @@ QTableWidgetItem* CListViewWidget::Cell(int row, int column) {
     QTableWidgetItem* cell = item(row, column);
     if (cell == nullptr) {
         cell = new QTableWidgetItem();
-        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                       (column == m_editableColumn ? Qt::ItemIsEditable : Qt::NoItemFlags));
         setItem(row, column, cell);
     }
     return cell;
@@ -349,6 +382,10 @@ void CListCtrl::SetImageList(CImageList* images, int kind) {
     if (kind != LVSIL_SMALL) return;
     const int height = images ? images->Height() : 0;
     Call<CListViewWidget>([&](CListViewWidget* l) { l->SetMinimumRowHeight(height); });
+}
+
+void CListCtrl::SetEditableColumn(int column) {
+    Call<CListViewWidget>([&](CListViewWidget* l) { l->SetEditableColumn(column); });
 }
 
 int CListCtrl::GetRowHeight() const {

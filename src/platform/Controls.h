@@ -83,4 +83,8 @@ public:
     // The list only uses the image list's height, as its row height.
     void SetImageList(CImageList* images, int kind);
     int GetRowHeight() const;
+    // The cells of this column are edited in place, as a list view's labels
+    // with LVS_EDITLABELS: a double click, F2 or Enter opens the current
+    // row's; each edit committed is the dialog's Notify::EndEdit.
+    void SetEditableColumn(int column);
 };

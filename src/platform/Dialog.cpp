@@ -480,8 +480,14 @@ QWidget* CDialog::MakeControl(const ControlTemplate& c, QWidget* window, QRect& 
             rect.setHeight(combo->sizeHint().height());
             return combo;
         }
-        case ControlKind::ListView:
-            return new CListViewWidget(window);
+        case ControlKind::ListView: {
+            auto* list = new CListViewWidget(window);
+            list->SetEditedHandler([this, id = c.id](int row, int column) {
+                Dispatch(Notify::EndEdit, id,
+                         MessageArgs{0, static_cast<std::uintptr_t>(row), column});
+            });
+            return list;
+        }
         case ControlKind::ProgressBar: {
             auto* bar = new QProgressBar(window);
             bar->setTextVisible(false);

@@ -12,12 +12,13 @@
 class CWnd;
 
 enum class Notify {
-    Clicked,      // push button or check box clicked
-    KillFocus,    // the control lost the input focus
-    Change,       // an edit's text changed
-    Registered,   // a message whose number is registered by name
-    SysCommand,   // a command of the system menu
-    Close,        // the window's close request
+    Clicked,     // push button or check box clicked
+    KillFocus,   // the control lost the input focus
+    Change,      // an edit's text changed
+    Registered,  // a message whose number is registered by name
+    SysCommand,  // a command of the system menu
+    Close,       // the window's close request
+    EndEdit,     // a list's cell was edited in place (wParam row, lParam column)
 };
 
 struct MessageArgs {
@@ -85,6 +86,11 @@ constexpr MessageMapEntry OnChange(int id) {
 template <auto Method>
 constexpr MessageMapEntry OnClose() {
     return {Notify::Close, 0, nullptr, &CallPlain<Method>};
+}
+// std::intptr_t Handler(std::uintptr_t row, std::intptr_t column)
+template <auto Method>
+constexpr MessageMapEntry OnEndEdit(int id) {
+    return {Notify::EndEdit, id, nullptr, &CallMessage<Method>};
 }
 // void Handler(unsigned command, std::intptr_t lParam)
 template <auto Method>

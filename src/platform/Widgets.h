@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QTableWidget>
+#include <functional>
 
 // A single-line edit with a character limit on what the user enters and an
 // optional digits-only mode that refuses typed non-digits. Text set by the
@@ -37,12 +38,25 @@ public:
     void SetMinimumRowHeight(int pixels);
     int RowHeight() const;
     QTableWidgetItem* Cell(int row, int column);  // created when missing
+    // The cells of this column are edited in place: a double click, F2 or
+    // Enter opens the current row's. None (-1) at first.
+    void SetEditableColumn(int column);
+    // Told of each edit committed, with the cell's row and column.
+    void SetEditedHandler(std::function<void(int row, int column)> edited) {
+        m_edited = std::move(edited);
+    }
+    int EditableColumn() const { return m_editableColumn; }
+    // Opens the row's cell of the editable column in place.
+    void EditRow(int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void commitData(QWidget* editor) override;
 
 private:
     void ApplyRowHeight();
     unsigned m_extendedStyle = 0;
     int m_minimumRowHeight = 0;
+    int m_editableColumn = -1;
+    std::function<void(int row, int column)> m_edited;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "AtomicFile.h"
+#include "DataFolder.h"
 #include "Profile.h"
 
 namespace fs = std::filesystem;
@@ -30,22 +30,11 @@ const std::regex& NamePattern() {
 // A port's name fits in far less; a larger file is not ours.
 constexpr std::size_t kMaxPortNameSize = 4096;
 
-std::string Absolute(const char* variable) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || value[0] != '/') return {};
-    return value;
-}
-
 }  // namespace
 
 std::string Folder() {
-    std::string base = Absolute("XDG_DATA_HOME");
-    if (base.empty()) {
-        base = Absolute("HOME");
-        if (base.empty()) return {};
-        base += "/.local/share";
-    }
-    return base + "/Torvane/backups";
+    const std::string data = files::DataFolder();
+    return data.empty() ? data : data + "/backups";
 }
 
 std::string Stamp(std::chrono::system_clock::time_point when) {

@@ -73,7 +73,8 @@ CPelionMode DecodeSettings(std::string_view settings) {
     return record;
 }
 
-Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wanted) {
+Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wanted,
+                         const phone_book::Names& names) {
     std::string before(deviceSettings.substr(0, DumpLayout::kSize));
     before.resize(DumpLayout::kSize, '\0');
     CPelionMode encoded = wanted;
@@ -90,8 +91,12 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
         std::string from = Shown(device, setting);
         std::string to = Shown(after, setting);
         if (from == to) continue;
-        comparison.changes.push_back(
-            {std::string(setting.label), std::string(setting.key), std::move(from), std::move(to)});
+        comparison.changes.push_back({std::string(setting.label),
+                                      std::string(setting.key),
+                                      std::move(from),
+                                      std::move(to),
+                                      {},
+                                      {}});
         frameOf.Collect(setting.address, setting.length, frames);
     }
     for (int slot = 0; slot < kMaxGuests; ++slot) {
@@ -100,7 +105,8 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
         if (from == to) continue;
         comparison.changes.push_back(
             {std::string(settings::kGuestTable.label) + " " + std::to_string(slot + 1),
-             GuestKey(slot), Shown(from, kEmpty), Shown(to, kEmpty)});
+             GuestKey(slot), Shown(from, kEmpty), Shown(to, kEmpty),
+             phone_book::NameOf(names, from.ToUtf8()), phone_book::NameOf(names, to.ToUtf8())});
         frameOf.Collect(GuestSlotAddress(slot), settings::kGuestTable.length, frames);
     }
     comparison.frames.assign(frames.begin(), frames.end());
@@ -108,7 +114,11 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
 }
 
 std::string ChangeLine(const Change& change) {
-    return change.setting + ": " + change.from + " -> " + change.to;
+    const auto named = [](const std::string& value, const std::string& name) {
+        return name.empty() ? value : value + " (" + name + ")";
+    };
+    return change.setting + ": " + named(change.from, change.fromName) + " -> " +
+           named(change.to, change.toName);
 }
 
 }  // namespace profile

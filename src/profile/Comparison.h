@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PelionMode.h"
+#include "PhoneBook.h"
 
 namespace profile {
 
@@ -24,6 +25,10 @@ struct Change {
     std::string key;      // the profile's key: setHour, guests[2]
     std::string from;     // as the window shows it; nothing is "(empty)"
     std::string to;
+    // A guest number's name on this computer, for the eyes only; empty when
+    // it has none or the setting is no guest.
+    std::string fromName = {};
+    std::string toName = {};
     friend bool operator==(const Change&, const Change&) = default;
 };
 
@@ -43,10 +48,12 @@ std::string SettingsOf(const CPelionMode& record);
 CPelionMode DecodeSettings(std::string_view settings);
 
 // What an upload of `wanted` changes on a device holding `deviceSettings`
-// (shorter than a whole dump: the rest read as zero bytes).
-Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wanted);
+// (shorter than a whole dump: the rest read as zero bytes). The guests whose
+// numbers it lists are named from `names`.
+Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wanted,
+                         const phone_book::Names& names = {});
 
-// "Set Hour: 12 -> 7".
+// "Set Hour: 12 -> 7", "Guest 17: 6100592 (Anna Rossi) -> (empty)".
 std::string ChangeLine(const Change& change);
 
 }  // namespace profile

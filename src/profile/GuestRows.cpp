@@ -1,6 +1,9 @@
 #include "GuestRows.h"
 
+#include <csv.h>
+
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "FieldRules.h"
@@ -10,7 +13,7 @@ namespace guest_rows {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kSeparators = ",;\t";
+constexpr std::array<char, 3> kSeparators{',', ';', '\t'};
 constexpr std::string_view kBlank = " \t\r\v\f";
 
 std::string_view Trim(std::string_view text) {
@@ -20,22 +23,95 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> Cells(std::string_view line) {
-    std::vector<std::string> cells;
-    for (;;) {
-        const std::size_t end = line.find_first_of(kSeparators);
-        std::string_view cell = Trim(line.substr(0, end));
-        if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
-            cell = Trim(cell.substr(1, cell.size() - 2));
+// The separator most frequent outside quotes in the first row that is not
+// blank; the first of them on a tie.
+char Separator(std::string_view text) {
+    std::array<int, kSeparators.size()> counts{};
+    std::array<std::size_t, kSeparators.size()> firstAt{};
+    firstAt.fill(std::string_view::npos);
+    bool quoted = false;
+    bool blankSoFar = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '\n') {
+            if (!blankSoFar) break;
+            continue;
         }
-        cells.emplace_back(cell);
-        if (end == std::string_view::npos) return cells;
-        line.remove_prefix(end + 1);
+        if (kBlank.find(c) == std::string_view::npos) blankSoFar = false;
+        if (quoted) continue;
+        for (std::size_t k = 0; k < kSeparators.size(); ++k) {
+            if (c != kSeparators[k]) continue;
+            ++counts[k];
+            firstAt[k] = std::min(firstAt[k], i);
+        }
     }
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < kSeparators.size(); ++k) {
+        if (counts[k] > counts[best] || (counts[k] == counts[best] && firstAt[k] < firstAt[best]))
+            best = k;
+    }
+    return kSeparators[best];
 }
+
+// The rows of a file with the line each begins on, cells trimmed.
+struct CsvRow {
+    int line = 0;
+    std::vector<std::string> cells;
+};
+
+class CRowCollector {
+public:
+    static void OnCell(void* bytes, std::size_t size, void* self) {
+        auto* collector = static_cast<CRowCollector*>(self);
+        const std::string_view cell(static_cast<const char*>(bytes), size);
+        collector->m_breaksInRow += static_cast<int>(std::count(cell.begin(), cell.end(), '\n'));
+        collector->m_cells.emplace_back(Trim(cell));
+    }
+    // ended: the character that ended the row; -1 at the end of the text.
+    static void OnRowEnd(int ended, void* self) {
+        auto* collector = static_cast<CRowCollector*>(self);
+        int line = collector->m_line - collector->m_breaksInRow;
+        // A quote left open takes the last line break into its cell.
+        if (ended == -1 && collector->m_lastLineBroken) ++line;
+        collector->m_rows.push_back({line, std::move(collector->m_cells)});
+        collector->m_cells.clear();
+        collector->m_breaksInRow = 0;
+    }
+
+    std::vector<CsvRow> Read(std::string_view text) {
+        csv_parser parser{};
+        csv_init(&parser, 0);
+        csv_set_delim(&parser, static_cast<unsigned char>(Separator(text)));
+        // Fed a line at a time: a row ends on the line being fed, and begins
+        // as many lines before as its cells hold line breaks.
+        while (!text.empty()) {
+            ++m_line;
+            const std::size_t end = text.find('\n');
+            const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+            csv_parse(&parser, text.data(), length, OnCell, OnRowEnd, this);
+            m_lastLineBroken = end != std::string_view::npos;
+            text.remove_prefix(length);
+        }
+        csv_fini(&parser, OnCell, OnRowEnd, this);
+        csv_free(&parser);
+        return std::move(m_rows);
+    }
+
+private:
+    int m_line = 0;
+    int m_breaksInRow = 0;
+    bool m_lastLineBroken = false;
+    std::vector<std::string> m_cells;
+    std::vector<CsvRow> m_rows;
+};
 
 bool HasDigit(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool DigitsOnly(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string Lower(std::string text) {
@@ -47,23 +123,34 @@ std::string Lower(std::string text) {
 
 // Why the window's "Add" would refuse this cell on its own; empty when not.
 std::string FormProblem(std::string_view cell) {
-    if (std::any_of(cell.begin(), cell.end(), [](char c) { return c < '0' || c > '9'; })) {
-        return std::string(kNonDigit);
-    }
+    if (!DigitsOnly(cell)) return std::string(kNonDigit);
     const auto length = static_cast<int>(cell.size());
     if (length < field_rules::kGuest.min || length > field_rules::kGuest.max)
         return NotGuestDigits();
     return {};
 }
 
-std::string Quoted(const std::string& cell) {
-    if (cell.find_first_of(",;\t\"\r\n") == std::string::npos) return cell;
-    std::string quoted = "\"";
-    for (char c : cell) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+
+// The row's name: from the name column, or its first text cell beside the
+// number.
+std::string NameCell(const std::vector<std::string>& cells, std::size_t numberColumn,
+                     std::size_t nameColumn) {
+    if (nameColumn != kNoColumn) return nameColumn < cells.size() ? cells[nameColumn] : "";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i != numberColumn && !DigitsOnly(cells[i])) return cells[i];
     }
-    return quoted + "\"";
+    return {};
+}
+
+// Quoted only where a reader would split or drop something.
+std::string Cell(const std::string& text) {
+    const bool plain =
+        text.find_first_of(",;\t\"\r\n") == std::string::npos && Trim(text).size() == text.size();
+    if (plain) return text;
+    std::string quoted(text.size() * 2 + 2, '\0');
+    quoted.resize(csv_write(quoted.data(), quoted.size(), text.data(), text.size()));
+    return quoted;
 }
 
 }  // namespace
@@ -81,35 +168,40 @@ Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
     std::set<std::string> fromFile;
     std::size_t count = listed.size();
     std::size_t column = 0;
+    std::size_t nameColumn = kNoColumn;
     bool firstRow = true;
     Import result;
 
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (Trim(line).empty()) continue;
-
-        const std::vector<std::string> cells = Cells(line);
+    for (const CsvRow& row : CRowCollector().Read(text)) {
+        const std::vector<std::string>& cells = row.cells;
+        if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); }))
+            continue;
         if (firstRow) {
             firstRow = false;
             if (!HasDigit(cells.front())) {
                 result.header = true;
                 for (std::size_t i = 0; i < cells.size(); ++i) {
-                    if (Lower(cells[i]) == "number") column = i;
+                    const std::string heading = Lower(cells[i]);
+                    if (heading == "number") column = i;
+                    if (heading == "name") nameColumn = i;
                 }
                 continue;
             }
         }
         const std::string cell = column < cells.size() ? cells[column] : std::string();
+        const std::string name = NameCell(cells, column, nameColumn);
         std::string reason = FormProblem(cell);
+        if (reason.empty()) reason = phone_book::NameProblem(name);
+        const bool namable = reason.empty();
         if (reason.empty() && before.count(cell) != 0) reason = kAlreadyListed;
         if (reason.empty() && fromFile.count(cell) != 0) reason = kRepeated;
         if (reason.empty() && count >= capacity) reason = NoRoomBeyond(capacity);
+        // A listed number still gets its name: the file says whose it is.
+        if (namable && (reason.empty() || reason == kAlreadyListed || reason == kRepeated) &&
+            !name.empty())
+            result.names.emplace(cell, name);
         if (!reason.empty()) {
-            result.refused.push_back({lineNumber, cell, std::move(reason)});
+            result.refused.push_back({row.line, cell, std::move(reason)});
             continue;
         }
         fromFile.insert(cell);
@@ -119,9 +211,22 @@ Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
     return result;
 }
 
-std::string WriteRows(const std::vector<std::pair<std::string, std::string>>& rows) {
-    std::string text = "slot,number\n";
-    for (const auto& [slot, number] : rows) text += Quoted(slot) + "," + Quoted(number) + "\n";
+std::string ReportText(const std::string& file, const Import& import) {
+    std::string text = std::to_string(import.added.size()) +
+                       (import.added.size() == 1 ? " guest number" : " guest numbers") +
+                       " added from " + file + ".";
+    if (import.refused.empty()) return text;
+    text += "\n\nNot added:";
+    for (const RefusedRow& row : import.refused) {
+        text += "\nLine " + std::to_string(row.line) + ": \"" + row.cell + "\", " + row.reason;
+    }
+    return text;
+}
+
+std::string WriteRows(const std::vector<Row>& rows) {
+    std::string text = "slot,number,name\n";
+    for (const Row& row : rows)
+        text += Cell(row.slot) + "," + Cell(row.number) + "," + Cell(row.name) + "\n";
     return text;
 }
 

@@ -1,23 +1,30 @@
 #pragma once
-// Guest numbers to and from spreadsheet files: import reads one number from
-// each row of a CSV or plain-text file and applies the rules of the window's
-// "Add"; export writes the list as CSV. Pure functions: any thread.
+// Guest numbers to and from spreadsheet files: import reads one number, and
+// a name when the row has one, from each row of a CSV or plain-text file and
+// applies the rules of the window's "Add"; export writes the list as CSV.
+// Cells are split by libcsv, so quoted cells may hold separators, quotes and
+// line breaks. Pure functions: any thread.
 //
 // Import rules:
 // - UTF-8 with or without a byte-order mark; lines end in LF or CR LF.
-// - A cell ends at the first comma, semicolon or tab; white space around it
-//   and one pair of double quotes are dropped.
-// - Lines that are empty or only white space are no rows and are skipped.
+// - One separator for the whole file: the comma, semicolon or tab found most
+//   often outside quotes in its first row (the first of them on a tie; a
+//   comma when there is none). White space around a cell is dropped.
+// - Rows that are empty or only white space are skipped.
 // - The first row is a header when its first cell holds no digit at all
 //   (e.g. "number", "slot", "Phone"). A header with a cell named "number"
 //   (any case) makes that column the one read, so exported files read back;
-//   otherwise the first column is read.
+//   otherwise the first column is read. A cell named "name" (any case) makes
+//   that column the names; without one, a row's name is its first cell
+//   beside the number that is not digits only.
+// - A row whose name the phone book would refuse is refused whole.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "PhoneBook.h"
 
 namespace guest_rows {
 
@@ -30,7 +37,7 @@ std::string NotGuestDigits();
 std::string NoRoomBeyond(std::size_t capacity);
 
 struct RefusedRow {
-    int line = 0;  // 1-based line of the file
+    int line = 0;  // 1-based line of the file where the row begins
     std::string cell;
     std::string reason;
     friend bool operator==(const RefusedRow&, const RefusedRow&) = default;
@@ -40,13 +47,25 @@ struct Import {
     std::vector<std::string> added;  // in file order, to append to the list
     std::vector<RefusedRow> refused;
     bool header = false;
+    // The names the file gives to numbers it adds or that are listed already;
+    // the first name a number gets in the file holds.
+    phone_book::Names names;
 };
 
 // listed: the numbers the list holds now; capacity: how many it can hold.
 Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
                 std::size_t capacity);
 
-// (slot as the list shows it, number) rows under the header "slot,number".
-std::string WriteRows(const std::vector<std::pair<std::string, std::string>>& rows);
+// What an import did, for the user: "2 guest numbers added from list.csv.",
+// then a line for each refused row.
+std::string ReportText(const std::string& file, const Import& import);
+
+struct Row {
+    std::string slot;  // as the list shows it
+    std::string number;
+    std::string name;
+};
+// The rows under the header "slot,number,name".
+std::string WriteRows(const std::vector<Row>& rows);
 
 }  // namespace guest_rows

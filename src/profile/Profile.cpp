@@ -177,6 +177,21 @@ Parsed ParseGiven(std::string_view text) {
             parsed.given.emplace_back(kGuestsKey);
             continue;
         }
+        if (key == kGuestNamesKey) {
+            if (!value.is_object())
+                throw Error("wrong type: " + Quoted(key) + " must be an object of number: name");
+            for (const auto& [number, name] : value.items()) {
+                const std::string where = Quoted(key) + "[" + Quoted(number) + "]";
+                if (!phone_book::IsNumber(number))
+                    throw Error("wrong type: " + where + ": a guest number is digits only");
+                if (!name.is_string()) throw Error("wrong type: " + where + " must be a string");
+                const std::string tidy = phone_book::Tidy(name.get<std::string>());
+                if (const std::string problem = phone_book::NameProblem(tidy); !problem.empty())
+                    throw Error(where + ": " + problem);
+                if (!tidy.empty()) parsed.names[number] = tidy;
+            }
+            continue;
+        }
         // A lambda may not capture a structured binding before clang 16.
         const std::string& name = key;
         const auto known =
@@ -215,7 +230,36 @@ CPelionMode Fill(const Parsed& parsed, const CPelionMode& base) {
     return record;
 }
 
-std::string Write(const CPelionMode& record) {
+namespace {
+
+// The guests key's value; trailing free slots are left out, free slots
+// between used ones stay.
+Json GuestsJson(const CPelionMode& record) {
+    const auto used = std::find_if(record.m_guests.rbegin(), record.m_guests.rend(),
+                                   [](const CString& g) { return !g.IsEmpty(); });
+    Json guests = Json::array();
+    for (auto it = record.m_guests.begin(); it != used.base(); ++it) guests.push_back(it->ToUtf8());
+    return guests;
+}
+
+// The names of the record's guests that have one.
+Json NamesJson(const CPelionMode& record, const phone_book::Names& names) {
+    Json named = Json::object();
+    for (const CString& guest : record.m_guests) {
+        const std::string number = guest.ToUtf8();
+        if (const std::string name = phone_book::NameOf(names, number); !name.empty())
+            named[number] = name;
+    }
+    return named;
+}
+
+std::string Dumped(const Json& json) {
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string Write(const CPelionMode& record, const phone_book::Names& names) {
     Json json = Json::object();
     json[kFormatKey] = kFormat;
     json[kVersionKey] = kVersion;
@@ -230,13 +274,21 @@ std::string Write(const CPelionMode& record) {
             json[key] = record.*(setting.flag);
         }
     }
-    // Trailing free slots are left out; free slots between used ones stay.
-    const auto used = std::find_if(record.m_guests.rbegin(), record.m_guests.rend(),
-                                   [](const CString& g) { return !g.IsEmpty(); });
-    Json guests = Json::array();
-    for (auto it = record.m_guests.begin(); it != used.base(); ++it) guests.push_back(it->ToUtf8());
-    json[std::string(kGuestsKey)] = std::move(guests);
-    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    json[std::string(kGuestsKey)] = GuestsJson(record);
+    if (Json named = NamesJson(record, names); !named.empty())
+        json[kGuestNamesKey] = std::move(named);
+    return Dumped(json);
+}
+
+std::string WithGuests(std::string_view text, const CPelionMode& guests,
+                       const phone_book::Names& names) {
+    ParseGiven(text);
+    Json json = Json::parse(text);
+    json[std::string(kGuestsKey)] = GuestsJson(guests);
+    json.erase(kGuestNamesKey);
+    if (Json named = NamesJson(guests, names); !named.empty())
+        json[kGuestNamesKey] = std::move(named);
+    return Dumped(json);
 }
 
 std::string GuestKey(int slot) {

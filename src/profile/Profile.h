@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PelionMode.h"
+#include "PhoneBook.h"
 #include "SettingsTable.h"
 
 namespace profile {
@@ -47,12 +48,18 @@ std::string KeyLabel(const std::string& key);
 // m_dumpMissing. Such a profile is not sent as it stands.
 inline constexpr const char* kShortDumpKey = "shortDump";
 
+// Optional: the names of the profile's guest numbers, number to name, so
+// that a profile moved to another computer keeps them. They stay on the
+// computer: the record and its frames know nothing of them.
+inline constexpr const char* kGuestNamesKey = "guestNames";
+
 // A profile as read: its settings over the record's empty defaults, and
 // which of the setting keys (and the guests) it gives. A key it leaves out
 // changes nothing: its value is taken from elsewhere (Fill).
 struct Parsed {
     CPelionMode record;
     std::vector<std::string> given;
+    phone_book::Names names;  // as the file gives them, tidied
 
     bool Gives(std::string_view key) const;
     // The keys it leaves out, in the order they are written, the guests last.
@@ -67,8 +74,15 @@ CPelionMode Parse(std::string_view json);
 // short dump is the file's, or base's too when base gives settings.
 CPelionMode Fill(const Parsed& parsed, const CPelionMode& base);
 // Every key; trailing free guest slots are left out; the mark of a short dump
-// when the record has one.
-std::string Write(const CPelionMode& record);
+// when the record has one; the names of the record's guests that have one
+// (no key at all when none has).
+std::string Write(const CPelionMode& record, const phone_book::Names& names = {});
+
+// The profile's text with its guests and their names replaced, every other
+// key kept as it stands (a key left out stays out). Throws Error when the
+// text is no JSON object.
+std::string WithGuests(std::string_view json, const CPelionMode& guests,
+                       const phone_book::Names& names);
 
 // One value the window's field checks would refuse, or a guest number listed
 // in an earlier slot, which its "Add" refuses: the key (admin, guests[3])

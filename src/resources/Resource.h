@@ -23,6 +23,7 @@ inline constexpr unsigned IDM_EXPORT_GUESTS = 0x0050;
 inline constexpr unsigned IDM_UPLOAD_CHANGES = 0x0060;
 inline constexpr unsigned IDM_SHOW_BACKUPS = 0x0070;
 inline constexpr unsigned IDM_COMPARE_DEVICE = 0x0080;
+inline constexpr unsigned IDM_FORGET_NAMES = 0x0090;
 
 // Main dialog (template 102).
 inline constexpr int IDC_ADMIN_NUMBER = 1017;

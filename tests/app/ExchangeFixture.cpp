@@ -100,6 +100,10 @@ SimulatorOptions ExchangeTest::FastDevice() {
 
 void ExchangeTest::SetUp() {
     ASSERT_EQ(m_device.Start(), 0);
+    OpenWindow();
+}
+
+void ExchangeTest::OpenWindow() {
     m_dlg = std::make_unique<CPelionDlg>(
         nullptr,
         std::vector<std::pair<CString, CString>>{

@@ -84,6 +84,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // A new main window, as at start-up (after CloseWindow: a fresh screen).
+    void OpenWindow();
 
     // Through "Option": picks the port and the rate and clicks "Open".
     void OpenPort(const QString& port, const QString& baud);

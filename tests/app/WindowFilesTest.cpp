@@ -2,8 +2,10 @@
 // download and an upload keep, a backup folder that cannot be written, and
 // the upload of changes only.
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "FileMode.h"
 #include "FrameChanges.h"
 #include "Occurrences.h"
+#include "PhoneBook.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
 
@@ -352,6 +355,154 @@ TEST_F(WindowFilesTest, EntriesThatChangeTheScreenAreRefusedRightAfterTheUpLoadC
     // Once the worker is done the entries are back.
     EXPECT_TRUE(View().WindowMenuAllows(IDM_IMPORT_GUESTS));
     EXPECT_TRUE(View().WindowMenuAllows(IDM_OPEN_SETTINGS));
+}
+
+// Guest names: typed in the list, saved and opened with the settings, kept
+// in the phone book that fills them in after a download on a fresh screen,
+// named by the review box, and forgotten on request. None reaches the device.
+class GuestNamesTest : public WindowFilesTest {
+protected:
+    QTableWidget* List() { return qobject_cast<QTableWidget*>(Control(*m_dlg, IDC_GUEST_LIST)); }
+    std::string NameAt(int row) { return View().GuestList().GetItemText(row, 2).ToUtf8(); }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (int row = 0; row < View().GuestList().GetItemCount(); ++row)
+            names.push_back(NameAt(row));
+        return names;
+    }
+    // Types into the editor the list opened, then Enter.
+    void TypeName(const QString& name) {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "no editor opened";
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The list takes the edit from its editor's Enter on its next turn.
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == List(); }));
+    }
+    std::string BookPath() { return DataHome() + "/Torvane/phone-book.json"; }
+    // The list with the keyboard's focus on this row; boxes may have taken
+    // the activation.
+    void FocusRow(int row) {
+        m_dlg->GetWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg->GetWidget()));
+        List()->setFocus();
+        List()->setCurrentCell(row, 1);
+    }
+};
+
+TEST_F(GuestNamesTest, TypedSavedOpenedFilledAfterADownloadAndNamedInTheReview) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    Download();
+    ASSERT_EQ(ReadScreen().guests.size(), 3u);
+    // The Parts' two columns stay as they were; the name is the third.
+    ASSERT_EQ(List()->columnCount(), 3);
+    EXPECT_EQ(View().GuestList().GetColumnHeading(2).ToUtf8(), "Name");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"", "", ""}));
+
+    // F2 on the first row, a double click on the second's number.
+    FocusRow(0);
+    QTest::keyClick(List(), Qt::Key_F2);
+    TypeName("  Anna Rossi ");
+    const QRect second = List()->visualItemRect(List()->item(1, 1));
+    // A view takes a double click only on the cell its press went to.
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, second.center());
+    TypeName("Rossi, Marco");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Anna Rossi", "Rossi, Marco", ""}));
+    // The phone book learned them, privately.
+    EXPECT_EQ(phone_book::Read(BookPath()),
+              (phone_book::Names{{"5550001", "Anna Rossi"}, {"5550002", "Rossi, Marco"}}));
+    EXPECT_EQ(ModeOf(BookPath()), 0600);
+
+    // A name that is none is not kept.
+    m_boxes.Clear();
+    FocusRow(2);
+    QTest::keyClick(List(), Qt::Key_Return);
+    TypeName(QString(65, QLatin1Char('x')));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"The name was not kept: name longer than 64 characters."});
+    EXPECT_EQ(NameAt(2), "");
+
+    const std::string saved = m_data.filePath("gate.json").toStdString();
+    m_files.Answer(saved);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Save Settings File As..."));
+    const profile::Parsed file = profile::ParseGiven(profile::ReadFile(saved));
+    EXPECT_EQ(file.names,
+              (phone_book::Names{{"5550001", "Anna Rossi"}, {"5550002", "Rossi, Marco"}}));
+
+    // Another computer: no phone book. The file brings the names.
+    std::filesystem::remove(BookPath());
+    m_boxes.Clear();
+    ClosePort();
+    CloseWindow();
+    OpenWindow();
+    OpenPort("Test device", "115200");
+    m_files.Answer(saved);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Open Settings File..."));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Anna Rossi", "Rossi, Marco", ""}));
+    EXPECT_EQ(phone_book::Read(BookPath()).size(), 2u);
+
+    // A fresh screen again: the download's numbers get the book's names.
+    m_boxes.Clear();
+    ClosePort();
+    CloseWindow();
+    OpenWindow();
+    OpenPort("Test device", "115200");
+    Download();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Anna Rossi", "Rossi, Marco", ""}));
+
+    // The review names the guests it changes, the removed one too.
+    View().GuestList().SetCheck(0, true);
+    Click(IDC_DELETE_GUESTS);
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Compare With Device"));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].detail,
+              "Guest 1: 5550001 (Anna Rossi) -> 5550002 (Rossi, Marco)\n"
+              "Guest 2: 5550002 (Rossi, Marco) -> 5550250\n"
+              "Guest 3: 5550250 -> (empty)\n");
+    // Removed from the device, a guest keeps a name on this computer.
+    EXPECT_EQ(phone_book::NameOf(phone_book::Read(BookPath()), "5550001"), "Anna Rossi");
+
+    // Forgetting is asked for: the ticked rows' names go, the book's too.
+    View().GuestList().SetCheck(0, true);
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Forget Names of Ticked Guests"));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"This computer has forgotten the names of 1 guest."});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(phone_book::Read(BookPath()), (phone_book::Names{{"5550001", "Anna Rossi"}}));
+
+    // Nothing of it went to the device: an upload sends the frames of the
+    // numbers alone.
+    m_boxes.Clear();
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitForUploadEnd());
+    CPelionMode shown = CompactedReferenceRecord(u"13579");
+    shown.m_guests[0] = u"5550002";
+    shown.m_guests[1] = u"5550250";
+    shown.m_guests[2].Empty();
+    ASSERT_TRUE(m_device.WaitForFrames(69, std::chrono::milliseconds(kWaitMs)));
+    EXPECT_EQ(m_device.Frames(), FramesOf(shown));
+}
+
+// A damaged phone book is said once and left as it is; the list goes on
+// without it.
+TEST_F(GuestNamesTest, ADamagedPhoneBookIsToldAndLeftAlone) {
+    std::filesystem::create_directories(DataHome() + "/Torvane");
+    std::ofstream(BookPath()) << "not a phone book";
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    Download();
+    ASSERT_TRUE(WaitFor([&] { return m_boxes.Texts().size() == 2; }));
+    EXPECT_EQ(m_boxes.Texts()[1], "Guest names: the phone book " + BookPath() +
+                                      " is damaged (not JSON); it was left as it is. The list "
+                                      "shows the names it can without it.");
+    FocusRow(0);
+    QTest::keyClick(List(), Qt::Key_F2);
+    TypeName("Anna");
+    EXPECT_EQ(NameAt(0), "Anna");
+    EXPECT_EQ(profile::ReadFile(BookPath()), "not a phone book");
 }
 
 }  // namespace

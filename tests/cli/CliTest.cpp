@@ -525,7 +525,7 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
          {"bogus"},
          2,
          "torvane-cli: unknown subcommand \"bogus\"; it is one of frames, decode, diff, backups, "
-         "ports, doctor, download, upload, verify, learn (see --help)\n",
+         "ports, doctor, download, upload, verify, learn, guests (see --help)\n",
          false},
         {"a trace into a missing folder, before the port is opened",
          {"download", "--port", "sim", "--trace", missingFolder},
@@ -646,7 +646,9 @@ TEST_F(CliTest, HelpListsTheProfileKeys) {
         "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A key left out keeps\n"
         "the device's own value: upload reads the device first. frames needs every key.\n"
         "A profile made from a short dump holds \"shortDump\": the settings bytes that came;\n"
-        "upload and frames refuse it until that key is removed by hand.\n"
+        "upload and frames refuse it until that key is removed by hand. \"guestNames\" may name\n"
+        "guests, {\"NUMBER\": \"NAME\", ...}; names stay on this computer, in its phone book\n"
+        "(see guests), and never reach the device.\n"
         "\n"
         "The reply to a download";
     EXPECT_NE(help.out.find(keys), std::string::npos) << help.out;
@@ -667,6 +669,9 @@ TEST(ProfileKeyDocs, TheManualAndTheGuideNameEverySetting) {
         EXPECT_NE(manual.find("*" + key + "*"), std::string::npos) << key;
         EXPECT_NE(guide.find("`" + key + "`"), std::string::npos) << key;
     }
+    // The guests' names are no setting, but a key all the same.
+    EXPECT_NE(manual.find(std::string("*\"") + profile::kGuestNamesKey + "\"*"), std::string::npos);
+    EXPECT_NE(guide.find(std::string("`") + profile::kGuestNamesKey + "`"), std::string::npos);
 }
 
 TEST_F(CliTest, HelpSaysWhatADashMeans) {

@@ -36,6 +36,7 @@
 #include "MemoryMap.h"
 #include "Occurrences.h"
 #include "PelionSimulator.h"
+#include "PhoneBook.h"
 #include "PortHolder.h"
 #include "Profile.h"
 #include "Pty.h"
@@ -276,6 +277,49 @@ TEST_F(CliDeviceTest, ChangesOnlyAfterAOneGuestEditSendsThatGuestsFrame) {
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(again.out, "nothing to send: the device already holds the profile\n");
     EXPECT_EQ(m_device->Frames().size(), 1u);
+}
+
+// Names stay on the computer: verify and a dry run name the guests they
+// list, and the bytes on the line are those of the profile without names.
+TEST_F(CliDeviceTest, NamesShowInVerifyAndDryRunAndNeverReachTheLine) {
+    m_device->SetMemory(ReferenceDevice());
+    phone_book::Learn(phone_book::Path(), {{"5550001", "Marco"}});
+    CPelionMode edited = ReferenceRecord();
+    edited.m_guests[0] = u"6100592";
+    const std::string named = File("named.json", profile::Write(edited, {{"6100592", "Anna"}}));
+    const std::string plain = ProfileFile("plain.json", edited);
+    const std::string line = "Guest 1: 5550001 (Marco) -> 6100592 (Anna)\n";
+
+    const Result verify = Run({"verify", named});
+    EXPECT_EQ(verify.code, cli::kExitDifferent) << verify.err;
+    EXPECT_EQ(verify.out, line + "1 setting differs, carried by 1 of the 69 frames\n");
+    const Result json = Run({"verify", named, "--json"});
+    EXPECT_NE(json.out.find("(Anna)"), std::string::npos) << json.out;
+    const Result dry = Run({"upload", named, "--changes-only", "--dry-run", "--no-backup"});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out.substr(0, line.size()), line);
+
+    const std::size_t start = m_device->Received().size();
+    ASSERT_EQ(Run({"upload", named, "--no-backup"}).code, 0);
+    const std::string withNames = m_device->Received().substr(start);
+    ASSERT_EQ(Run({"upload", plain, "--no-backup"}).code, 0);
+    EXPECT_EQ(m_device->Received().substr(start + withNames.size()), withNames);
+    EXPECT_EQ(Occurrences(withNames, "#GPRS1#"), 69u);
+}
+
+// A profile moved to another computer keeps the names: download and decode
+// write the phone book's names of the guests they list, and only those.
+TEST_F(CliDeviceTest, DownloadAndDecodeCarryThePhoneBooksNamesOfTheirGuests) {
+    m_device->SetMemory(ReferenceDevice());
+    phone_book::Learn(phone_book::Path(), {{"5550001", "Rossi, Anna"}, {"6100592", "Moved Out"}});
+    const Result r = Run({"download", "-o", Path("device.json"), "--raw", Path("reply.bin")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const profile::Parsed downloaded = profile::ParseGiven(ReadBack("device.json"));
+    EXPECT_EQ(downloaded.names, (phone_book::Names{{"5550001", "Rossi, Anna"}}));
+
+    std::ostringstream decoded, err;
+    ASSERT_EQ(cli::Run({"decode", Path("reply.bin")}, decoded, err), 0) << err.str();
+    EXPECT_EQ(decoded.str(), ReadBack("device.json"));
 }
 
 TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {

@@ -1,5 +1,6 @@
 // The guest import on any file: what it adds obeys the rules of "Add", it
-// never overfills the list, and what it adds exports and imports back.
+// never overfills the list, and what it adds exports and imports back with
+// the names it read.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -37,10 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (row.line < 1 || row.reason.empty()) std::abort();
     }
 
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (const std::string& number : result.added)
-        rows.emplace_back(std::to_string(rows.size() + 1), number);
+    std::vector<guest_rows::Row> rows;
+    phone_book::Names names;
+    for (const std::string& number : result.added) {
+        const std::string name = phone_book::NameOf(result.names, number);
+        rows.push_back({std::to_string(rows.size() + 1), number, name});
+        if (!name.empty()) names[number] = name;
+    }
     const guest_rows::Import back = guest_rows::ReadRows(guest_rows::WriteRows(rows), {}, 250);
-    if (back.added != result.added || !back.refused.empty()) std::abort();
+    if (back.added != result.added || !back.refused.empty() || back.names != names) std::abort();
     return 0;
 }

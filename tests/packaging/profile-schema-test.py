@@ -137,6 +137,13 @@ cases = [
     ("shortDump -1", {"shortDump": -1}, False, False),
     ("shortDump a string", {"shortDump": "5"}, False, False),
     ("not an object", [worked], False, False),
+    ("guests with names", {"guests": ["5550001"], "guestNames": {"5550001": "Rossi, Anna"}},
+     True, True),
+    ("a name for a number not listed", {"guestNames": {"5550009": "Anna"}}, True, True),
+    ("a named number with a letter", {"guestNames": {"555000x": "Anna"}}, False, False),
+    ("a name a number", {"guestNames": {"5550001": 7}}, False, False),
+    ("a name of 65 characters", {"guestNames": {"5550001": "a" * 65}}, False, False),
+    ("names a list", {"guestNames": ["Anna"]}, False, False),
     # JSON Schema counts 1.0 as an integer; the reader wants the number
     # written as one.
     ("version 1.0", {"version": 1.0}, False, True),

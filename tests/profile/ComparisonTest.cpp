@@ -150,6 +150,24 @@ TEST(Comparison, EachChangeByTheWindowsNameWithTheFramesThatCarryIt) {
     }
 }
 
+// The guests a comparison lists are named where the names know them; the
+// rest of it is what it is without names.
+TEST(Comparison, NamesTheGuestsItLists) {
+    CPelionMode wanted = ReferenceRecord();
+    wanted.m_guests[0].Empty();
+    wanted.m_guests[1] = u"6100592";
+    const phone_book::Names names{{"5550001", "Anna Rossi"}, {"6100592", "Marco"}};
+    const profile::Comparison named =
+        profile::CompareUpload(ReferenceDeviceSettings(), wanted, names);
+    const profile::Comparison plain = profile::CompareUpload(ReferenceDeviceSettings(), wanted);
+    ASSERT_EQ(named.changes.size(), 2u);
+    EXPECT_EQ(profile::ChangeLine(named.changes[0]), "Guest 1: 5550001 (Anna Rossi) -> (empty)");
+    EXPECT_EQ(profile::ChangeLine(named.changes[1]), "Guest 2: 5550002 -> 6100592 (Marco)");
+    EXPECT_EQ(profile::ChangeLine(plain.changes[0]), "Guest 1: 5550001 -> (empty)");
+    EXPECT_EQ(named.frames, plain.frames);
+    EXPECT_EQ(named.frameCount, plain.frameCount);
+}
+
 TEST(Comparison, EveryFieldChanged) {
     CPelionMode wanted;
     wanted.m_admin = u"1234567890123456";

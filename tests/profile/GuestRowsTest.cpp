@@ -15,6 +15,7 @@ using guest_rows::ReadRows;
 using guest_rows::RefusedRow;
 using guest_rows::WriteRows;
 using Numbers = std::vector<std::string>;
+using Names = phone_book::Names;
 
 }  // namespace
 
@@ -79,12 +80,28 @@ TEST(GuestRowsTest, ImportAppliesTheRulesOfAdd) {
          {"5550001", "5550002"},
          {},
          true},
-        {"semicolon and tab separators",
-         "5550001;Ann\n5550002\tBob\n5550003,Eve\n",
+        {"semicolon separators",
+         "5550001;Ann\n5550002;Bob, Jr.\n",
          {},
          250,
-         {"5550001", "5550002", "5550003"},
+         {"5550001", "5550002"},
          {},
+         false},
+        {"tab separators",
+         "number\tname\n5550001\tAnn\n5550002\tRossi, Anna\n",
+         {},
+         250,
+         {"5550001", "5550002"},
+         {},
+         true},
+        {"a quoted cell with separators, quotes and a line break",
+         "5550001;\"Rossi; Anna\"\n\"x,\"\"y\"\"\n z\";5550002\n5550003\n",
+         {},
+         250,
+         {"5550001", "5550003"},
+         // The second row's first cell runs over two lines; the third row
+         // begins on line 4.
+         {{2, "x,\"y\"\n z", kNonDigit}},
          false},
         {"white space, quotes and blank lines",
          "  \"5550001\" ,x\n\n   \n  5550002 \n",
@@ -124,6 +141,13 @@ TEST(GuestRowsTest, ImportAppliesTheRulesOfAdd) {
          {"5550001"},
          {{2, "5550002", kNoRoom}, {3, "6000000", kListed}, {4, "5550003", kNoRoom}},
          false},
+        {"a quote left open runs to the end of the file",
+         "5550001\n\"5550002\n5550003\n",
+         {},
+         250,
+         {"5550001"},
+         {{2, "5550002\n5550003\n", kNonDigit}},
+         false},
         {"an empty file", "", {}, 250, {}, {}, false},
         {"only a header", "\xEF\xBB\xBFnumber\r\n", {}, 250, {}, {}, true},
     };
@@ -136,18 +160,70 @@ TEST(GuestRowsTest, ImportAppliesTheRulesOfAdd) {
     }
 }
 
-TEST(GuestRowsTest, ExportWritesSlotAndNumberAndReadsBack) {
-    const std::vector<std::pair<std::string, std::string>> rows = {
-        {"1", "5550001"}, {"2", "5550002"}, {"250", "5550250"}};
+TEST(GuestRowsTest, ImportReadsNames) {
+    struct Row {
+        const char* what;
+        std::string text;
+        Numbers listed;
+        Names names;
+        std::vector<RefusedRow> refused;
+    };
+    const Row rows[] = {
+        {"a name column, any case, anywhere",
+         "NAME,slot,Number\nAnna Rossi,1,5550001\n,2,5550002\n\"Rossi, Marco\",3,5550003\n",
+         {},
+         {{"5550001", "Anna Rossi"}, {"5550003", "Rossi, Marco"}},
+         {}},
+        {"no name column: the first text cell beside the number",
+         "5550001,17,\"Rossi, Anna\",Flat 3\n5550002,,\n",
+         {},
+         {{"5550001", "Rossi, Anna"}},
+         {}},
+        {"a header without a name column",
+         "\xEF\xBB\xBFPhone;Who\n5550001;Bob\n",
+         {},
+         {{"5550001", "Bob"}},
+         {}},
+        {"a listed number gets its name, a repeated one keeps the first",
+         "5550001\tAnna\n5550002\tBob\n5550002\tRob\n",
+         {"5550001"},
+         {{"5550001", "Anna"}, {"5550002", "Bob"}},
+         {{1, "5550001", kListed}, {3, "5550002", kRepeated}}},
+        {"a refused number names nothing; a name that is none refuses the row",
+         "123,Anna\n5550001,\"A\rB\"\n5550002," + std::string(65, 'x') + "\n",
+         {},
+         {},
+         {{1, "123", kNotSeven},
+          {2, "5550001", "name with a control character"},
+          {3, "5550002", "name longer than 64 characters"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const guest_rows::Import import = ReadRows(row.text, row.listed, 250);
+        EXPECT_EQ(import.names, row.names);
+        EXPECT_EQ(import.refused, row.refused);
+    }
+}
+
+TEST(GuestRowsTest, ExportWritesSlotNumberAndNameAndReadsBack) {
+    const std::vector<guest_rows::Row> rows = {{"1", "5550001", "Anna Rossi"},
+                                               {"2", "5550002", ""},
+                                               {"3", "5550003", "Rossi, \"Marco\"; Jr."},
+                                               {"250", "5550250", "Zoë B"}};
     const std::string text = WriteRows(rows);
-    EXPECT_EQ(text, "slot,number\n1,5550001\n2,5550002\n250,5550250\n");
+    EXPECT_EQ(text,
+              "slot,number,name\n1,5550001,Anna Rossi\n2,5550002,\n"
+              "3,5550003,\"Rossi, \"\"Marco\"\"; Jr.\"\n250,5550250,Zoë B\n");
     const guest_rows::Import back = ReadRows(text, {}, 250);
-    EXPECT_EQ(back.added, (Numbers{"5550001", "5550002", "5550250"}));
+    EXPECT_EQ(back.added, (Numbers{"5550001", "5550002", "5550003", "5550250"}));
+    EXPECT_EQ(back.names, (Names{{"5550001", "Anna Rossi"},
+                                 {"5550003", "Rossi, \"Marco\"; Jr."},
+                                 {"5550250", "Zoë B"}}));
     EXPECT_TRUE(back.refused.empty());
 
     // A device may hold any bytes in a slot; the cell stays one cell.
-    EXPECT_EQ(WriteRows({{"3", "12,4\"5"}}), "slot,number\n3,\"12,4\"\"5\"\n");
-    EXPECT_EQ(WriteRows({}), "slot,number\n");
+    EXPECT_EQ(WriteRows({{"3", "12,4\"5", ""}}), "slot,number,name\n3,\"12,4\"\"5\",\n");
+    EXPECT_EQ(WriteRows({}), "slot,number,name\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Comparison.h"
 #include "FileMode.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
@@ -110,6 +111,65 @@ TEST(Profile, WriteThenParseKeepsEveryFieldAndCompareNamesChanges) {
     EXPECT_EQ(differences[1].first, "\"5550250\"");
     // A file without the format and version keys is still a profile.
     EXPECT_EQ(profile::Parse(R"({"admin": "55501234"})").m_admin.ToUtf8(), "55501234");
+}
+
+// Names ride beside the record: a profile without them reads and writes as
+// before, one with them keeps them, and the frames are the same either way.
+TEST(Profile, GuestNamesAreCarriedBesideTheRecordAndChangeNoFrame) {
+    const CPelionMode record = ReferenceRecord();
+    const std::string plain = profile::Write(record);
+    EXPECT_EQ(plain.find(profile::kGuestNamesKey), std::string::npos);
+    EXPECT_EQ(profile::Write(record, {{"7777777", "Not a guest here"}}), plain);
+    EXPECT_TRUE(profile::ParseGiven(plain).names.empty());
+
+    const phone_book::Names names{{"5550001", "Anna Rossi"}, {"5550250", "Rossi, \"Marco\""}};
+    const std::string named = profile::Write(record, names);
+    EXPECT_NE(named.find(R"("guestNames": {
+    "5550001": "Anna Rossi",
+    "5550250": "Rossi, \"Marco\""
+  })"),
+              std::string::npos)
+        << named;
+    const profile::Parsed back = profile::ParseGiven(named);
+    EXPECT_EQ(back.names, names);
+    EXPECT_TRUE(profile::Compare(record, back.record).empty());
+    // Names are no setting: a profile of names alone leaves every setting out.
+    EXPECT_EQ(profile::ParseGiven(R"({"guestNames": {"5550001": "Anna"}})").Missing().size(),
+              settings::kSettings.size());
+
+    CPelionMode withNames = profile::ParseGiven(named).record;
+    CPelionMode without = profile::ParseGiven(plain).record;
+    withNames.EncodeFrames();
+    without.EncodeFrames();
+    EXPECT_EQ(withNames.m_frames, without.m_frames);
+    EXPECT_EQ(profile::SettingsOf(withNames), profile::SettingsOf(record));
+
+    struct Bad {
+        std::string json;
+        std::string error;
+    };
+    const Bad bad[] = {
+        {R"({"guestNames": ["Anna"]})",
+         R"(wrong type: "guestNames" must be an object of number: name)"},
+        {R"({"guestNames": {"555-0001": "Anna"}})",
+         R"(wrong type: "guestNames"["555-0001"]: a guest number is digits only)"},
+        {R"({"guestNames": {"5550001": 1}})",
+         R"(wrong type: "guestNames"["5550001"] must be a string)"},
+        {"{\"guestNames\": {\"5550001\": \"A\\u0007B\"}}",
+         R"("guestNames"["5550001"]: name with a control character)"},
+    };
+    for (const Bad& row : bad) {
+        SCOPED_TRACE(row.json);
+        try {
+            profile::ParseGiven(row.json);
+            ADD_FAILURE() << "accepted";
+        } catch (const profile::Error& error) {
+            EXPECT_EQ(error.what(), row.error);
+        }
+    }
+    // Blanks around a name go; a blank name is none.
+    EXPECT_EQ(profile::ParseGiven(R"({"guestNames": {"5550001": " Anna ", "5550002": " "}})").names,
+              (phone_book::Names{{"5550001", "Anna"}}));
 }
 
 class ProfileFiles : public ::testing::Test {

@@ -420,8 +420,8 @@ TEST(Keyboard, TabAndShiftTabVisitSerialSettingInTemplateOrder) {
     dlg.DestroyWindow();
 }
 
-// Arrows move between the rows and Space ticks the row's box, in either
-// column; Tab goes on to the next control.
+// Arrows move between the rows and Space ticks the row's box, in any
+// column; F2 and Enter edit the row's name; Tab goes on to the next control.
 TEST_F(MainWindowTest, TheGuestListWorksWithoutAMouse) {
     EnableAll();
     for (const char* number : {"6100001", "6100002", "6100003"}) {
@@ -456,6 +456,22 @@ TEST_F(MainWindowTest, TheGuestListWorksWithoutAMouse) {
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, true, false}));
+    // F2 or Enter types the row's name in place; Enter keeps it and gives
+    // the keys back to the list.
+    for (const auto& [key, name] :
+         {std::pair{Qt::Key_F2, "Ann"}, std::pair{Qt::Key_Return, "Bo"}}) {
+        QTest::keyClick(list, key);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(list->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The list takes the edit from its editor's Enter on its next turn.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 5000));
+        EXPECT_EQ(View().GuestList().GetItemText(0, 2).ToUtf8(), name);
+    }
     EXPECT_EQ(ticks(), (std::vector<bool>{true, true, false}));
     // What the keys ticked is what Delete removes.
     QTest::keyClick(list, Qt::Key_Tab);

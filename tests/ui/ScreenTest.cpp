@@ -62,11 +62,14 @@ protected:
 
 // --- Guest list ---------------------------------------------------------------
 
-TEST_F(ScreenTest, GuestListIsSetUpWithTwoColumnsAndCheckBoxes) {
+// The two columns of old as they were, then the guests' names.
+TEST_F(ScreenTest, GuestListIsSetUpWithItsColumnsAndCheckBoxes) {
     EXPECT_EQ(View().GuestList().GetColumnHeading(0).ToUtf8(), "Select");
     EXPECT_EQ(View().GuestList().GetColumnHeading(1).ToUtf8(), "Phone Number");
+    EXPECT_EQ(View().GuestList().GetColumnHeading(2).ToUtf8(), "Name");
     EXPECT_EQ(View().GuestList().GetColumnWidth(0), 100);
     EXPECT_EQ(View().GuestList().GetColumnWidth(1), 350);
+    EXPECT_EQ(View().GuestList().GetColumnWidth(2), 200);
     const unsigned style = View().GuestList().GetExtendedStyle();
     EXPECT_EQ(style & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES),
               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);

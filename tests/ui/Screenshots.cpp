@@ -1,9 +1,11 @@
 // Grabs the windows for the README and the user's guide: the main window (empty and with a full
 // record), "Serial Setting", the About box, the open window menu, the
-// report of a guest number import and the review before "Upload Changes
-// Only" (against the built-in simulator, downloaded over about 2 s). Run under a display, e.g.
+// report of a guest number import, the review before "Upload Changes
+// Only" (against the built-in simulator, downloaded over about 2 s) and the
+// guest list with names. Run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/tests/ui/torvane-screenshots docs
-// Not a test: it only writes pictures.
+// Not a test: it only writes pictures. The phone book and the backups go to
+// a scratch data folder, not the user's.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,12 +18,14 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <fstream>
 
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "PelionDlgView.h"
+#include "PhoneBook.h"
 #include "Resource.h"
 #include "WinApp.h"
 
@@ -62,6 +66,8 @@ void FillRecord(CPelionMode& mode) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QTemporaryDir data;
+    setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(dir);
     CWinAppEx shell;
@@ -151,6 +157,16 @@ int main(int argc, char** argv) {
         QApplication::activeModalWidget()->close();
     });
     view.OnSysCommand(IDM_UPLOAD_CHANGES, 0);
+
+    // The guest list with names, some from the phone book.
+    phone_book::Learn(phone_book::Path(), {{"6100000", "Anna Rossi"},
+                                           {"6100001", "Rossi, Marco"},
+                                           {"6100003", "Flat 4, caretaker"},
+                                           {"6100004", "Bianchi"},
+                                           {"6100006", "Delivery van"}});
+    for (int i = 8; i < kMaxGuests; ++i) view.Mode().m_guests[static_cast<std::size_t>(i)].Empty();
+    view.RecordToScreen();
+    Save(dlg.GetWidget(), dir + "/guest-names.png");
     dlg.DestroyWindow();
     shell.m_pMainWnd = nullptr;
     return 0;

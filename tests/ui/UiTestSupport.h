@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QMenu>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -21,6 +22,7 @@
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "PelionDlgView.h"
+#include "ScopedEnv.h"
 #include "WinApp.h"
 
 struct RecordedBox {
@@ -237,6 +239,10 @@ protected:
 
     CPelionDlg::TestView View() { return CPelionDlg::TestView(m_dlg); }
 
+    // Each test's own data folder: the names one test teaches the phone book
+    // do not show in the next.
+    QTemporaryDir m_dataHome;
+    ScopedEnv m_dataEnv{"XDG_DATA_HOME", m_dataHome.path().toStdString()};
     BoxRecorder m_boxes;
     CPelionDlg m_dlg;
 };

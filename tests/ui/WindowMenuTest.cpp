@@ -88,22 +88,25 @@ TEST_F(WindowMenuTest, EntriesSitAboveAboutAndFollowUpLoad) {
                                                  {"Save Settings File As...", true},
                                                  {"Import Guest Numbers...", false},
                                                  {"Export Guest Numbers...", true},
+                                                 {"Forget Names of Ticked Guests", false},
                                                  {"Upload Changes Only", false},
                                                  {"Compare With Device", false},
                                                  {"Show Backups", true},
                                                  {"About Pelion...", true}}));
     EnableAll();
     const Entries open = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(open.size(), 10u);
+    ASSERT_EQ(open.size(), 11u);
     EXPECT_TRUE(open[2].second);   // Open
     EXPECT_TRUE(open[4].second);   // Import
-    EXPECT_FALSE(open[6].second);  // Changes only: no download yet
-    EXPECT_FALSE(open[7].second);  // Compare: no download yet
+    EXPECT_TRUE(open[6].second);   // Forget names
+    EXPECT_FALSE(open[7].second);  // Changes only: no download yet
+    EXPECT_FALSE(open[8].second);  // Compare: no download yet
     m_dlg.GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     const Entries noUpload = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(noUpload.size(), 10u);
+    ASSERT_EQ(noUpload.size(), 11u);
     EXPECT_FALSE(noUpload[2].second);
     EXPECT_FALSE(noUpload[4].second);
+    EXPECT_FALSE(noUpload[6].second);
     EXPECT_TRUE(noUpload[3].second);
 
     // A grayed entry cannot be chosen.
@@ -265,8 +268,13 @@ TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {
          {},
          {"5550001", "5550002"},
          "2 guest numbers added from guests.csv."},
-        {"semicolon and tab",
-         "5550001;Ann\n5550002\tBob\n",
+        {"semicolons, a separator inside quotes",
+         "5550001;\"Rossi; Ann\"\n5550002;Bob\n",
+         {},
+         {"5550001", "5550002"},
+         "2 guest numbers added from guests.csv."},
+        {"tabs",
+         "5550001\tAnn\n5550002\tBob\n",
          {},
          {"5550001", "5550002"},
          "2 guest numbers added from guests.csv."},
@@ -314,6 +322,33 @@ TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {
     EXPECT_EQ(m_boxes.Texts()[0].rfind("missing.csv was not read: ", 0), 0u) << m_boxes.Texts()[0];
 }
 
+// A spreadsheet's names go beside the numbers it adds and those listed
+// already; the export writes them and reads back.
+TEST_F(WindowMenuTest, ImportNamesTheGuestsAndExportWritesTheNames) {
+    EnableAll();
+    ShowGuests({"5550001"});
+    m_boxes.Clear();
+    Choose(
+        "Import Guest Numbers...",
+        WriteFile("names.csv", "Name,Number\n\"Rossi, Anna\",5550001\n\"Bo \"\"B\"\"\",5550002\n"));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"1 guest number added from names.csv.\n\nNot added:\n"
+                                     "Line 2: \"5550001\", already listed"});
+    const auto names = [&] {
+        Texts texts;
+        for (int row = 0; row < View().GuestList().GetItemCount(); ++row)
+            texts.push_back(View().GuestList().GetItemText(row, 2).ToUtf8());
+        return texts;
+    };
+    EXPECT_EQ(names(), (Texts{"Rossi, Anna", "Bo \"B\""}));
+    Choose("Export Guest Numbers...", Path("out.csv"));
+    EXPECT_EQ(ReadFile(Path("out.csv")),
+              "slot,number,name\n1,5550001,\"Rossi, Anna\"\n2,5550002,\"Bo \"\"B\"\"\"\n");
+    ShowGuests({});
+    // The phone book names the numbers the list shows again.
+    ShowGuests({"5550002"});
+    EXPECT_EQ(names(), Texts{"Bo \"B\""});
+}
+
 TEST_F(WindowMenuTest, ExportThenImportIntoAnEmptyListGivesTheSameList) {
     EnableAll();
     Texts numbers;
@@ -322,7 +357,7 @@ TEST_F(WindowMenuTest, ExportThenImportIntoAnEmptyListGivesTheSameList) {
     const Texts shown = Screen();
     Choose("Export Guest Numbers...", Path("list.csv"));
     const std::string text = ReadFile(Path("list.csv"));
-    EXPECT_EQ(text.substr(0, 32), "slot,number\n1,6100000\n2,6100037\n");
+    EXPECT_EQ(text.substr(0, 39), "slot,number,name\n1,6100000,\n2,6100037,\n");
 
     ShowGuests({});
     m_boxes.Clear();
