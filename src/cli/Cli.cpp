@@ -67,9 +67,7 @@ std::string ReadInput(const std::string& path, std::istream& input) {
     while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(input.gcount()));
         if (bytes.size() > profile::kMaxFileSize) {
-            throw InputError{path, "larger than " +
-                                       std::to_string(profile::kMaxFileSize / (1024 * 1024)) +
-                                       " MiB: not a file of ours"};
+            throw InputError{path, profile::TooLargeText(profile::kMaxFileSize)};
         }
     }
     if (input.bad()) throw InputError{path, "cannot read the standard input"};
@@ -243,6 +241,21 @@ struct DeviceOptions {
     std::string stopBits = "1";
 };
 
+// Seconds from least to kMaxTimeoutSeconds; the parser names the option.
+CLI::Validator Seconds(double least) {
+    return CLI::Validator(
+        [least](std::string& text) -> std::string {
+            double value = 0;
+            if (CLI::detail::lexical_cast(text, value) && value >= least &&
+                value <= kMaxTimeoutSeconds) {
+                return {};
+            }
+            return "takes seconds from " + SecondsNumber(least) + " to " +
+                   SecondsNumber(kMaxTimeoutSeconds) + ", not " + text;
+        },
+        "SECONDS");
+}
+
 void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout) {
     command
         ->add_option("--port", options.ports,
@@ -255,8 +268,7 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
     command
         ->add_option("--wait-port", options.waitPortSeconds,
                      "Wait up to SECONDS for the port to appear (a plugged-in adapter) first")
-        ->check(CLI::Range(0.0, kMaxTimeoutSeconds))
-        ->type_name("SECONDS");
+        ->check(Seconds(0));
     std::vector<std::string> rates;
     for (int rate : line_options::kBaudRates) rates.push_back(std::to_string(rate));
     command->add_option("--baud", options.baud, "Baud rate (default " + options.baud + ")")
@@ -282,23 +294,12 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
                         "folder, a file per port)");
     command->add_flag("--quiet", options.line.quiet, "No progress on stderr");
     if (withTimeout) {
-        const CLI::Validator seconds(
-            [](std::string& text) -> std::string {
-                double value = 0;
-                if (CLI::detail::lexical_cast(text, value) && value >= kMinTimeoutSeconds &&
-                    value <= kMaxTimeoutSeconds) {
-                    return {};
-                }
-                return "--timeout takes seconds from " + SecondsNumber(kMinTimeoutSeconds) +
-                       " to " + SecondsNumber(kMaxTimeoutSeconds) + ", not " + text;
-            },
-            "SECONDS");
         command
             ->add_option("--timeout", options.timeoutSeconds,
                          "Seconds the answer may take to begin (default " +
                              SecondsNumber(SReplyTimes{}.answer) +
                              "; learn: " + SecondsNumber(SReplyTimes{}.learning) + ")")
-            ->check(seconds);
+            ->check(Seconds(kMinTimeoutSeconds));
     }
 }
 
@@ -427,8 +428,7 @@ void CheckForUpload(const std::string& path, const profile::Parsed& parsed) {
     RefuseShortProfile(path, parsed.record, ", nothing was sent");
     const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (problems.empty()) return;
-    throw InputError{
-        path, "the window would refuse these values, nothing was sent: " + ProblemsText(problems)};
+    throw InputError{path, "nothing was sent; these values are refused: " + ProblemsText(problems)};
 }
 
 struct UploadArgs {
@@ -685,7 +685,16 @@ void CheckWritable(const std::string& path) {
     }
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw InputError{path, std::string("cannot write into its folder: ") +
+                                   std::strerror(errno) + "; nothing was sent"};
+    }
+    const std::size_t name = target.filename().string().size();
+    if (const std::size_t longest = files::LongestFileName(folder); name > longest) {
+        throw InputError{path, "the file name is " + std::to_string(name) +
+                                   " bytes long, and its folder takes names of up to " +
+                                   std::to_string(longest) + "; nothing was sent"};
+    }
 }
 
 // A usage the parser cannot judge alone, worded for the user.
@@ -751,8 +760,9 @@ profile::Parsed RecordFor(const profile::Parsed& wanted, const std::string& port
 // port writes its own file in it.
 std::string PortsFolder(const std::string& path, const std::string& option) {
     namespace fs = std::filesystem;
-    if (path.empty() || path == "-")
-        throw UsageError{"with several ports, " + option + " names a folder"};
+    if (path.empty()) throw UsageError{"give " + option + " FOLDER for several ports"};
+    if (path == "-")
+        throw UsageError{"with several ports " + option + " names a folder, not standard output"};
     const int error = files::MakePrivateFolder(path);
     if (error != 0 || !fs::is_directory(path))
         throw InputError{path, "not a folder that can be made: " +
@@ -770,11 +780,9 @@ std::string PortFile(const std::string& folder, const std::string& port, const c
     return (std::filesystem::path(folder) / (PortFileName(port) + extension)).string();
 }
 
-// Checks every device command makes before anything is read or sent, then
-// waits for the ports --wait-port names. onePort: the command that takes
-// only one, or null.
-int StartDevices(const DeviceOptions& options, const char* onePort, const Environment& environment,
-                 std::ostream& err) {
+// Checks every device command makes before anything is read or sent.
+// onePort: the command that takes only one, or null.
+void CheckDevices(const DeviceOptions& options, const char* onePort) {
     if (!options.line.simulatorMemory.empty() &&
         std::any_of(options.ports.begin(), options.ports.end(),
                     [](const std::string& port) { return !port_names::IsSimulator(port); })) {
@@ -783,6 +791,10 @@ int StartDevices(const DeviceOptions& options, const char* onePort, const Enviro
     if (onePort != nullptr && options.ports.size() > 1)
         throw UsageError{std::string(onePort) + " takes one --port"};
     CheckPorts(options.ports);
+}
+
+// Waits for the ports --wait-port names, once every usage is known good.
+int WaitForPorts(const DeviceOptions& options, const Environment& environment, std::ostream& err) {
     if (options.waitPortSeconds <= 0) return kExitOk;
     for (const std::string& port : options.ports) {
         if (const int code = WaitForPort(port, options.waitPortSeconds, environment, err);
@@ -803,14 +815,19 @@ struct Context {
 
 // The command on each port. One port alone, without --json, runs here and
 // says its results as they come; several, or --json, run at once and end in
-// the report. prepare(many) makes the command's outputs ready first; with
-// several ports --trace is a folder.
+// the report. prepare(many) checks and makes the command's outputs ready
+// first (with several ports --trace is a folder); only then does --wait-port
+// wait.
 int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bool many)>& prepare,
             const PortCommand& command, const Context& context) {
     const bool many = options.ports.size() > 1;
     if (!many && !json) {
         CheckWritable(options.line.traceFile);
         prepare(false);
+        if (const int code = WaitForPorts(options, context.environment, context.err);
+            code != kExitOk) {
+            return code;
+        }
         CPortExchange link(Settings(options, options.ports.front()), context.environment,
                            context.err);
         return command(link, context.out, context.err);
@@ -825,8 +842,11 @@ int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bo
         PortRun run;
         run.line = Settings(options, port);
         if (many) run.line.traceFile = PortFile(traceFolder, port, ".trace");
+        CheckWritable(run.line.traceFile);
         runs.push_back(std::move(run));
     }
+    if (const int code = WaitForPorts(options, context.environment, context.err); code != kExitOk)
+        return code;
     const PortCommand guarded = [&](CPortExchange& link, std::ostream& portOut,
                                     std::ostream& portErr) {
         try {
@@ -841,10 +861,7 @@ int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bo
 }
 
 int RunDownload(DownloadArgs& args, const Context& context) {
-    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
-        code != kExitOk) {
-        return code;
-    }
+    CheckDevices(args.device, nullptr);
     if (args.raw == "-" && (args.output.empty() || args.output == "-")) {
         throw UsageError{
             "the profile and --raw - would both go to standard output; give -o "
@@ -860,6 +877,10 @@ int RunDownload(DownloadArgs& args, const Context& context) {
         }
         outputs = PortsFolder(args.output, "-o");
         if (!args.raw.empty()) raws = PortsFolder(args.raw, "--raw");
+        for (const std::string& port : args.device.ports) {
+            CheckWritable(PortFile(outputs, port, ".json"));
+            CheckWritable(PortFile(raws, port, ".bin"));
+        }
     };
     const bool many = args.device.ports.size() > 1;
     return OnPorts(
@@ -873,10 +894,7 @@ int RunDownload(DownloadArgs& args, const Context& context) {
 }
 
 int RunUpload(UploadArgs& args, const Context& context) {
-    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
-        code != kExitOk) {
-        return code;
-    }
+    CheckDevices(args.device, nullptr);
     // Every profile is read and checked before anything is sent anywhere.
     const profile::Parsed record = ReadProfile(args.profile, context.in);
     CheckForUpload(args.profile, record);
@@ -897,10 +915,7 @@ int RunUpload(UploadArgs& args, const Context& context) {
 }
 
 int RunVerify(VerifyArgs& args, const Context& context) {
-    if (const int code = StartDevices(args.device, nullptr, context.environment, context.err);
-        code != kExitOk) {
-        return code;
-    }
+    CheckDevices(args.device, nullptr);
     const profile::Parsed record = ReadProfile(args.profile, context.in);
     LearnNames(record.names);
     return OnPorts(
@@ -912,10 +927,7 @@ int RunVerify(VerifyArgs& args, const Context& context) {
 }
 
 int RunLearn(DeviceOptions& options, const Context& context) {
-    if (const int code = StartDevices(options, "learn", context.environment, context.err);
-        code != kExitOk) {
-        return code;
-    }
+    CheckDevices(options, "learn");
     return OnPorts(
         options, false, [](bool) {},
         [&](CPortExchange& link, std::ostream& out, std::ostream&) { return Learn(link, out); },
@@ -1160,9 +1172,9 @@ std::string Footer() {
            "\"--raw -\" write to standard output, not both at once.\n"
            "\n"
            "diff, verify and upload --verify list each setting an upload changes, by the\n"
-           "window's name, as \"Set Hour: 12 -> 7\" (a free guest slot reads \"free\"); a\n"
-           "guest number the phone book or the profile names is followed by its name,\n"
-           "as \"Guest 17: 6100592 (Anna Rossi) -> free\" (--json: fromName, toName).\n"
+           "window's name, as \"Set Hour: 12 -> 7\" (an empty value reads \"(empty)\");\n"
+           "a guest number the phone book or the profile names is followed by its name,\n"
+           "as \"Guest 17: 6100592 (Anna Rossi) -> (empty)\" (--json: fromName, toName).\n"
            "\n"
            "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
            "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"

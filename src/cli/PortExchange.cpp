@@ -245,7 +245,7 @@ int CPortExchange::Lost() {
                 std::to_string(outcome.frameCount);
         m_err << after << " frames";
     }
-    m_err << "\n";
+    m_err << "; check its cable and power, then try again\n";
     return Failed(SFailure::ELost, after, kExitPort);
 }
 

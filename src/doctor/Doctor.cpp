@@ -140,7 +140,8 @@ std::string PermissionRemedy(const Machine& machine, const std::vector<Account>&
 std::string Describe(const PortFacts& port) {
     std::string text;
     if (!port.byId.empty()) text += "by-id " + port.byId + ", ";
-    if (!port.driver.empty()) text += "driver " + port.driver + ", ";
+    // "port" is the kernel's name for a built-in port's driver: no news.
+    if (!port.driver.empty() && port.driver != "port") text += "driver " + port.driver + ", ";
     if (!port.usbId.empty()) text += "USB " + port.usbId + ", ";
     return text + port.owner + ":" + port.group + " " + ModeText(port.mode);
 }

@@ -1,6 +1,7 @@
 #include "PortDriver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -162,6 +163,11 @@ SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLi
         }
         label = "the simulator (" + node + ")";
     } else {
+        if (port_names::IsComBeyondLast(name) && !port_names::Present(name)) {
+            return Failure(SPortOpen::ENoDevice, ENOENT,
+                           "There is no port " + name + ": COM ports go from COM1 to COM" +
+                               std::to_string(port_names::kComPorts) + ".");
+        }
         node = port_names::DevicePath(name);
         if (node.empty() && port_names::IsAnnounced(name)) {
             return Failure(SPortOpen::ENoDevice, ENOENT,
@@ -192,7 +198,9 @@ SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLi
     }
 
     if (const std::string differs = Differences(port, line); !differs.empty()) {
-        result.warnings.push_back("The port " + label + " runs " + differs + ".");
+        std::string sentence = label + " does not run what was asked: it runs " + differs + ".";
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        result.warnings.push_back(std::move(sentence));
     }
     m_node = node;
     m_label = label;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -16,6 +17,10 @@ namespace fs = std::filesystem;
 namespace files {
 
 namespace {
+
+// The temporary beside a file: hidden, its name, six random characters.
+constexpr std::string_view kTemporaryLead = ".";
+constexpr std::string_view kTemporaryTail = ".XXXXXX";
 
 // Linux gives up on longer chains with ELOOP too.
 constexpr int kMaxLinkDepth = 40;
@@ -68,6 +73,15 @@ int WriteInPlace(const fs::path& path, std::string_view bytes, int flags) {
 
 }  // namespace
 
+std::size_t LongestFileName(const fs::path& folder) {
+    errno = 0;
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    // No limit at all.
+    if (limit < 0 && errno == 0) return static_cast<std::size_t>(-1);
+    const long added = static_cast<long>(kTemporaryLead.size() + kTemporaryTail.size());
+    return limit > added ? static_cast<std::size_t>(limit - added) : 0;
+}
+
 int WriteAtomically(const fs::path& path, std::string_view bytes,
                     const BeforeRename& beforeRename) {
     const fs::path target = FinalTarget(path);
@@ -78,8 +92,10 @@ int WriteAtomically(const fs::path& path, std::string_view bytes,
     if (exists && S_ISDIR(existing.st_mode)) return EISDIR;
     if (exists && !S_ISREG(existing.st_mode)) return WriteInPlace(target, bytes, 0);
 
-    std::string temporary =
-        (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (FolderOf(target) / (std::string(kTemporaryLead) +
+                                                 target.filename().string() +
+                                                 std::string(kTemporaryTail)))
+                                .string();
     CFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.Get() < 0) return Errno();
     const auto fail = [&](int error) {

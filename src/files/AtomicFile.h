@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -30,6 +31,11 @@ using BeforeRename = std::function<void(const std::filesystem::path& temporary)>
 // changes hands.
 int WriteAtomically(const std::filesystem::path& path, std::string_view bytes,
                     const BeforeRename& beforeRename = {});
+
+// The longest file name WriteAtomically can write in folder: the folder's
+// own limit less what its temporary's name adds. 0 when the folder cannot
+// be asked (it is missing); errno says why.
+std::size_t LongestFileName(const std::filesystem::path& folder);
 
 // Makes the folder and any missing parents; every folder made here gets
 // kPrivateFolderMode whatever the umask. A folder that exists keeps its mode.

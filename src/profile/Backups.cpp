@@ -131,7 +131,7 @@ std::optional<std::string> CKeeper::Keep(const std::string& folder,
         if (std::exchange(m_failing, true)) return std::nullopt;
         const std::string name(kind);
         return "No backup was kept of this " + name + ": " + error.what() + ". The " + name +
-               " goes on; further backups that fail are not reported until one succeeds.";
+               " goes on.";
     }
 }
 

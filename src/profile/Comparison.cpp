@@ -13,7 +13,6 @@
 namespace profile {
 namespace {
 
-constexpr std::string_view kFree = "free";
 constexpr std::string_view kEmpty = "(empty)";
 
 // The first of the slot's MemoryMap::kGuestSlotSize addresses.
@@ -106,7 +105,7 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
         if (from == to) continue;
         comparison.changes.push_back(
             {std::string(settings::kGuestTable.label) + " " + std::to_string(slot + 1),
-             GuestKey(slot), Shown(from, kFree), Shown(to, kFree),
+             GuestKey(slot), Shown(from, kEmpty), Shown(to, kEmpty),
              phone_book::NameOf(names, from.ToUtf8()), phone_book::NameOf(names, to.ToUtf8())});
         frameOf.Collect(GuestSlotAddress(slot), settings::kGuestTable.length, frames);
     }

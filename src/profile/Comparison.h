@@ -23,7 +23,7 @@ namespace profile {
 struct Change {
     std::string setting;  // as the window names it: "Set Hour", "Guest 3"
     std::string key;      // the profile's key: setHour, guests[2]
-    std::string from;     // as the window shows it; a free guest slot is "free"
+    std::string from;     // as the window shows it; nothing is "(empty)"
     std::string to;
     // A guest number's name on this computer, for the eyes only; empty when
     // it has none or the setting is no guest.
@@ -53,7 +53,7 @@ CPelionMode DecodeSettings(std::string_view settings);
 Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wanted,
                          const phone_book::Names& names = {});
 
-// "Set Hour: 12 -> 7", "Guest 17: 6100592 (Anna Rossi) -> free".
+// "Set Hour: 12 -> 7", "Guest 17: 6100592 (Anna Rossi) -> (empty)".
 std::string ChangeLine(const Change& change);
 
 }  // namespace profile

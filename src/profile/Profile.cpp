@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -113,7 +115,18 @@ Parsed ParseGiven(std::string_view text) {
             what.starts_with("[") && tagEnd != std::string::npos) {
             what.erase(0, tagEnd + 2);
         }
-        throw Error("invalid JSON: " + what);
+        // A byte that is no text would reach the terminal as it stands.
+        std::string shown;
+        for (const unsigned char c : what) {
+            if (c >= 0x20 && c < 0x7f) {
+                shown += static_cast<char>(c);
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                shown += hex;
+            }
+        }
+        throw Error("invalid JSON: " + shown);
     }
     if (!json.is_object()) throw Error("wrong type: the profile must be a JSON object");
 
@@ -282,6 +295,26 @@ std::string GuestKey(int slot) {
     return std::string(kGuestsKey) + "[" + std::to_string(slot) + "]";
 }
 
+std::string GuestLabel(int slot) {
+    return std::string(settings::kGuestTable.label) + " " + std::to_string(slot + 1);
+}
+
+std::string KeyLabel(const std::string& key) {
+    const std::string guests = std::string(kGuestsKey) + "[";
+    if (key.starts_with(guests) && key.ends_with("]")) {
+        int slot = 0;
+        const auto digits =
+            std::string_view(key).substr(guests.size(), key.size() - guests.size() - 1);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), slot);
+        if (error == std::errc() && end == digits.data() + digits.size()) return GuestLabel(slot);
+    }
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.key == key) return std::string(setting.label);
+    }
+    return key;
+}
+
 std::vector<Problem> Check(const CPelionMode& record) {
     std::vector<Problem> problems;
     for (const settings::Setting& setting : settings::kSettings) {
@@ -296,9 +329,9 @@ std::vector<Problem> Check(const CPelionMode& record) {
         const auto first =
             std::find(record.m_guests.begin(), record.m_guests.begin() + slot, guest);
         if (first != record.m_guests.begin() + slot) {
-            problems.push_back(
-                {GuestKey(slot), "already listed as " +
-                                     GuestKey(static_cast<int>(first - record.m_guests.begin()))});
+            problems.push_back({GuestKey(slot),
+                                guest.ToUtf8() + " is listed already, as " +
+                                    GuestLabel(static_cast<int>(first - record.m_guests.begin()))});
         }
     }
     return problems;
@@ -316,11 +349,8 @@ std::vector<Problem> Check(const Parsed& parsed) {
 std::string ProblemsText(const std::vector<Problem>& problems, EProblemsLayout layout) {
     std::string text;
     for (const Problem& problem : problems) {
-        if (layout == EProblemsLayout::ELines) {
-            text += "\n" + problem.key + ": " + problem.rule;
-        } else {
-            text += (text.empty() ? "" : "; ") + problem.key + " (" + problem.rule + ")";
-        }
+        const std::string line = KeyLabel(problem.key) + ": " + problem.rule;
+        text += layout == EProblemsLayout::ELines ? "\n" + line : (text.empty() ? "" : "; ") + line;
     }
     return text;
 }
@@ -340,6 +370,11 @@ std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& sec
         }
     }
     return differences;
+}
+
+std::string TooLargeText(std::size_t maxSize) {
+    return "larger than " + std::to_string(maxSize / (1024 * 1024)) +
+           " MiB, far more than a profile or a reply holds";
 }
 
 std::string ReadFile(const std::string& path, std::size_t maxSize) {
@@ -369,8 +404,7 @@ std::string ReadFile(const std::string& path, std::size_t maxSize) {
         bytes.append(buffer, static_cast<std::size_t>(got));
         if (bytes.size() > maxSize) {
             ::close(fd);
-            throw Error("larger than " + std::to_string(maxSize / (1024 * 1024)) +
-                        " MiB: not a file of ours");
+            throw Error(TooLargeText(maxSize));
         }
     }
     ::close(fd);

@@ -37,6 +37,11 @@ struct Error : std::runtime_error {
 inline constexpr std::string_view kGuestsKey = settings::kGuestTable.key;
 // guests[3] for slot 3.
 std::string GuestKey(int slot);
+// A guest slot as the window names it, counted from 1: "Guest 3" is slot 2.
+std::string GuestLabel(int slot);
+// A profile's key as the window names the setting: "Phone Number 1" for
+// "admin", "Guest 3" for "guests[2]"; any other key as it stands.
+std::string KeyLabel(const std::string& key);
 
 // Written into a profile made from a short dump, with how many of the
 // DumpLayout::kSize settings bytes came; it is read back into the record's
@@ -91,8 +96,9 @@ std::vector<Problem> Check(const CPelionMode& record);
 // The problems of the keys the profile gives.
 std::vector<Problem> Check(const Parsed& parsed);
 
-// How a list of problems is worded: one "\nkey: rule" line each, as a box
-// lists them, or "key (rule); key (rule)" within a one-line message.
+// How a list of problems is worded, each setting by its name on screen: one
+// "\nName: rule" line each, as a box lists them, or "Name: rule; Name: rule"
+// within a one-line message.
 enum class EProblemsLayout { ELines, EInline };
 std::string ProblemsText(const std::vector<Problem>& problems, EProblemsLayout layout);
 
@@ -104,6 +110,9 @@ struct Difference {
     std::string second;
 };
 std::vector<Difference> Compare(const CPelionMode& first, const CPelionMode& second);
+
+// Why a file of more than maxSize bytes is refused.
+std::string TooLargeText(std::size_t maxSize);
 
 // Reads a whole regular file of at most maxSize bytes; throws Error saying
 // why not ("-" is not special here).

@@ -17,9 +17,9 @@ constexpr std::string_view kCom = "COM";
 // Far more links than any device path has; a loop ends here.
 constexpr int kMaxLinks = 40;
 
-// "COM1".."COM32", with or without the device-namespace prefix; digits
-// without a leading zero, as the window writes them.
-std::optional<int> ComNumber(std::string_view name) {
+// "COMn", with or without the device-namespace prefix; digits without a
+// leading zero, as the window writes them.
+std::optional<int> ComDigits(std::string_view name) {
     if (name.starts_with(kNamespace)) name.remove_prefix(kNamespace.size());
     if (!name.starts_with(kCom)) return std::nullopt;
     const std::string_view digits = name.substr(kCom.size());
@@ -29,7 +29,13 @@ std::optional<int> ComNumber(std::string_view name) {
         if (digit < '0' || digit > '9') return std::nullopt;
         number = number * 10 + (digit - '0');
     }
-    if (number > kComPorts) return std::nullopt;
+    return number;
+}
+
+// "COM1".."COM32".
+std::optional<int> ComNumber(std::string_view name) {
+    const std::optional<int> number = ComDigits(name);
+    if (!number || *number > kComPorts) return std::nullopt;
     return number;
 }
 
@@ -48,6 +54,11 @@ bool Exists(const fs::path& path) {
 bool IsSimulator(std::string_view name) { return name == kSimulator || name == kSimulatorEntry; }
 
 bool IsAnnounced(std::string_view name) { return name.starts_with(kAnnouncedPrefix); }
+
+bool IsComBeyondLast(std::string_view name) {
+    const std::optional<int> number = ComDigits(name);
+    return number && *number > kComPorts;
+}
 
 std::string ComName(int number) { return std::string(kCom) + std::to_string(number); }
 
@@ -101,8 +112,11 @@ bool Present(const std::string& name) {
 std::vector<SPort> ListPorts(const std::string& sysRoot, const std::string& devRoot) {
     std::vector<SPort> ports;
     for (SerialPortInfo& port : ListSerialPorts(sysRoot, devRoot)) {
+        // Only a USB adapter tells its maker and product.
+        std::string description = port.description.empty() ? "a serial port of this machine"
+                                                           : std::move(port.description);
         ports.push_back({port.displayName, port.displayName, std::move(port.path),
-                         std::move(port.description), true});
+                         std::move(description), true});
     }
     ports.push_back({std::string(kSimulator),
                      std::string(kSimulatorEntry),

@@ -23,6 +23,8 @@ bool IsAnnounced(std::string_view name);
 // COM1 to COM32 are /dev/ttyS0 to /dev/ttyS31.
 inline constexpr int kComPorts = 32;
 std::string ComName(int number);
+// "COM33" and beyond: a COM name no port has.
+bool IsComBeyondLast(std::string_view name);
 // The form the window's list opens it by: "COM9", "\\.\COM10".
 std::string ComPath(int number);
 

@@ -167,7 +167,7 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
     })) << testing::PrintToString(m_boxes.Texts());
     EXPECT_EQ(m_boxes.Texts()[0].rfind("Upload Changes Only will send 1 of the 69 frames", 0), 0u)
         << m_boxes.Texts()[0];
-    EXPECT_EQ(m_boxes.Boxes()[0].detail, "Guest 4: free -> 5550003\n");
+    EXPECT_EQ(m_boxes.Boxes()[0].detail, "Guest 4: (empty) -> 5550003\n");
     const Texts texts = m_boxes.Texts();
     EXPECT_EQ(
         Texts(texts.begin() + 1, texts.end()),
@@ -237,7 +237,7 @@ TEST_F(WindowFilesTest, TheReviewListsTheEditedSettingsAndOnlyOkSendsTheirFrames
     ShowRecord(edited);
     const std::string expected = "Phone Number 1: " + held.m_admin.ToUtf8() + " -> 55509999\n" +
                                  "Relay Msg: " + (held.m_relayMsg ? "ON -> OFF" : "OFF -> ON") +
-                                 "\nGuest 4: free -> 5550003\n";
+                                 "\nGuest 4: (empty) -> 5550003\n";
     // The frames a changes-only upload of it sends, found from the bytes.
     const std::vector<std::string> frames = FramesOf(edited);
     std::vector<std::string> changed;
@@ -304,7 +304,7 @@ TEST_F(WindowFilesTest, TheReviewOfAFullGuestListNamesEverySlot) {
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     const std::string& detail = m_boxes.Boxes()[0].detail;
     for (int slot : {3, 124, 249}) {
-        const std::string line = "Guest " + std::to_string(slot + 1) + ": free -> " +
+        const std::string line = "Guest " + std::to_string(slot + 1) + ": (empty) -> " +
                                  std::to_string(6100000 + slot) + "\n";
         EXPECT_NE(detail.find(line), std::string::npos) << line;
     }
@@ -461,7 +461,7 @@ TEST_F(GuestNamesTest, TypedSavedOpenedFilledAfterADownloadAndNamedInTheReview) 
     EXPECT_EQ(m_boxes.Boxes()[0].detail,
               "Guest 1: 5550001 (Anna Rossi) -> 5550002 (Rossi, Marco)\n"
               "Guest 2: 5550002 (Rossi, Marco) -> 5550250\n"
-              "Guest 3: 5550250 -> free\n");
+              "Guest 3: 5550250 -> (empty)\n");
     // Removed from the device, a guest keeps a name on this computer.
     EXPECT_EQ(phone_book::NameOf(phone_book::Read(BookPath()), "5550001"), "Anna Rossi");
 

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AtomicFile.h"
 #include "Backups.h"
 #include "Cli.h"
 #include "DeviceImages.h"
@@ -202,7 +203,7 @@ TEST_F(CliTest, TimeoutTakesSecondsInAPlainRange) {
         SCOPED_TRACE(bad);
         const Result r = Run({"learn", "--port", "sim", "--timeout", bad});
         EXPECT_EQ(r.code, cli::kExitBadInput);
-        EXPECT_NE(r.err.find("--timeout takes seconds from 0.1 to 3600, not " + std::string(bad)),
+        EXPECT_NE(r.err.find("--timeout: takes seconds from 0.1 to 3600, not " + std::string(bad)),
                   std::string::npos)
             << r.err;
         EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
@@ -329,7 +330,8 @@ TEST_F(CliTest, DashReadsTheInputAndWritesTheOutput) {
 
     const Result big = Run({"decode", "-"}, std::string(5 * 1024 * 1024, '#'));
     EXPECT_EQ(big.code, 2);
-    EXPECT_EQ(big.err, "torvane-cli: -: larger than 4 MiB: not a file of ours\n");
+    EXPECT_EQ(big.err,
+              "torvane-cli: -: larger than 4 MiB, far more than a profile or a reply holds\n");
     EXPECT_EQ(big.out, "");
 }
 
@@ -368,7 +370,7 @@ protected:
 
 constexpr const char* kEditedList =
     "Set Hour: 12 -> 7\n"
-    "Guest 3: free -> 5550003\n"
+    "Guest 3: (empty) -> 5550003\n"
     "2 settings differ, carried by 2 of the 69 frames\n";
 
 TEST_F(DiffTest, ProfilesAndRepliesToldApartByContent) {
@@ -386,7 +388,7 @@ TEST_F(DiffTest, ProfilesAndRepliesToldApartByContent) {
         {"profile against a reply",
          {m_edited, m_reply},
          4,
-         "Set Hour: 7 -> 12\nGuest 3: 5550003 -> free\n"
+         "Set Hour: 7 -> 12\nGuest 3: 5550003 -> (empty)\n"
          "2 settings differ, carried by 2 of the 69 frames\n"},
     };
     for (const Case& c : cases) {
@@ -405,7 +407,7 @@ TEST_F(DiffTest, JsonNamesEachChangeAndTheFramesFromOne) {
         {"same", false},
         {"changes",
          {{{"setting", "Set Hour"}, {"key", "setHour"}, {"from", "12"}, {"to", "7"}},
-          {{"setting", "Guest 3"}, {"key", "guests[2]"}, {"from", "free"}, {"to", "5550003"}}}},
+          {{"setting", "Guest 3"}, {"key", "guests[2]"}, {"from", "(empty)"}, {"to", "5550003"}}}},
         {"frames", {5, 69}},
         {"frameCount", 69}};
     EXPECT_EQ(nlohmann::json::parse(r.out), expected);
@@ -496,6 +498,8 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
     const std::string bad = File("refused.json", profile::Write(refused));
     const std::string missingFolder = (m_dir / "no-such-folder" / "t.log").string();
     File("duplicate.json.partial", R"({"admin": "55501234"})");
+    const std::string longName = (m_dir / (std::string(300, 'n') + ".json")).string();
+    const std::string longest = std::to_string(files::LongestFileName(m_dir));
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -508,14 +512,14 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
          {"upload", "--port", "sim", duplicate},
          2,
          "torvane-cli: " + duplicate +
-             ": the window would refuse these values, nothing was sent: guests[2] (already "
-             "listed as guests[0])\n",
+             ": nothing was sent; these values are refused: Guest 3: 5550001 is listed already, "
+             "as Guest 1\n",
          false},
         {"frames warns of what upload refuses and prints the frames",
          {"frames", bad},
          0,
          "torvane-cli: " + bad +
-             ": warning: upload would refuse these values: admin (8 to 16 digits)\n",
+             ": warning: upload would refuse these values: Phone Number 1: 8 to 16 digits\n",
          true},
         {"an unknown subcommand is named",
          {"bogus"},
@@ -527,13 +531,27 @@ TEST_F(CliTest, MessagesAndExitCodesOfTheChecks) {
          {"download", "--port", "sim", "--trace", missingFolder},
          2,
          "torvane-cli: " + missingFolder +
-             ": cannot write the file: No such file or directory; nothing was sent\n",
+             ": cannot write into its folder: No such file or directory; nothing was sent\n",
          false},
         {"a download's output into a missing folder",
          {"download", "--port", "sim", "-o", missingFolder},
          2,
          "torvane-cli: " + missingFolder +
-             ": cannot write the file: No such file or directory; nothing was sent\n",
+             ": cannot write into its folder: No such file or directory; nothing was sent\n",
+         false},
+        {"a file name too long for its folder, before the port is opened",
+         {"download", "--port", "sim", "-o", longName},
+         2,
+         "torvane-cli: " + longName +
+             ": the file name is 305 bytes long, and its folder takes names of up to " + longest +
+             "; nothing was sent\n",
+         false},
+        {"a trace whose name is too long",
+         {"upload", "--port", "sim", "--trace", longName, duplicate + ".partial"},
+         2,
+         "torvane-cli: " + longName +
+             ": the file name is 305 bytes long, and its folder takes names of up to " + longest +
+             "; nothing was sent\n",
          false},
         {"a trace that is a folder",
          {"learn", "--port", "sim", "--trace", m_dir.string()},
@@ -666,3 +684,72 @@ TEST_F(CliTest, HelpSaysWhatADashMeans) {
 }
 
 }  // namespace
+
+// Each message names things as the user knows them: guests by their place
+// from 1 and their number, settings by their names on screen, options once,
+// ports by the name given.
+TEST_F(CliTest, MessagesInTheUsersTerms) {
+    CPelionMode twice = ReferenceRecord();
+    twice.m_guests[2] = u"5550001";
+    const std::string duplicate = File("duplicate.json", profile::Write(twice));
+    CPelionMode freed = ReferenceRecord();
+    freed.m_admin = u"";
+    freed.m_guests[0] = u"";
+    const std::string emptied = File("emptied.json", profile::Write(freed));
+    const std::string full = File("full.json", profile::Write(ReferenceRecord()));
+    CPelionMode shortAdmin = ReferenceRecord();
+    shortAdmin.m_admin = u"12";
+    const std::string refused = File("admin.json", profile::Write(shortAdmin));
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        std::string says;
+        std::string never;
+    };
+    const Row rows[] = {
+        {"a guest listed twice",
+         {"upload", "--port", "sim", duplicate},
+         "",
+         "Guest 3: 5550001 is listed already, as Guest 1",
+         "guests["},
+        {"a value refused, by the setting's name on screen",
+         {"frames", refused},
+         "",
+         "Phone Number 1: 8 to 16 digits",
+         "window"},
+        {"the time-out named once",
+         {"learn", "--port", "sim", "--timeout", "0"},
+         "",
+         "--timeout: takes seconds from 0.1 to 3600, not 0",
+         "--timeout takes"},
+        {"the port wait in seconds",
+         {"learn", "--port", "sim", "--wait-port", "-1"},
+         "",
+         "--wait-port: takes seconds from 0 to 3600, not -1",
+         "0.000000"},
+        {"a COM name beyond the last",
+         {"learn", "--port", "COM33"},
+         "",
+         "There is no port COM33: COM ports go from COM1 to COM32.",
+         "by-id"},
+        {"a file too large",
+         {"frames", "-"},
+         std::string(profile::kMaxFileSize + 1, ' '),
+         "larger than 4 MiB, far more than a profile or a reply holds",
+         "ours"},
+        {"a byte that is no text", {"frames", "-"}, "{\"a\": \xff}", "\\xFF", "\xff"},
+        {"empty and free are one word",
+         {"diff", full, emptied},
+         "",
+         "Phone Number 1: 55501234 -> (empty)\nGuest 1: 5550001 -> (empty)\n",
+         "free"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result r = Run(row.args, row.input);
+        const std::string all = r.out + r.err;
+        EXPECT_NE(all.find(row.says), std::string::npos) << all;
+        EXPECT_EQ(all.find(row.never), std::string::npos) << all;
+    }
+}

@@ -333,7 +333,7 @@ TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
     const Result r = Run({"upload", file, "--changes-only", "--dry-run", "--no-backup"});
     ASSERT_EQ(r.code, 0) << r.err;
     // Ten bit times a byte at 115200 baud and the pauses of 50 ms and 1 s.
-    EXPECT_EQ(r.out, "Guest 62: " + (held.empty() ? std::string("free") : held) +
+    EXPECT_EQ(r.out, "Guest 62: " + (held.empty() ? std::string("(empty)") : held) +
                          " -> 5550061\nwould send 1 of the 69 frames, in about 1.1 s, nothing "
                          "sent:\n" +
                          HexText(edited.m_frames[20]) + "\n");
@@ -430,7 +430,7 @@ TEST_F(CliDeviceTest, AProfileThatLeavesTheAdministratorOutKeepsTheDevicesOwn) {
         m_device->SetMemory(ReferenceDevice());
         const Result dry = Run({"upload", file, "--dry-run"});
         ASSERT_EQ(dry.code, 0) << dry.err;
-        EXPECT_EQ(dry.out.rfind("Guest 4: free -> 5550444\nwould send ", 0), 0u) << dry.out;
+        EXPECT_EQ(dry.out.rfind("Guest 4: (empty) -> 5550444\nwould send ", 0), 0u) << dry.out;
 
         std::vector<std::string> args{"upload", file, "--verify"};
         args.insert(args.end(), how.begin(), how.end());
@@ -676,11 +676,10 @@ TEST_F(CliDeviceTest, AProfileTheWindowWouldRefuseSendsNothing) {
     record.m_setMinute = u"60";
     const Result r = Run({"upload", ProfileFile("bad.json", record)});
     EXPECT_EQ(r.code, cli::kExitBadInput);
-    EXPECT_EQ(
-        r.err,
-        "torvane-cli: " + Path("bad.json") +
-            ": the window would refuse these values, nothing was sent: admin (8 to 16 digits); "
-            "setMinute (digits only, a number below 60)\n");
+    EXPECT_EQ(r.err,
+              "torvane-cli: " + Path("bad.json") +
+                  ": nothing was sent; these values are refused: Phone Number 1: 8 to 16 digits; "
+                  "Set Minute: digits only, a number below 60\n");
     EXPECT_TRUE(m_device->Received().empty());
 }
 
@@ -795,7 +794,8 @@ TEST_F(CliDeviceTest, PortFailuresExitSevenWithOneLine) {
     m_device->SetFaults(faults);
     const Result hungUp = Run({"download"});
     EXPECT_EQ(hungUp.code, cli::kExitPort);
-    EXPECT_EQ(hungUp.err, "torvane-cli: " + m_device->PortPath() + ": the device hung up\n");
+    EXPECT_EQ(hungUp.err, "torvane-cli: " + m_device->PortPath() +
+                              ": the device hung up; check its cable and power, then try again\n");
 
     // This program holds the port itself.
     ASSERT_EQ(m_device->Stop(), 0);
@@ -851,9 +851,10 @@ TEST_F(CliDeviceTest, LineSettingsTheDriverRefusesOrChangesAreNamed) {
     // the exchange goes on.
     const Result changed = Run({"learn", "--data-bits", "7", "--parity", "Odd"});
     EXPECT_EQ(changed.code, 0) << changed.err;
-    EXPECT_EQ(changed.err, "torvane-cli: " + m_device->PortPath() + ": warning: The port " +
-                               m_device->PortPath() +
-                               " runs 8 data bits instead of 7, No parity instead of Odd "
+    EXPECT_EQ(changed.err, "torvane-cli: " + m_device->PortPath() +
+                               ": warning: " + m_device->PortPath() +
+                               " does not run what was asked: it runs 8 data bits instead of 7, "
+                               "No parity instead of Odd "
                                "parity.\n");
 }
 

@@ -256,15 +256,22 @@ TEST_F(ManyPortsTest, RefusedUsagesSendNothing) {
         {"an administrator for a port not given",
          {"upload", "--port", pts, "--set-admin", "/dev/null=5551234567", m_profile},
          "which no --port gives"},
-        {"an administrator the window would refuse",
+        {"an administrator that is refused",
          {"upload", "--port", pts, "--port", Port(1), "--set-admin", Port(1) + "=12", m_profile},
-         "admin ("},
+         "Phone Number 1: 8 to 16 digits"},
         {"an administrator without its port",
          {"upload", "--port", pts, "--set-admin", "555", m_profile},
          "takes PORT=NUMBER"},
         {"several ports without a folder",
          {"download", "--port", pts, "--port", Port(1)},
-         "-o names a folder"},
+         "torvane-cli: give -o FOLDER for several ports (see --help)\n"},
+        {"several ports into standard output",
+         {"download", "--port", pts, "--port", Port(1), "-o", "-"},
+         "torvane-cli: with several ports -o names a folder, not standard output (see --help)\n"},
+        // Found before --wait-port waits for a port that never comes.
+        {"several ports without a folder, one of them awaited",
+         {"download", "--wait-port", "600", "--port", pts, "--port", "/dev/torvane-never"},
+         "torvane-cli: give -o FOLDER for several ports (see --help)\n"},
         {"learning on two", {"learn", "--port", pts, "--port", Port(1)}, "learn takes one --port"},
     };
     for (const Row& row : rows) {
@@ -272,6 +279,7 @@ TEST_F(ManyPortsTest, RefusedUsagesSendNothing) {
         std::ostringstream out, err;
         EXPECT_EQ(cli::Run(row.args, out, err, m_environment), cli::kExitBadInput);
         EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("did not appear"), std::string::npos) << err.str();
         EXPECT_EQ(out.str(), "");
     }
     for (int i = 0; i < kDevices; ++i) EXPECT_EQ(Device(i).Received(), "") << i;

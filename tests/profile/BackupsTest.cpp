@@ -219,9 +219,7 @@ TEST_F(BackupsTest, AKeeperTellsAFailureOnceUntilABackupWorksAgain) {
         if (told) {
             const std::string kind = step.kind;
             EXPECT_EQ(*told, "No backup was kept of this " + kind + ": cannot create " + blocked +
-                                 ": Not a directory. The " + kind +
-                                 " goes on; further backups that fail are not reported until"
-                                 " one succeeds.")
+                                 ": Not a directory. The " + kind + " goes on.")
                 << "step " << i;
         }
     }

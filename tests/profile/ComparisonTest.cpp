@@ -112,18 +112,19 @@ TEST(Comparison, EachChangeByTheWindowsNameWithTheFramesThatCarryIt) {
          {}},
         {"a guest added in a free slot of page 3",
          [](CPelionMode& r) { r.m_guests[100] = u"5550101"; },
-         {{"Guest 101", "guests[100]", "free", "5550101"}},
+         {{"Guest 101", "guests[100]", "(empty)", "5550101"}},
          {4 + 7 + 9 + 9 + 0}},  // slots 97..100 are the first frame of page 3
         {"a guest removed",
          [](CPelionMode& r) { r.m_guests[249] = u""; },
-         {{"Guest 250", "guests[249]", "5550250", "free"}},
+         {{"Guest 250", "guests[249]", "5550250", "(empty)"}},
          {67}},
         {"a guest moved to the next slot",
          [](CPelionMode& r) {
              r.m_guests[1] = u"";
              r.m_guests[2] = u"5550002";
          },
-         {{"Guest 2", "guests[1]", "5550002", "free"}, {"Guest 3", "guests[2]", "free", "5550002"}},
+         {{"Guest 2", "guests[1]", "5550002", "(empty)"},
+          {"Guest 3", "guests[2]", "(empty)", "5550002"}},
          {4}},
         {"two guests swapped across pages",
          [](CPelionMode& r) {
@@ -160,9 +161,9 @@ TEST(Comparison, NamesTheGuestsItLists) {
         profile::CompareUpload(ReferenceDeviceSettings(), wanted, names);
     const profile::Comparison plain = profile::CompareUpload(ReferenceDeviceSettings(), wanted);
     ASSERT_EQ(named.changes.size(), 2u);
-    EXPECT_EQ(profile::ChangeLine(named.changes[0]), "Guest 1: 5550001 (Anna Rossi) -> free");
+    EXPECT_EQ(profile::ChangeLine(named.changes[0]), "Guest 1: 5550001 (Anna Rossi) -> (empty)");
     EXPECT_EQ(profile::ChangeLine(named.changes[1]), "Guest 2: 5550002 -> 6100592 (Marco)");
-    EXPECT_EQ(profile::ChangeLine(plain.changes[0]), "Guest 1: 5550001 -> free");
+    EXPECT_EQ(profile::ChangeLine(plain.changes[0]), "Guest 1: 5550001 -> (empty)");
     EXPECT_EQ(named.frames, plain.frames);
     EXPECT_EQ(named.frameCount, plain.frameCount);
 }
@@ -194,7 +195,7 @@ TEST(Comparison, EveryFieldChanged) {
     EXPECT_EQ(comparison.changes[16], (Change{"Guest 1", "guests[0]", "5550001", "6000000"}));
     EXPECT_EQ(comparison.changes.back(),
               (Change{"Guest 250", "guests[249]", "5550250", "6000249"}));
-    EXPECT_EQ(comparison.changes[18].from, "free");
+    EXPECT_EQ(comparison.changes[18].from, "(empty)");
     wanted.EncodeFrames();
     EXPECT_EQ(comparison.frames.size(), wanted.m_frames.size());
     EXPECT_EQ(comparison.frames, ChangedFrames(wanted.m_frames, device));

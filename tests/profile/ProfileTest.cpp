@@ -80,9 +80,9 @@ TEST(Profile, ChecksRefuseWhatTheWindowsFieldsRefuse) {
              r.m_guests[7] = u"5550001";
              r.m_guests[9] = u"5550001";
          },
-         {{"guests[5]", "already listed as guests[1]"},
-          {"guests[7]", "already listed as guests[0]"},
-          {"guests[9]", "already listed as guests[0]"}}},
+         {{"guests[5]", "5550002 is listed already, as Guest 2"},
+          {"guests[7]", "5550001 is listed already, as Guest 1"},
+          {"guests[9]", "5550001 is listed already, as Guest 1"}}},
     };
     for (const Row& row : rows) {
         CPelionMode record = ReferenceRecord();
@@ -230,7 +230,7 @@ TEST(Profile, AKeyLeftOutIsFilledFromTheBaseAndOnlyGivenKeysAreChecked) {
              r.m_guests = {};
              r.m_guests[0] = r.m_guests[1] = u"5551111";
          },
-         {{"guests[1]", "already listed as guests[0]"}}},
+         {{"guests[1]", "5551111 is listed already, as Guest 1"}}},
         {"every key", nullptr, {}, [](CPelionMode&) {}, {}},
     };
     for (const Row& row : rows) {

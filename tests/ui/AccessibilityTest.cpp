@@ -299,7 +299,7 @@ TEST(Accessibility, TheReviewBoxNamesItsListByTheTextAboveIt) {
     AfxMessageBoxWithDetail(
         u"Upload Changes Only will send 1 of the 69 frames, in about 2 s, and"
         u" change 1 setting on the device:",
-        u"Guest 1: free -> 6100001\n", MB_OKCANCEL);
+        u"Guest 1: (empty) -> 6100001\n", MB_OKCANCEL);
     SetMessageBoxHook(previous);
     EXPECT_EQ(faults, std::vector<std::string>{});
     const std::vector<std::string> expected = {

@@ -246,7 +246,7 @@ TEST(MessageBoxes, ADetailScrollsInItsOwnFieldAndEachButtonAnswers) {
     const MessageBoxHook previous = SetMessageBoxHook({});
     std::string detail;
     for (int guest = 1; guest <= 250; ++guest) {
-        detail += "Guest " + std::to_string(guest) + ": free -> " +
+        detail += "Guest " + std::to_string(guest) + ": (empty) -> " +
                   std::to_string(6100000 + guest) + "\n";
     }
     for (const auto& [button, answer] :

@@ -178,7 +178,7 @@ TEST_F(WindowMenuTest, AFileThatIsRefusedChangesNothingAndOneBoxSaysWhy) {
     twoBad.replace(twoBad.find("\"12\""), 4, "\"24\"");
     twoBad.replace(twoBad.find("\"5550002\""), 9, "\"555000\"");
     const Row rows[] = {
-        {"two values the fields refuse", twoBad, {"setHour: ", "guests[1]: "}},
+        {"two values the fields refuse", twoBad, {"Set Hour: ", "Guest 2: "}},
         {"not JSON", "admin=55501234", {"invalid JSON"}},
         {"not a profile", R"({"format": "other"})", {"not a profile"}},
     };
@@ -203,8 +203,9 @@ TEST_F(WindowMenuTest, AFileThatIsRefusedChangesNothingAndOneBoxSaysWhy) {
     m_boxes.Clear();
     Choose("Open Settings File...", WriteFile("bad.json", twoBad));
     EXPECT_EQ(m_boxes.Texts(),
-              Texts{"bad.json was not opened; the screen would refuse:\n" + problems[0].key + ": " +
-                    problems[0].rule + "\n" + problems[1].key + ": " + problems[1].rule});
+              Texts{"bad.json was not opened; the screen would refuse:\n" +
+                    profile::KeyLabel(problems[0].key) + ": " + problems[0].rule + "\n" +
+                    profile::KeyLabel(problems[1].key) + ": " + problems[1].rule});
 }
 
 TEST_F(WindowMenuTest, SaveThenReopenRoundTripsTheWorkedExample) {
