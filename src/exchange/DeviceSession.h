@@ -110,7 +110,7 @@ public:
     enum class EState {
         EIdle,
         EWaiting,     // asked for the dump, none begun
-        EReceiving,   // between "#GPRS2#" and the end of the dump
+        EReceiving,   // between the download marker and the end of the dump
         ECompleting,  // the dump has ended, its notice is up
         EShowing,     // the record is with the owner until RecordShown
         EUploading,
