@@ -4,7 +4,7 @@
 # them, so that a change to the program that the completion does not follow
 # fails here. bash and fish complete partial command lines as on TAB, --port
 # among them with a torvane-sim running; zsh's completion cannot run outside
-# an interactive shell, so its option lists are read from its specs.
+# an interactive shell, so its option lists are read from its _arguments lines.
 # Usage: completion-test.bash bash|zsh|fish COMPLETION_FILE TORVANE_CLI TORVANE_SIM
 set -uo pipefail
 shell=$1
@@ -99,7 +99,7 @@ help_options() {
     sed -n '/^Options:/,/^$/p' | grep -oE '^ +-[^ ]+' | tr -d ' ' | tr ',' '\n'
 }
 
-# zsh: what the specs of a subcommand ('' the program) name: the options, or
+# zsh: what the _arguments lines of a subcommand ('' the program) name: the options, or
 # with OPTION the values of that closed option.
 zsh_specs() {
     zsh -f -c 'source $1; _torvane-cli_specs $2 && print -l -- $reply' zsh "$completion" "$1"
