@@ -211,6 +211,7 @@ int CPortExchange::Learn(ELearnOutcome& outcome) {
     if (end.lost) return Lost();
     Awaiting("the device to learn a remote", m_link.ReplyTimes().learning);
     m_link.Await([&] { return end.learnAnswered; });
+    EndProgress();
     if (end.lost) return Lost();
     if (m_link.Stopped() && !end.learnAnswered) {
         return Stopped("while awaiting the learning answer");
