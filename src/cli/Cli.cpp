@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -256,18 +258,24 @@ CLI::Validator Seconds(double least) {
         "SECONDS");
 }
 
-void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout) {
-    command
-        ->add_option("--port", options.ports,
-                     "COMn, a device path, a /dev/serial/by-id name, sim (the built-in "
-                     "simulator), or torvane-sim:NAME (a running torvane-sim --name NAME); "
-                     "download, upload and verify take several, all at once")
-        ->required()
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->allow_extra_args(false);
+// The options every device command takes. several: --port may be given
+// more than once. timeout: the command's own default --timeout.
+void AddLineOptions(CLI::App* command, DeviceOptions& options, bool several,
+                    std::chrono::milliseconds timeout) {
+    CLI::Option* port =
+        command
+            ->add_option("--port", options.ports,
+                         several ? "COMn, a path, sim or torvane-sim:NAME; repeatable"
+                                 : "COMn, a device path, sim or torvane-sim:NAME")
+            ->required()
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->allow_extra_args(false)
+            ->type_name("PORT");
+    // One value an occurrence: the help shows no "..." for the one port.
+    if (!several) port->expected(1);
     command
         ->add_option("--wait-port", options.waitPortSeconds,
-                     "Wait up to SECONDS for the port to appear (a plugged-in adapter) first")
+                     "First wait up to SECONDS for the port to appear")
         ->check(Seconds(0));
     std::vector<std::string> rates;
     for (int rate : line_options::kBaudRates) rates.push_back(std::to_string(rate));
@@ -281,26 +289,29 @@ void AddLineOptions(CLI::App* command, DeviceOptions& options, bool withTimeout)
         ->check(CLI::IsMember(bits));
     std::vector<std::string> parities;
     for (const auto& choice : line_options::kParities) parities.emplace_back(choice.text);
-    command->add_option("--parity", options.parity, "No, Odd, Even, Mark or Space (default No)")
+    command->add_option("--parity", options.parity, "Parity (default " + options.parity + ")")
         ->check(CLI::IsMember(parities));
     std::vector<std::string> stops;
     for (const auto& choice : line_options::kStopBits) stops.emplace_back(choice.text);
-    command->add_option("--stop-bits", options.stopBits, "1, 1.5 or 2 (default 1)")
+    command
+        ->add_option("--stop-bits", options.stopBits,
+                     "Stop bits (default " + options.stopBits + ")")
         ->check(CLI::IsMember(stops));
-    command->add_option("--sim-memory", options.line.simulatorMemory,
-                        "With --port sim: the simulator's memory image, loaded and saved");
-    command->add_option("--trace", options.line.traceFile,
-                        "Write a time-stamped hex log of both directions (several ports: a "
-                        "folder, a file per port)");
+    command
+        ->add_option(
+            "--timeout", options.timeoutSeconds,
+            "Seconds the answer may take to begin (default " + SecondsNumber(timeout) + ")")
+        ->check(Seconds(kMinTimeoutSeconds));
+    command
+        ->add_option("--sim-memory", options.line.simulatorMemory,
+                     "With --port sim: its memory image, loaded, saved")
+        ->type_name("FILE");
+    command
+        ->add_option("--trace", options.line.traceFile,
+                     several ? "Write a hex log of the line (several: a folder)"
+                             : "Write a time-stamped hex log of the line")
+        ->type_name("FILE");
     command->add_flag("--quiet", options.line.quiet, "No progress on stderr");
-    if (withTimeout) {
-        command
-            ->add_option("--timeout", options.timeoutSeconds,
-                         "Seconds the answer may take to begin (default " +
-                             SecondsNumber(SReplyTimes{}.answer) +
-                             "; learn: " + SecondsNumber(SReplyTimes{}.learning) + ")")
-            ->check(Seconds(kMinTimeoutSeconds));
-    }
 }
 
 SLinkSettings Settings(const DeviceOptions& options, const std::string& port) {
@@ -332,17 +343,67 @@ int Ports(std::ostream& out) {
 // Looks for the port every kWaitPortStep until it is there or the time is up.
 constexpr std::chrono::milliseconds kWaitPortStep{200};
 
-int WaitForPort(const std::string& port, double seconds, const Environment& environment,
+// A stop request as a wait sees it: one that ends a pause at once.
+class CStopWatch {
+public:
+    explicit CStopWatch(CStopToken* token) : m_token(token) {
+        if (m_token == nullptr) return;
+        m_id = m_token->Subscribe([this] {
+            {
+                std::lock_guard lock(m_mutex);
+                m_stopped = true;
+            }
+            m_woken.notify_all();
+        });
+    }
+    ~CStopWatch() {
+        if (m_token) m_token->Unsubscribe(m_id);
+    }
+    CStopWatch(const CStopWatch&) = delete;
+    CStopWatch& operator=(const CStopWatch&) = delete;
+
+    bool Stopped() {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+    // Sleeps up to length, less when a stop comes.
+    void Pause(std::chrono::milliseconds length) {
+        std::unique_lock lock(m_mutex);
+        m_woken.wait_for(lock, length, [this] { return m_stopped; });
+    }
+
+private:
+    CStopToken* m_token;
+    int m_id = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
+    bool m_stopped = false;
+};
+
+// say: a terminal is told what is awaited.
+int WaitForPort(const std::string& port, double seconds, bool say, const Environment& environment,
                 std::ostream& err) {
     using Clock = std::chrono::steady_clock;
     const auto now = [&] { return environment.now ? environment.now() : Clock::now(); };
     const auto deadline =
         now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const std::string length = SecondsText(std::chrono::milliseconds(std::llround(seconds * 1000)));
+    // While it waits a stop is its own to say: nothing else listens.
+    CStopWatch stop(environment.stop);
+    bool said = false;
     while (!port_names::Present(port)) {
+        if (stop.Stopped()) {
+            err << kProgram << ": " << OneLine(port)
+                << ": stopped while waiting for the port to appear\n";
+            return kExitStopped;
+        }
+        if (say && !said) {
+            err << "waiting up to " << length << " for " << OneLine(port) << " to appear\n";
+            said = true;
+        }
         const auto left = deadline - now();
         if (left <= Clock::duration::zero()) {
-            err << kProgram << ": the port " << port << " did not appear within "
-                << SecondsText(std::chrono::milliseconds(std::llround(seconds * 1000))) << "\n";
+            err << kProgram << ": the port " << port << " did not appear within " << length << "\n";
             return kExitPort;
         }
         const auto step = std::min<std::chrono::milliseconds>(
@@ -350,7 +411,7 @@ int WaitForPort(const std::string& port, double seconds, const Environment& envi
         if (environment.sleep) {
             environment.sleep(step);
         } else {
-            std::this_thread::sleep_for(step);
+            stop.Pause(step);
         }
     }
     return kExitOk;
@@ -797,7 +858,8 @@ void CheckDevices(const DeviceOptions& options, const char* onePort) {
 int WaitForPorts(const DeviceOptions& options, const Environment& environment, std::ostream& err) {
     if (options.waitPortSeconds <= 0) return kExitOk;
     for (const std::string& port : options.ports) {
-        if (const int code = WaitForPort(port, options.waitPortSeconds, environment, err);
+        const bool say = environment.errIsTerminal && !options.line.quiet;
+        if (const int code = WaitForPort(port, options.waitPortSeconds, say, environment, err);
             code != kExitOk) {
             return code;
         }
@@ -894,6 +956,10 @@ int RunDownload(DownloadArgs& args, const Context& context) {
 }
 
 int RunUpload(UploadArgs& args, const Context& context) {
+    // Checked here rather than by the parser, whose help would spend two
+    // lines on it.
+    if (args.dryRun && args.verify)
+        throw UsageError{"--dry-run sends nothing for --verify to check"};
     CheckDevices(args.device, nullptr);
     // Every profile is read and checked before anything is sent anywhere.
     const profile::Parsed record = ReadProfile(args.profile, context.in);
@@ -934,63 +1000,10 @@ int RunLearn(DeviceOptions& options, const Context& context) {
         context);
 }
 
-// The key list's lines are as wide as the rest of the help's.
-constexpr std::size_t kHelpWidth = 79;
-
-// Greedy wrapping at a width.
-std::string Wrapped(const std::string& text, std::size_t width) {
-    std::string wrapped;
-    std::size_t lineLength = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        const std::size_t wordLength = end - start;
-        if (lineLength > 0 && lineLength + 1 + wordLength > width) {
-            wrapped += '\n';
-            lineLength = 0;
-        } else if (lineLength > 0) {
-            wrapped += ' ';
-            ++lineLength;
-        }
-        wrapped.append(text, start, wordLength);
-        lineLength += wordLength;
-        start = end + 1;
-    }
-    return wrapped;
-}
-
-// What a profile holds: the settings table's keys (the texts, then the
-// switches, then the guests) and the file's own keys.
-std::string ProfileHelp() {
-    std::string texts;
-    std::vector<std::string_view> flags;
-    for (const settings::Setting& setting : settings::kSettings) {
-        if (setting.text) {
-            texts += (texts.empty() ? "" : ", ") + std::string(setting.key);
-        } else if (setting.flag) {
-            flags.push_back(setting.key);
-        }
-    }
-    std::string switches;
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-        switches += (i == 0 ? "" : i + 1 == flags.size() ? " and " : ", ") + std::string(flags[i]);
-    }
-    return Wrapped("PROFILE is a JSON object with the keys " + texts + " (strings), " + switches +
-                       " (true or false) and " + std::string(profile::kGuestsKey) + " (up to " +
-                       std::to_string(kMaxGuests) + " strings, slot 0 first, \"\" a free slot);",
-                   kHelpWidth) +
-           "\n\"" + profile::kFormatKey + "\": \"" + std::string(profile::kFormat) + "\" and \"" +
-           profile::kVersionKey + "\": " + std::to_string(profile::kVersion) +
-           " may lead. A key left out keeps\n"
-           "the device's own value: upload reads the device first. frames needs every key.\n"
-           "A profile made from a short dump holds \"" +
-           profile::kShortDumpKey +
-           "\": the settings bytes that came;\n"
-           "upload and frames refuse it until that key is removed by hand. \"" +
-           profile::kGuestNamesKey +
-           "\" may name\n"
-           "guests, {\"NUMBER\": \"NAME\", ...}; names stay on this computer, in its phone book\n"
-           "(see guests), and never reach the device.\n";
+// What each subcommand's help ends with: its own few lines, then where the
+// rest is. The help fits a terminal; the manual page says it all.
+std::string HelpFooter(const std::string& own) {
+    return own + (own.empty() ? "" : "\n") + "See torvane-cli(1) for the rest: man torvane-cli";
 }
 
 // A first word that names no subcommand is named back; the parser would
@@ -1017,22 +1030,24 @@ struct Subcommand {
 
 Subcommand AddFrames(CLI::App& app) {
     auto path = std::make_shared<std::string>();
-    CLI::App* command = app.add_subcommand(
-        "frames",
-        "Print the upload frames of PROFILE, one frame a line, each byte as two hex digits");
-    command->add_option("PROFILE", *path, "Profile file (JSON)")->required();
+    CLI::App* command =
+        app.add_subcommand("frames", "Print PROFILE's upload frames, one a line, in hex");
+    command->add_option("PROFILE", *path, "Profile file (JSON); - reads stdin")->required();
+    command->footer(
+        HelpFooter("frames needs every key of a profile (PROFILE FILES in the manual page)."));
     return {command, [path](const Context& c) { return Frames(*path, c.in, c.out, c.err); }};
 }
 
 Subcommand AddDecode(CLI::App& app) {
     auto path = std::make_shared<std::string>();
-    CLI::App* command = app.add_subcommand(
-        "decode",
-        "Print the settings in REPLY as a JSON profile; REPLY holds the device's answer "
-        "as it arrived: \"" +
-            std::string(protocol::kDownload) + "\", the dump, \"" + std::string(protocol::kEnd) +
-            "\"");
-    command->add_option("REPLY", *path, "Reply file (raw bytes)")->required();
+    CLI::App* command =
+        app.add_subcommand("decode", "Print the settings in a saved REPLY as a JSON profile");
+    command->add_option("REPLY", *path, "Reply file (raw bytes); - reads stdin")->required();
+    command->footer(HelpFooter("REPLY holds the device's answer as it arrived: \"" +
+                               std::string(protocol::kDownload) + "\", the dump, \"" +
+                               std::string(protocol::kEnd) +
+                               "\".\n"
+                               "A short dump is decoded all the same, with exit status 3."));
     return {command, [path](const Context& c) { return Decode(*path, c.in, c.out, c.err); }};
 }
 
@@ -1044,29 +1059,31 @@ struct DiffArgs {
 
 Subcommand AddDiff(CLI::App& app) {
     auto args = std::make_shared<DiffArgs>();
-    CLI::App* command = app.add_subcommand(
-        "diff",
-        "List what an upload of B changes on a device holding A; A and B are profiles or "
-        "replies (a download's --raw file, a backup)");
+    CLI::App* command =
+        app.add_subcommand("diff", "List what an upload of B changes on a device holding A");
     command->add_option("A", args->first, "Profile or reply: what the device holds")->required();
     command->add_option("B", args->second, "Profile or reply: what is written")->required();
     command->add_flag("--json", args->json, "Print the comparison as a JSON object");
+    command->footer(
+        HelpFooter("A reply is a download's --raw file or a backup's .bin; - reads stdin.\n"
+                   "Exit status 0: no differences; 4: an upload of B changes something."));
     return {command, [args](const Context& c) {
                 return Diff(args->first, args->second, args->json, c.in, c.out, c.err);
             }};
 }
 
 Subcommand AddBackups(CLI::App& app) {
-    CLI::App* command = app.add_subcommand(
-        "backups",
-        "List the backups that the window, download and upload keep, newest first: time, kind, "
-        "port, files");
+    CLI::App* command =
+        app.add_subcommand("backups", "List the backups the window, download and upload keep");
+    command->footer(HelpFooter("Newest first, a set a line: time, kind, port, files."));
     return {command, [](const Context& c) { return ListBackups(c.out, c.err); }};
 }
 
 Subcommand AddPorts(CLI::App& app) {
-    CLI::App* command = app.add_subcommand(
-        "ports", "List the serial ports of this machine, then sim and each running torvane-sim");
+    CLI::App* command =
+        app.add_subcommand("ports", "List the serial ports, then sim and each running torvane-sim");
+    command->footer(
+        HelpFooter("A port a line: the name --port takes, the device, its description."));
     return {command, [](const Context& c) { return Ports(c.out); }};
 }
 
@@ -1077,15 +1094,13 @@ struct DoctorArgs {
 
 Subcommand AddDoctor(CLI::App& app) {
     auto args = std::make_shared<DoctorArgs>();
-    CLI::App* command = app.add_subcommand(
-        "doctor",
-        "Find what keeps this user from a serial port (permissions, other programs, "
-        "ModemManager, brltty), one line per finding with what to do; exit 0 when a port can "
-        "be used, else 1");
-    command->add_option("--port", args->port,
-                        "Examine this port only (every name --port takes elsewhere: COMn, a "
-                        "device path, a /dev/serial/by-id name, sim, torvane-sim:NAME)");
+    CLI::App* command =
+        app.add_subcommand("doctor", "Find what keeps this user from a serial port, and the fix");
+    command->add_option("--port", args->port, "Examine this port only")->type_name("PORT");
     command->add_flag("--json", args->json, "One JSON object with the ports and the findings");
+    command->footer(
+        HelpFooter("Looks at permissions, other programs, ModemManager and brltty.\n"
+                   "Exit status 0 when a port can be used (with --port: that one), else 1."));
     return {command, [args](const Context& c) {
                 return Doctor(args->port, args->json, c.environment, c.out);
             }};
@@ -1093,43 +1108,44 @@ Subcommand AddDoctor(CLI::App& app) {
 
 constexpr const char* kPortsReportHelp = "Report each port's result as a JSON object";
 
+// What download, upload and verify say of several ports.
+constexpr const char* kSeveralPortsHelp =
+    "With several --port every port runs at once, then a table gives each result.";
+
 Subcommand AddDownload(CLI::App& app) {
     auto args = std::make_shared<DownloadArgs>();
     CLI::App* command = app.add_subcommand("download", "Read the device's settings as a profile");
-    AddLineOptions(command, args->device, true);
-    command->add_option("-o,--output", args->output,
-                        "Write the profile here instead of stdout (several ports: a folder, a "
-                        "PORT.json per port)");
-    command->add_option("--raw", args->raw,
-                        "Also keep the reply exactly as it came off the line (several ports: a "
-                        "folder, a PORT.bin per port)");
+    AddLineOptions(command, args->device, true, SReplyTimes{}.answer);
+    command->add_option("-o,--output", args->output, "Profile file, not stdout (several: a folder)")
+        ->type_name("FILE");
+    command->add_option("--raw", args->raw, "Also keep the raw reply here (several: a folder)")
+        ->type_name("FILE");
     command->add_flag("--json", args->json, kPortsReportHelp);
-    command->add_flag("--no-backup", args->noBackup,
-                      "Keep no backup of the reply and its profile in the backup folder");
+    command->add_flag("--no-backup", args->noBackup, "Keep no backup of the reply and its profile");
+    command->footer(HelpFooter(std::string(kSeveralPortsHelp) +
+                               "\n-o - or --raw - writes to stdout, not both; several ports: "
+                               "-o FOLDER."));
     return {command, [args](const Context& c) { return RunDownload(*args, c); }};
 }
 
 Subcommand AddUpload(CLI::App& app) {
     auto args = std::make_shared<UploadArgs>();
     CLI::App* command = app.add_subcommand("upload", "Write PROFILE into the device");
-    AddLineOptions(command, args->device, true);
-    command->add_option("PROFILE", args->profile, "Profile file (JSON)")->required();
+    AddLineOptions(command, args->device, true, SReplyTimes{}.answer);
+    command->add_option("PROFILE", args->profile, "Profile file (JSON); - reads stdin")->required();
     command->add_flag("--changes-only", args->changesOnly,
-                      "Download first and send only the frames that change the device's memory");
-    CLI::Option* verify = command->add_flag(
-        "--verify", args->verify, "Download afterwards and name every field that differs");
-    command
-        ->add_flag("--dry-run", args->dryRun,
-                   "Print what would change and the frames that would be sent, with the time "
-                   "they take, and send nothing (with --changes-only it downloads first)")
-        ->excludes(verify);
+                      "Download first, send only the frames that change");
+    command->add_flag("--verify", args->verify, "Download afterwards and name what differs");
+    command->add_flag("--dry-run", args->dryRun, "Print the changes and the frames; send nothing");
     command->add_flag("--no-backup", args->noBackup,
-                      "Keep no backup of what the device holds nor of the profile sent, and read "
-                      "nothing first unless the profile leaves a setting out");
-    command->add_option("--set-admin", args->adminNumbers,
-                        "PORT=NUMBER: this port's device gets its own administrator number "
-                        "(repeatable)");
+                      "No backups, and no read unless a key is left out");
+    command
+        ->add_option("--set-admin", args->adminNumbers,
+                     "PORT=NUMBER: that port's administrator number")
+        ->type_name("PORT=NUMBER");
     command->add_flag("--json", args->json, kPortsReportHelp);
+    command->footer(HelpFooter("A key PROFILE leaves out keeps the device's value.\n" +
+                               std::string(kSeveralPortsHelp)));
     return {command, [args](const Context& c) { return RunUpload(*args, c); }};
 }
 
@@ -1137,9 +1153,11 @@ Subcommand AddVerify(CLI::App& app) {
     auto args = std::make_shared<VerifyArgs>();
     CLI::App* command =
         app.add_subcommand("verify", "Download and name every field that differs from PROFILE");
-    AddLineOptions(command, args->device, true);
-    command->add_option("PROFILE", args->profile, "Profile file (JSON)")->required();
+    AddLineOptions(command, args->device, true, SReplyTimes{}.answer);
+    command->add_option("PROFILE", args->profile, "Profile file (JSON); - reads stdin")->required();
     command->add_flag("--json", args->json, kPortsReportHelp);
+    command->footer(
+        HelpFooter("Exit status 4 when the device differs.\n" + std::string(kSeveralPortsHelp)));
     return {command, [args](const Context& c) { return RunVerify(*args, c); }};
 }
 
@@ -1147,70 +1165,42 @@ Subcommand AddLearn(CLI::App& app) {
     auto options = std::make_shared<DeviceOptions>();
     CLI::App* command =
         app.add_subcommand("learn", "Teach the device an RF remote: learned, failed or no result");
-    AddLineOptions(command, *options, true);
+    AddLineOptions(command, *options, false, SReplyTimes{}.learning);
+    command->footer(
+        HelpFooter("learn takes one port. Exit status 0 learned, 6 failed, 5 no result."));
     return {command, [options](const Context& c) { return RunLearn(*options, c); }};
 }
 
-// What the whole tool says after the subcommands' list, its times and sizes
-// the exchange's own.
-std::string Footer() {
-    const SReplyTimes times;
-    return ProfileHelp() +
-           "\n"
-           "The reply to a download must begin within --timeout (" +
-           SecondsText(times.answer) + ") and may not pause\nfor more than " +
-           SecondsText(times.gap) + ", or three of the device's " +
-           std::to_string(kDeviceChunkBytes) +
-           "-byte chunks at a slow rate; a\n"
-           "reply that pauses longer ends there, short at its last END; without any END it\n"
-           "is no dump and nothing is written. Learning waits --timeout (" +
-           SecondsText(times.learning) +
-           ") for its\n"
-           "answer. Progress goes to stderr while it is a terminal; results to stdout.\n"
-           "\n"
-           "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
-           "\"--raw -\" write to standard output, not both at once.\n"
-           "\n"
-           "diff, verify and upload --verify list each setting an upload changes, by the\n"
-           "window's name, as \"Set Hour: 12 -> 7\" (an empty value reads \"(empty)\");\n"
-           "a guest number the phone book or the profile names is followed by its name,\n"
-           "as \"Guest 17: 6100592 (Anna Rossi) -> (empty)\" (--json: fromName, toName).\n"
-           "\n"
-           "Exit codes: 0 done; 2 bad input or usage; 3 a short dump (decoded anyway, the\n"
-           "missing bytes read as zero bytes; upload: nothing was sent); 4 diff or verify\n"
-           "found differences; 5 no answer, a time-out or a reply without its end (learn:\n"
-           "no result); 6 the device refused a frame (learn: failed); 7 port error (in use,\n"
-           "no permission, missing, hung up); 130 stopped by Ctrl+C or SIGTERM; killed by\n"
-           "SIGPIPE, silently, when the reader of stdout went away. doctor: 0 a port can be\n"
-           "used (with --port: that one), 1 not. On every failure and stop, -o and --raw\n"
-           "files keep what they held; --trace is written.\n"
-           "\n"
-           "download, upload and verify take --port more than once and run on every port at\n"
-           "once; a port that fails does not stop the others. Each port's output lines lead\n"
-           "with its name; then a table gives each port's result and time (--json: one JSON\n"
-           "object). The exit code is the first failing port's, in the order given.\n"
-           "Ctrl+C or SIGTERM lets a frame being written finish, sends nothing more, and\n"
-           "still writes --trace.";
-}
+// What the whole tool's help says after the subcommands' list.
+constexpr const char* kFooter =
+    "A PROFILE, REPLY, A or B of \"-\" is read from standard input; \"-o -\" and\n"
+    "\"--raw -\" write to standard output, not both at once.\n"
+    "Exit status: 0 done, 2 bad input or usage, 3 short dump, 4 differs, 5 no answer,\n"
+    "6 refused, 7 port error, 130 stopped; doctor: 0 a port can be used, 1 not.\n"
+    "SUBCOMMAND --help shows its options; torvane-cli(1) has the rest: man torvane-cli";
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const Environment& environment) {
     CLI::App app{
-        "Reads and writes the settings of a Pelion GSM relay over a serial line, and inspects "
-        "profiles and replies without a device.",
+        "Reads and writes the settings of a Pelion GSM relay over a serial line,\n"
+        "and inspects profiles and replies without a device.",
         std::string(kProgram)};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string(kProgram) + " " + TORVANE_VERSION,
                          "Print the version and exit");
-    app.footer(Footer());
     const Subcommand subcommands[] = {
         AddFrames(app), AddDecode(app),   AddDiff(app),   AddBackups(app), AddPorts(app),
         AddDoctor(app), AddDownload(app), AddUpload(app), AddVerify(app),  AddLearn(app),
     };
 
     CGuestsCommand guests(app);
+    // Set once the subcommands are made, which would take both over. The
+    // list's names are short, so their lines are kept to one.
+    app.footer(kFooter);
+    app.formatter(std::make_shared<CLI::Formatter>());
+    app.get_formatter()->column_width(14);
 
     if (const int code = UnknownSubcommand(app, args, err); code != kExitOk) return code;
     try {

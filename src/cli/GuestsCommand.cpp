@@ -113,28 +113,32 @@ int Forget(const std::vector<std::string>& numbers, std::ostream& out) {
 
 CGuestsCommand::CGuestsCommand(CLI::App& app) {
     m_guests = app.add_subcommand(
-        "guests",
-        "List PROFILE's guests: slot, number and the name this computer's phone book or the "
-        "profile gives it; or import, export, forget");
+        "guests", "List PROFILE's guests and their names; or import, export, forget");
     m_guests->add_option("PROFILE", m_profile, "Profile file (JSON)");
     m_guests->add_flag("--json", m_json, "Print the list as a JSON object");
     m_guests->require_subcommand(0, 1);
+    // Taken over by the subcommands made below.
+    m_guests->footer("See GUEST NAMES in torvane-cli(1): man torvane-cli");
 
-    m_import = m_guests->add_subcommand(
-        "import",
-        "Append the numbers of CSV to PROFILE's guests as the window's Import does, and learn "
-        "their names; PROFILE is made when missing");
+    m_import =
+        m_guests->add_subcommand("import", "Add CSV's numbers and names to PROFILE's guests");
     m_import->add_option("CSV", m_csv, "Spreadsheet (CSV or text): numbers, names")->required();
     m_import->add_option("PROFILE", m_profile, "Profile file (JSON), rewritten")->required();
+    m_import->footer(
+        "As the window's Import does; PROFILE is made when missing.\n"
+        "See GUEST NAMES in torvane-cli(1): man torvane-cli");
 
-    m_export = m_guests->add_subcommand(
-        "export", "Write PROFILE's guests as CSV: slot, number, name (\"-\": standard output)");
+    m_export =
+        m_guests->add_subcommand("export", "Write PROFILE's guests as CSV: slot, number, name");
     m_export->add_option("PROFILE", m_profile, "Profile file (JSON)")->required();
-    m_export->add_option("CSV", m_csv, "Spreadsheet to write")->required();
+    m_export->add_option("CSV", m_csv, "Spreadsheet to write; - writes stdout")->required();
 
-    m_forget = m_guests->add_subcommand(
-        "forget", "Remove the names of these numbers from this computer's phone book");
+    m_forget =
+        m_guests->add_subcommand("forget", "Remove these numbers' names from the phone book");
     m_forget->add_option("NUMBER", m_numbers, "Guest numbers")->required();
+    m_guests->footer(
+        "A guest a line: slot, number, and the name this computer's phone book or the\n"
+        "profile gives it. See GUEST NAMES in torvane-cli(1): man torvane-cli");
 }
 
 bool CGuestsCommand::Parsed() const { return m_guests->parsed(); }

@@ -86,8 +86,9 @@ void RunOne(PortRun& run, const PortCommand& command, const Environment& environ
     try {
         CPortExchange link(run.line, environment, err);
         if (board) {
-            link.ShowProgressOn(
-                [board, index](const std::string& text) { board->Set(index, text); });
+            link.ShowProgressOn([board, index](const std::string& text, bool lasting) {
+                board->Set(index, text, lasting);
+            });
         }
         run.code = command(link, out, err);
         failure = link.Failure();

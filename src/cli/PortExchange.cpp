@@ -113,6 +113,7 @@ int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
     if (m_link.Stopped()) return Stopped("before the download");
     m_link.Capture(true);
     m_link.Download();
+    Awaiting("the device", m_link.ReplyTimes().answer);
     const SExchangeEnd& end = m_link.ExchangeEnd();
     m_link.Await([&] { return end.gotRecord; });
     m_link.Capture(false);
@@ -208,7 +209,9 @@ int CPortExchange::Learn(ELearnOutcome& outcome) {
     m_link.Learn();
     const SExchangeEnd& end = m_link.ExchangeEnd();
     if (end.lost) return Lost();
+    Awaiting("the device to learn a remote", m_link.ReplyTimes().learning);
     m_link.Await([&] { return end.learnAnswered; });
+    EndProgress();
     if (end.lost) return Lost();
     if (m_link.Stopped() && !end.learnAnswered) {
         return Stopped("while awaiting the learning answer");
@@ -255,7 +258,7 @@ int CPortExchange::Stopped(const std::string& where) {
     return Failed(SFailure::EStopped, where, kExitStopped);
 }
 
-void CPortExchange::ShowProgressOn(std::function<void(const std::string&)> sink) {
+void CPortExchange::ShowProgressOn(std::function<void(const std::string&, bool)> sink) {
     m_progressSink = std::move(sink);
 }
 
@@ -284,9 +287,20 @@ void CPortExchange::OnBackupFailed(const std::string& text) {
     m_err << "torvane-cli: warning: " << line << "\n";
 }
 
+void CPortExchange::Awaiting(const std::string& what, std::chrono::milliseconds timeout) {
+    if (!m_showProgress) return;
+    const std::string length = ", up to " + SecondsText(timeout);
+    // On the board the port's name leads the row already.
+    if (m_progressSink) {
+        m_progressSink("waiting for " + what + length, true);
+        return;
+    }
+    Progress("waiting for " + what + " on " + PortName() + length);
+}
+
 void CPortExchange::Progress(const std::string& text) {
     if (m_progressSink) {
-        m_progressSink(text);
+        m_progressSink(text, false);
         return;
     }
     m_err << "\r" << text << "\x1b[K" << std::flush;

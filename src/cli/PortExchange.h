@@ -84,8 +84,9 @@ public:
     bool NothingSent() const { return m_nothingSent; }
     // Whether the last upload put no byte on the line.
     bool UploadWroteNothing() const { return m_link.UploadWroteNothing(); }
-    // Progress goes to sink, without the port's name, instead of to err.
-    void ShowProgressOn(std::function<void(const std::string&)> sink);
+    // Progress goes to sink, without the port's name, instead of to err;
+    // lasting: a state to show at once, such as a wait, not a count.
+    void ShowProgressOn(std::function<void(const std::string& text, bool lasting)> sink);
 
 private:
     void OnBusy(bool) override {}
@@ -103,6 +104,8 @@ private:
     int Stopped(const std::string& where);
     int Failed(SFailure::EKind kind, std::string detail, int code);
     int AwaitDownload(std::string& reply, CPelionMode& record, std::size_t& settingsArrived);
+    // On a terminal: the wait that shows nothing else, and how long it may be.
+    void Awaiting(const std::string& what, std::chrono::milliseconds timeout);
     void Progress(const std::string& text);
     void EndProgress();
     void WriteTrace();
@@ -114,7 +117,7 @@ private:
     bool m_opened = false;
     bool m_progressShown = false;
     bool m_showProgress = false;
-    std::function<void(const std::string&)> m_progressSink;
+    std::function<void(const std::string&, bool)> m_progressSink;
     int m_stopSubscription = -1;
     SFailure m_failure;
     bool m_nothingSent = false;

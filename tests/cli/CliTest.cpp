@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,7 +187,6 @@ TEST_F(CliTest, UsageAndHelp) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("frames"), std::string::npos);
     EXPECT_NE(help.out.find("decode"), std::string::npos);
-    EXPECT_NE(help.out.find("relayOnTime"), std::string::npos);
 
     const std::vector<std::string> misuse[] = {
         {}, {"frames"}, {"encode", "x"}, {"decode", "a", "b"}};
@@ -634,26 +634,6 @@ TEST_F(CliTest, AReaderThatGoesAwayEndsTheProgramQuietly) {
     }
 }
 
-// The profile's keys, as the help has listed them since profiles came;
-// the list comes from the settings table now.
-TEST_F(CliTest, HelpListsTheProfileKeys) {
-    const Result help = Run({"--help"});
-    const std::string keys =
-        "PROFILE is a JSON object with the keys admin, password, relayOnTime, setHour,\n"
-        "setMinute, setSecond, group1Hour, group1Minute, group1Second, group1Value,\n"
-        "group2Hour, group2Minute, group2Second, group2Value (strings), ssm and relayMsg\n"
-        "(true or false) and guests (up to 250 strings, slot 0 first, \"\" a free slot);\n"
-        "\"format\": \"torvane-profile\" and \"version\": 1 may lead. A key left out keeps\n"
-        "the device's own value: upload reads the device first. frames needs every key.\n"
-        "A profile made from a short dump holds \"shortDump\": the settings bytes that came;\n"
-        "upload and frames refuse it until that key is removed by hand. \"guestNames\" may name\n"
-        "guests, {\"NUMBER\": \"NAME\", ...}; names stay on this computer, in its phone book\n"
-        "(see guests), and never reach the device.\n"
-        "\n"
-        "The reply to a download";
-    EXPECT_NE(help.out.find(keys), std::string::npos) << help.out;
-}
-
 // The manual page and the command-line guide list the keys in prose; a setting added to
 // the table is added there too.
 TEST(ProfileKeyDocs, TheManualAndTheGuideNameEverySetting) {
@@ -674,13 +654,210 @@ TEST(ProfileKeyDocs, TheManualAndTheGuideNameEverySetting) {
     EXPECT_NE(guide.find(std::string("`") + profile::kGuestNamesKey + "`"), std::string::npos);
 }
 
-TEST_F(CliTest, HelpSaysWhatADashMeans) {
-    const Result help = Run({"--help"});
-    EXPECT_NE(help.out.find("A PROFILE, REPLY, A or B of \"-\" is read from standard input"),
-              std::string::npos)
-        << help.out;
-    EXPECT_NE(help.out.find("\"-o -\" and\n\"--raw -\" write to standard output"),
-              std::string::npos);
+// The options a help lists under "Options:", each by every name it has.
+std::vector<std::string> HelpOptions(const std::string& help) {
+    std::vector<std::string> options;
+    bool listing = false;
+    for (const std::string& line : Lines(help)) {
+        if (line == "Options:") {
+            listing = true;
+        } else if (line.empty()) {
+            listing = false;
+        } else if (listing && line.starts_with("  -")) {
+            std::istringstream names(line.substr(2, line.find(' ', 2) - 2));
+            for (std::string name; std::getline(names, name, ',');) options.push_back(name);
+        }
+    }
+    return options;
+}
+
+const std::vector<std::vector<std::string>> kSubcommands = {
+    {"frames"},
+    {"decode"},
+    {"diff"},
+    {"backups"},
+    {"ports"},
+    {"doctor"},
+    {"download"},
+    {"upload"},
+    {"verify"},
+    {"learn"},
+    {"guests"},
+    {"guests", "import"},
+    {"guests", "export"},
+    {"guests", "forget"},
+};
+
+// Each help fits a terminal of 30 lines (24 to 30 is what a terminal
+// window opens with) and names the options of its own command; what every
+// command shares is in the manual page.
+TEST_F(CliTest, EachHelpFitsATerminalAndNamesItsOwnOptions) {
+    constexpr std::size_t kTerminalLines = 30;
+    const std::vector<std::string> line = {"--port",   "--wait-port", "--baud",    "--data-bits",
+                                           "--parity", "--stop-bits", "--timeout", "--sim-memory",
+                                           "--trace",  "--quiet"};
+    const auto with = [&](std::vector<std::string> own) {
+        own.insert(own.end(), line.begin(), line.end());
+        return own;
+    };
+    struct Row {
+        std::vector<std::string> command;
+        std::vector<std::string> options;  // besides -h, --help
+        std::string says;
+    };
+    const Row rows[] = {
+        {{}, {"--version"}, "man torvane-cli"},
+        {{"frames"}, {}, "PROFILE FILES"},
+        {{"decode"}, {}, "#GPRS2#"},
+        {{"diff"}, {"--json"}, "4: an upload of B changes something"},
+        {{"backups"}, {}, "Newest first"},
+        {{"ports"}, {}, "the name --port takes"},
+        {{"doctor"}, {"--port", "--json"}, "Exit status 0 when a port can be used"},
+        {{"download"},
+         with({"-o", "--output", "--raw", "--json", "--no-backup"}),
+         "several ports: -o FOLDER"},
+        {{"upload"},
+         with({"--changes-only", "--verify", "--dry-run", "--no-backup", "--set-admin", "--json"}),
+         "A key PROFILE leaves out keeps the device's value"},
+        {{"verify"}, with({"--json"}), "Exit status 4 when the device differs"},
+        {{"learn"}, line, "learn takes one port"},
+        {{"guests"}, {"--json"}, "GUEST NAMES"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args = row.command;
+        args.push_back("--help");
+        SCOPED_TRACE(args.front());
+        const Result help = Run(args);
+        EXPECT_EQ(help.code, 0);
+        EXPECT_LE(Lines(help.out).size(), kTerminalLines) << help.out;
+        std::vector<std::string> expected = row.options;
+        expected.insert(expected.begin(), {"-h", "--help"});
+        std::vector<std::string> listed = HelpOptions(help.out);
+        std::sort(expected.begin(), expected.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected) << help.out;
+        EXPECT_NE(help.out.find(row.says), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("torvane-cli(1)"), std::string::npos) << help.out;
+    }
+    for (const std::vector<std::string>& command : kSubcommands) {
+        std::vector<std::string> args = command;
+        args.push_back("--help");
+        EXPECT_LE(Lines(Run(args).out).size(), kTerminalLines) << args.front();
+    }
+
+    // learn takes one port, and its help does not offer more.
+    const std::string learn = Run({"learn", "--help"}).out;
+    EXPECT_NE(learn.find("--port PORT REQUIRED"), std::string::npos) << learn;
+    for (const char* never : {"...", "several", "repeatable"})
+        EXPECT_EQ(learn.find(never), std::string::npos) << never;
+    EXPECT_NE(Run({"download", "--help"}).out.find("--port PORT ... REQUIRED"), std::string::npos);
+}
+
+// The manual page's text with every run of blanks and line breaks as one space.
+std::string ManualPage() {
+    std::ifstream file(std::string(TORVANE_SOURCE_DIR) + "/packaging/man/torvane-cli.1.scd");
+    EXPECT_TRUE(file);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string OneSpaced(const std::string& text) {
+    std::string spaced;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank && (spaced.empty() || spaced.back() == ' ')) continue;
+        spaced += blank ? ' ' : c;
+    }
+    return spaced;
+}
+
+// The part of the page from a heading to the next heading of its level.
+std::string Section(const std::string& page, const std::string& heading) {
+    const std::size_t start = page.find("\n" + heading + "\n");
+    EXPECT_NE(start, std::string::npos) << heading;
+    if (start == std::string::npos) return {};
+    const std::string level = heading.substr(0, heading.find(' ') + 1);
+    const std::size_t after = start + heading.size() + 1;
+    const std::size_t end = std::min(page.find("\n" + level, after), page.find("\n# ", after));
+    return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// What the help leaves to the manual page is there: the profile's keys and
+// what a left-out key means, the "-" file name, the reply's timing, the exit
+// statuses.
+TEST(ManualPage, SaysWhatTheHelpLeavesToIt) {
+    const std::string page = OneSpaced(ManualPage());
+    std::string texts;
+    std::vector<std::string> flags;
+    std::vector<std::string> strings;
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.text) strings.push_back("*" + std::string(setting.key) + "*");
+        if (setting.flag) flags.push_back("*" + std::string(setting.key) + "*");
+    }
+    for (std::size_t i = 0; i < strings.size(); ++i)
+        texts += (i == 0 ? "" : i + 1 == strings.size() ? " and " : ", ") + strings[i];
+    const std::string says[] = {
+        "The keys " + texts + " hold strings",
+        flags.at(0) + " and " + flags.at(1) + " are *true* or *false*",
+        "*guests* is an array of up to 250 strings, slot 0 first, *\"\"* a free slot",
+        "*\"format\": \"torvane-profile\"* and *\"version\": 1*",
+        "A key left out changes nothing there: *upload* and *verify* take the device's own value",
+        "*frames* needs every key",
+        "*\"shortDump\"*: _N_ marks a profile made from a short dump",
+        "*\"guestNames\"*: an object of guest number to name",
+        "A file name *-* reads standard input (for _PROFILE_, _REPLY_, _A_ or _B_) or writes "
+        "standard output (for *-o* and *--raw*, but not both",
+        "The reply must begin within *--timeout* seconds (default 10) and may not pause for "
+        "more than 2 seconds",
+        "waits up to *--timeout* seconds (default 60)",
+        "*waiting for the device on COM3, up to 10 s*",
+        "stopped while waiting for the port to appear",
+        "Killed by SIGPIPE",
+    };
+    for (const std::string& text : says) EXPECT_NE(page.find(text), std::string::npos) << text;
+    const std::string statuses = Section(ManualPage(), "# EXIT STATUS");
+    for (const char* status : {"0", "1", "2", "3", "4", "5", "6", "7", "130"})
+        EXPECT_NE(statuses.find("\n*" + std::string(status) + "*\n"), std::string::npos) << status;
+}
+
+// The options a section's entries name: every "*--name*" of a line that
+// begins an entry.
+std::vector<std::string> Entries(const std::string& section) {
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(section)) {
+        if (!line.starts_with("*-")) continue;
+        for (std::size_t at = line.find("*-"); at != std::string::npos;
+             at = line.find("*-", at + 1)) {
+            const std::size_t end = line.find('*', at + 1);
+            names.push_back(line.substr(at + 1, end - at - 1));
+            at = end;
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// OPTIONS lists every option some help lists, once, and nothing else; its
+// "Line options" are what the synopsis calls LINE OPTIONS: those of learn
+// but its port.
+TEST_F(CliTest, TheManualPageListsEachOptionOnce) {
+    const std::string page = ManualPage();
+    std::vector<std::string> helped = HelpOptions(Run({"--help"}).out);
+    for (const std::vector<std::string>& command : kSubcommands) {
+        std::vector<std::string> args = command;
+        args.push_back("--help");
+        for (const std::string& option : HelpOptions(Run(args).out)) helped.push_back(option);
+    }
+    std::sort(helped.begin(), helped.end());
+    helped.erase(std::unique(helped.begin(), helped.end()), helped.end());
+    EXPECT_EQ(Entries(Section(page, "# OPTIONS")), helped);
+
+    EXPECT_NE(Section(page, "# SYNOPSIS").find("[_LINE OPTIONS_]"), std::string::npos);
+    std::vector<std::string> line;
+    for (const std::string& option : HelpOptions(Run({"learn", "--help"}).out)) {
+        if (option != "--port" && option != "-h" && option != "--help") line.push_back(option);
+    }
+    std::sort(line.begin(), line.end());
+    EXPECT_EQ(Entries(Section(page, "## Line options")), line);
 }
 
 }  // namespace

@@ -787,6 +787,53 @@ TEST_F(CliDeviceTest, LearnReportsWhatTheDeviceAnswered) {
     }
 }
 
+// While stderr is a terminal, a wait for the device that shows nothing else
+// says what it awaits and for how long; a script's pipe and --quiet hear
+// nothing of it.
+TEST_F(CliDeviceTest, ATerminalHearsWhatTheDeviceIsAwaitedFor) {
+    m_device->SetMemory(ReferenceDevice());
+    const std::string port = m_device->PortPath();
+    struct Row {
+        std::vector<std::string> args;
+        bool terminal;
+        std::string line;  // empty: no waiting line
+    };
+    const Row rows[] = {
+        {{"download"}, true, "waiting for the device on " + port + ", up to 10 s"},
+        {{"download", "--timeout", "2.5"},
+         true,
+         "waiting for the device on " + port + ", up to 2.5 s"},
+        {{"learn"}, true, "waiting for the device to learn a remote on " + port + ", up to 60 s"},
+        {{"download"}, false, ""},
+        {{"learn"}, false, ""},
+        {{"download", "--quiet"}, true, ""},
+        {{"learn", "--quiet"}, true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.front() + (row.terminal ? " on a terminal" : " on a pipe"));
+        m_environment.errIsTerminal = row.terminal;
+        const Result r = Run(row.args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        if (row.line.empty()) {
+            EXPECT_EQ(r.err.find("waiting"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("\r" + row.line + "\x1b[K"), std::string::npos) << r.err;
+        }
+    }
+
+    // A wait in vain: the line is ended before the message that says so.
+    SimulatorFaults faults;
+    faults.learn = SimulatorFaults::Learn::Silent;
+    m_device->SetFaults(faults);
+    m_environment.errIsTerminal = true;
+    const Result silent = Run({"learn", "--timeout", "0.2"});
+    EXPECT_EQ(silent.code, cli::kExitNoAnswer);
+    EXPECT_TRUE(silent.err.starts_with("\rwaiting for the device to learn a remote on " + port +
+                                       ", up to 0.2 s\x1b[K\ntorvane-cli: " + port +
+                                       ": no learning answer within 0.2 s"))
+        << silent.err;
+}
+
 TEST_F(CliDeviceTest, PortFailuresExitSevenWithOneLine) {
     // The device hangs up in the middle of its reply.
     SimulatorFaults faults;
@@ -982,6 +1029,71 @@ TEST_F(CliPortsTest, WaitPortGivesUpWithAPortErrorWhenThePortNeverComes) {
         EXPECT_EQ(waits.now - start, std::chrono::milliseconds(2500));
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+// On a terminal --wait-port says what it waits for; a stop during the wait
+// says so, terminal or not, and ends as every stop does.
+TEST_F(CliPortsTest, WaitPortSaysWhatItAwaitsAndWhenAStopEndsIt) {
+    FakeWaits waits;
+    waits.Install(m_environment);
+    cli::CStopToken* stopping = nullptr;
+    waits.onSleep = [&] {
+        if (waits.sleeps == 2 && stopping) stopping->Request();
+    };
+    const std::string never = Path("never");
+    const std::string waiting = "waiting up to 2.5 s for " + never + " to appear\n";
+    const std::string stopped =
+        "torvane-cli: " + never + ": stopped while waiting for the port to appear\n";
+    const std::string inVain = "torvane-cli: the port " + never + " did not appear within 2.5 s\n";
+    struct Row {
+        const char* what;
+        bool terminal;
+        bool quiet;
+        bool stop;
+        int code;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"a terminal, stopped", true, false, true, cli::kExitStopped, waiting + stopped},
+        {"a pipe, stopped", false, false, true, cli::kExitStopped, stopped},
+        {"--quiet, stopped", true, true, true, cli::kExitStopped, stopped},
+        {"a terminal, in vain", true, false, false, cli::kExitPort, waiting + inVain},
+        {"--quiet, in vain", true, true, false, cli::kExitPort, inVain},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        cli::CStopToken stop;
+        m_environment.stop = &stop;
+        stopping = row.stop ? &stop : nullptr;
+        m_environment.errIsTerminal = row.terminal;
+        waits.sleeps = 0;
+        std::vector<std::string> args = {"download", "--wait-port", "2.5"};
+        if (row.quiet) args.push_back("--quiet");
+        const Result r = RunOn(never, args);
+        EXPECT_EQ(r.code, row.code);
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_TRUE(r.out.empty());
+        // A stop ends the wait at once.
+        if (row.stop) {
+            EXPECT_EQ(waits.sleeps, 2);
+        }
+    }
+}
+
+// Without the test's clock the wait pauses for real, and a stop from
+// another thread ends it long before its hour.
+TEST_F(CliPortsTest, AStopEndsARealWaitForThePort) {
+    cli::CStopToken stop;
+    m_environment.stop = &stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(50ms);
+        stop.Request();
+    });
+    const Result r = RunOn(Path("never"), {"download", "--wait-port", "3600"});
+    stopper.join();
+    EXPECT_EQ(r.code, cli::kExitStopped);
+    EXPECT_EQ(r.err,
+              "torvane-cli: " + Path("never") + ": stopped while waiting for the port to appear\n");
 }
 
 TEST_F(CliPortsTest, ARunningTorvaneSimIsListedAndNamedByItsName) {

@@ -240,6 +240,19 @@ TEST_F(ManyPortsTest, OneRefusesAndOneHangsUpWhileTheOthersFinish) {
 }
 
 // Usage the parser cannot judge alone is refused before anything is sent.
+// On a terminal each port's row says while it awaits its device, rather
+// than a line beneath the board.
+TEST_F(ManyPortsTest, EachRowSaysWhileItAwaitsItsDevice) {
+    m_environment.errIsTerminal = true;
+    const Result r = Run({"download", "-o", m_scratch / "profiles"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (int i = 0; i < kDevices; ++i) {
+        const std::regex row("\r" + Port(i) + " *  waiting for the device, up to 10 s\x1b\\[K\n");
+        EXPECT_TRUE(std::regex_search(r.err, row)) << Port(i) << r.err;
+    }
+    EXPECT_EQ(r.err.find(" on " + Port(0)), std::string::npos) << r.err;
+}
+
 TEST_F(ManyPortsTest, RefusedUsagesSendNothing) {
     struct Row {
         const char* what;
