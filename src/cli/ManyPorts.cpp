@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -127,25 +128,28 @@ void RunOne(PortRun& run, const PortCommand& command, const Environment& environ
             CProgressBoard* board, std::size_t index) {
     std::ostringstream out, err;
     const auto start = Clock::now();
-    SFailure failure;
+    // Outside the try, so that a command that threw still reports the files
+    // it wrote.
+    std::optional<CPortExchange> link;
     try {
-        CPortExchange link(run.line, environment, err);
+        link.emplace(run.line, environment, err);
         if (board) {
-            link.ShowProgressOn(
+            link->ShowProgressOn(
                 [board, index](const std::string& text) { board->Set(index, text); });
         }
-        run.code = command(link, out, err);
-        link.Finish();
-        failure = link.Failure();
-        run.nothingSent = link.NothingSent();
-        run.results = link.Results();
+        run.code = command(*link, out, err);
     } catch (const std::exception& e) {
         err << "torvane-cli: " << run.line.port << ": " << e.what() << "\n";
         run.code = kExitBadInput;
     }
+    if (link) {
+        link->Finish();
+        run.failure = link->Failure();
+        run.nothingSent = link->NothingSent();
+        run.results = link->Results();
+    }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.failure = failure;
-    run.result = ResultWords(run.code, failure);
+    run.result = ResultWords(run.code, run.failure);
     if (run.nothingSent) run.result += ", nothing was sent";
     run.out = out.str();
     run.err = err.str();
