@@ -459,8 +459,8 @@ void PrintDryRun(CPortExchange& link, const profile::Comparison* comparison,
             text += profile::ChangeLine(change) + "\n";
         link.Results().changes = comparison->changes;
     }
-    link.Results().frames = SUploadFrames{0, static_cast<int>(sending.size()),
-                                          static_cast<int>(frameCount)};
+    link.Results().frames =
+        SUploadFrames{0, static_cast<int>(sending.size()), static_cast<int>(frameCount)};
     text += "would send " + FramesSummary(sending, frameCount, baudRate) + ", nothing sent:\n";
     for (const std::string& frame : sending) text += HexText(frame) + "\n";
     out << text;

@@ -112,7 +112,8 @@ Json PortJson(const PortRun& run) {
     }
     if (results.changes) {
         Json changes = Json::array();
-        for (const profile::Change& change : *results.changes) changes.push_back(ChangeJson(change));
+        for (const profile::Change& change : *results.changes)
+            changes.push_back(ChangeJson(change));
         port["changes"] = std::move(changes);
     }
     Json files = Json::object();

@@ -1,9 +1,9 @@
 #include "PortExchange.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 #include "MemoryMap.h"
 #include "Profile.h"

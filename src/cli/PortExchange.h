@@ -67,7 +67,7 @@ std::string SentWords(const SUploadFrames& frames);
 
 // What a port's command did, for the report: values, not sentences.
 struct SPortResults {
-    std::optional<SUploadFrames> frames;    // uploads only
+    std::optional<SUploadFrames> frames;                  // uploads only
     std::optional<std::vector<profile::Change>> changes;  // when compared with the device
     // The files written for the port; empty: none.
     std::string profile;

@@ -105,8 +105,8 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
         if (from == to) continue;
         comparison.changes.push_back(
             {std::string(settings::kGuestTable.label) + " " + std::to_string(slot + 1),
-             GuestKey(slot), from.ToUtf8(), to.ToUtf8(),
-             phone_book::NameOf(names, from.ToUtf8()), phone_book::NameOf(names, to.ToUtf8())});
+             GuestKey(slot), from.ToUtf8(), to.ToUtf8(), phone_book::NameOf(names, from.ToUtf8()),
+             phone_book::NameOf(names, to.ToUtf8())});
         frameOf.Collect(GuestSlotAddress(slot), settings::kGuestTable.length, frames);
     }
     comparison.frames.assign(frames.begin(), frames.end());

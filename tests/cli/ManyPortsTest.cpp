@@ -295,7 +295,8 @@ TEST_F(ManyPortsTest, ProgressResultTableAndJsonCountTheFramesAlike) {
                 SimulatorFaults faults;
                 // Frames are counted from the simulator's start, from 0.
                 if (i == last && c.refused > 0)
-                    faults.errorAtFrame = static_cast<int>(Device(i).Frames().size()) + c.refused - 1;
+                    faults.errorAtFrame =
+                        static_cast<int>(Device(i).Frames().size()) + c.refused - 1;
                 Device(i).SetFaults(faults);
             }
             std::vector<std::string> args{"upload", "--baud", "115200"};
@@ -316,31 +317,31 @@ TEST_F(ManyPortsTest, ProgressResultTableAndJsonCountTheFramesAlike) {
                 EXPECT_LE(std::stoi((*it)[1]), c.sent) << it->str();
             }
             EXPECT_GT(counts, 0u) << said;
-            const std::string refusal = "refused frame " + std::to_string(c.refused) + " of " +
-                                        std::to_string(c.total);
+            const std::string refusal =
+                "refused frame " + std::to_string(c.refused) + " of " + std::to_string(c.total);
             EXPECT_EQ(err.str().find(refusal) != std::string::npos, c.refused > 0) << err.str();
             if (json) {
                 const auto rows = Rows(out.str());
                 ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.ports)) << out.str();
                 for (const auto& [port, row] : rows) {
-                    EXPECT_EQ(row.at("frames"), (nlohmann::json{{"sent", c.sent},
-                                                                 {"total", c.total},
-                                                                 {"device", 69}}))
+                    EXPECT_EQ(
+                        row.at("frames"),
+                        (nlohmann::json{{"sent", c.sent}, {"total", c.total}, {"device", 69}}))
                         << port;
                 }
                 continue;
             }
             // The ports that finished say so in the same numbers.
-            std::string line = "sent " + std::to_string(c.sent) + " of " +
-                               std::to_string(c.total) + " frames";
+            std::string line =
+                "sent " + std::to_string(c.sent) + " of " + std::to_string(c.total) + " frames";
             if (c.total != 69) line += " (of the device's 69)";
-            const std::size_t finished = c.refused > 0 ? static_cast<std::size_t>(last)
-                                                       : static_cast<std::size_t>(c.ports);
+            const std::size_t finished =
+                c.refused > 0 ? static_cast<std::size_t>(last) : static_cast<std::size_t>(c.ports);
             EXPECT_EQ(Occurrences(out.str(), line + "\n"), finished) << out.str();
             if (c.ports > 1) {
                 const std::regex row("(^|\\n)" + Port(last) + " +refused at frame " +
-                                     std::to_string(c.refused) + " of " +
-                                     std::to_string(c.total) + " ");
+                                     std::to_string(c.refused) + " of " + std::to_string(c.total) +
+                                     " ");
                 EXPECT_TRUE(std::regex_search(out.str(), row)) << out.str();
             }
         }
@@ -422,8 +423,10 @@ TEST_F(ManyPortsTest, AStopEndsEveryPortAfterItsFrame) {
                              frames.begin(), frames.begin() + static_cast<long>(taken.size())));
         const nlohmann::json& row = rows[Port(i)];
         EXPECT_EQ(row.at("outcome"), "stopped");
-        EXPECT_EQ(row.at("message"), "stopped after frame " + std::to_string(taken.size()) + " of 69");
-        EXPECT_EQ(row.at("frames"), (nlohmann::json{{"sent", taken.size()}, {"total", 69}, {"device", 69}}));
+        EXPECT_EQ(row.at("message"),
+                  "stopped after frame " + std::to_string(taken.size()) + " of 69");
+        EXPECT_EQ(row.at("frames"),
+                  (nlohmann::json{{"sent", taken.size()}, {"total", 69}, {"device", 69}}));
         const std::string trace = profile::ReadFile(traces + "/" + FileName(Port(i)) + ".trace");
         EXPECT_EQ(row.at("files").at("trace"), traces + "/" + FileName(Port(i)) + ".trace");
         EXPECT_NE(trace.find(" > "), std::string::npos);

@@ -107,15 +107,22 @@ json_run("ports-report", "upload --changes-only with nothing to send", "upload",
          "edited.json", "--changes-only")
 
 # A whole upload takes over a minute at the device's pace: this one is
-# stopped as Ctrl+C would stop it.
+# stopped as Ctrl+C would stop it, once it keeps the profile it sends.
+backups = scratch / "data" / "Torvane" / "backups"
+kept = set(backups.glob("*_upload.json"))
 upload = subprocess.Popen([checks.cli, "upload", *sim, "edited.json", "--json"], env=checks.env,
                           cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-time.sleep(1.5)
+for _ in range(600):
+    if set(backups.glob("*_upload.json")) - kept or upload.poll() is not None:
+        break
+    time.sleep(0.05)
 upload.send_signal(signal.SIGINT)
 stdout, stderr = upload.communicate(timeout=60)
 check(upload.returncode == 130, f"the stopped upload exited {upload.returncode}: {stderr}")
 report = validated("ports-report", "a stopped upload", json.loads(stdout or "{}"))
-check(port(report).get("outcome") == "stopped", f"the stopped upload: {port(report)}")
+stopped = port(report)
+check(stopped.get("outcome") == "stopped" and stopped.get("frames", {}).get("sent", 69) < 69,
+      f"the stopped upload: {stopped}")
 
 # Two ports, one of them missing.
 report = json_run("ports-report", "verify on a missing port and sim", "verify", "--port",

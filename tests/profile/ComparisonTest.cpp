@@ -50,7 +50,10 @@ TEST(Comparison, EachChangeByTheWindowsNameWithTheFramesThatCarryIt) {
          [](CPelionMode& r) { r.m_relayOnTime = u"00120"; },
          {{"Relay On Time", "relayOnTime", "00005", "00120"}},
          {3}},
-        {"SSM off", [](CPelionMode& r) { r.m_ssm = false; }, {{"SSM", "ssm", "true", "false", {}, {}, true}}, {1}},
+        {"SSM off",
+         [](CPelionMode& r) { r.m_ssm = false; },
+         {{"SSM", "ssm", "true", "false", {}, {}, true}},
+         {1}},
         {"Relay Msg on",
          [](CPelionMode& r) { r.m_relayMsg = true; },
          {{"Relay Msg", "relayMsg", "false", "true", {}, {}, true}},
@@ -60,7 +63,8 @@ TEST(Comparison, EachChangeByTheWindowsNameWithTheFramesThatCarryIt) {
              r.m_ssm = false;
              r.m_relayMsg = true;
          },
-         {{"SSM", "ssm", "true", "false", {}, {}, true}, {"Relay Msg", "relayMsg", "false", "true", {}, {}, true}},
+         {{"SSM", "ssm", "true", "false", {}, {}, true},
+          {"Relay Msg", "relayMsg", "false", "true", {}, {}, true}},
          {1}},
         {"set hour",
          [](CPelionMode& r) { r.m_setHour = u"7"; },
@@ -123,8 +127,7 @@ TEST(Comparison, EachChangeByTheWindowsNameWithTheFramesThatCarryIt) {
              r.m_guests[1] = u"";
              r.m_guests[2] = u"5550002";
          },
-         {{"Guest 2", "guests[1]", "5550002", ""},
-          {"Guest 3", "guests[2]", "", "5550002"}},
+         {{"Guest 2", "guests[1]", "5550002", ""}, {"Guest 3", "guests[2]", "", "5550002"}},
          {4}},
         {"two guests swapped across pages",
          [](CPelionMode& r) {
