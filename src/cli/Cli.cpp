@@ -27,6 +27,7 @@
 #include "Frame.h"
 #include "FrameChanges.h"
 #include "GuestsCommand.h"
+#include "JsonOutput.h"
 #include "LineOptions.h"
 #include "ManyPorts.h"
 #include "MemoryMap.h"
@@ -207,9 +208,10 @@ int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* r
 
 // The list of what an upload of the profile changes on the device: nothing
 // when the device holds it. Guests are named from names.
-int Compare(const Downloaded& device, const CPelionMode& record, const phone_book::Names& names,
-            std::ostream& out) {
+int Compare(CPortExchange& link, const Downloaded& device, const CPelionMode& record,
+            const phone_book::Names& names, std::ostream& out) {
     const profile::Comparison comparison = profile::CompareUpload(device.settings, record, names);
+    link.Results().changes = comparison.changes;
     if (comparison.Same()) {
         out << "the device holds the profile\n";
         return kExitOk;
@@ -446,7 +448,7 @@ int Doctor(const std::string& port, bool json, const Environment& environment, s
         }
         const nlohmann::ordered_json whole{
             {"usable", report.usable}, {"ports", ports}, {"findings", findings}};
-        out << whole.dump(2) << "\n";
+        out << JsonText(whole);
     } else {
         for (const doctor::Finding& finding : report.findings) {
             out << doctor::SeverityName(finding.severity) << ": ";
@@ -476,9 +478,13 @@ int Download(CPortExchange& link, const std::string& output, const std::string& 
     const int code = DownloadFrom(link, got, true, &reply);
     // A failed or stopped download leaves the user's files as they were.
     if (code != kExitOk) return code;
-    if (!rawPath.empty()) WriteOutput(rawPath, reply, out);
+    if (!rawPath.empty()) {
+        WriteOutput(rawPath, reply, out);
+        if (rawPath != "-") link.Results().raw = rawPath;
+    }
     const std::string text = profile::Write(got.record, KnownNames({}, err));
     WriteOutput(output.empty() ? "-" : output, text, out);
+    if (!output.empty() && output != "-") link.Results().profile = output;
     if (got.missing > 0) return ShortDumpWarning(err, link.PortName(), got.missing);
     return kExitOk;
 }
@@ -505,13 +511,17 @@ struct UploadArgs {
 
 // What an upload would do, and nothing sent: the settings it changes when
 // the device was read, and the frames with the time they take.
-void PrintDryRun(const profile::Comparison* comparison, const std::vector<std::string>& sending,
-                 std::size_t frameCount, int baudRate, std::ostream& out) {
+void PrintDryRun(CPortExchange& link, const profile::Comparison* comparison,
+                 const std::vector<std::string>& sending, std::size_t frameCount, int baudRate,
+                 std::ostream& out) {
     std::string text;
     if (comparison != nullptr) {
         for (const profile::Change& change : comparison->changes)
             text += profile::ChangeLine(change) + "\n";
+        link.Results().changes = comparison->changes;
     }
+    link.Results().frames =
+        SUploadFrames{0, static_cast<int>(sending.size()), static_cast<int>(frameCount)};
     text += "would send " + FramesSummary(sending, frameCount, baudRate) + ", nothing sent:\n";
     for (const std::string& frame : sending) text += HexText(frame) + "\n";
     out << text;
@@ -530,12 +540,13 @@ int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs&
            std::ostream& out, std::ostream& err) {
     // A setting the profile leaves out keeps the device's own value.
     const bool partial = !wanted.Missing().empty();
+    link.Results().frames.emplace();
     // A dry run of a whole profile without changes only needs nothing from
     // the device.
     if (args.dryRun && !args.changesOnly && !partial) {
         CPelionMode record = wanted.record;
         record.EncodeFrames();
-        PrintDryRun(nullptr, record.m_frames, record.m_frames.size(), baudRate, out);
+        PrintDryRun(link, nullptr, record.m_frames, record.m_frames.size(), baudRate, out);
         link.MarkNothingSent();
         return kExitOk;
     }
@@ -560,24 +571,25 @@ int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs&
     if (args.dryRun) {
         const profile::Comparison comparison =
             profile::CompareUpload(before.settings, record, KnownNames({&wanted.names}, err));
-        PrintDryRun(&comparison, sending, frames.size(), baudRate, out);
+        PrintDryRun(link, &comparison, sending, frames.size(), baudRate, out);
         link.MarkNothingSent();
         return kExitOk;
     }
     if (sending.empty()) {
+        link.Results().frames = SUploadFrames{0, 0, static_cast<int>(frames.size())};
         out << "nothing to send: the device already holds the profile\n";
         link.MarkNothingSent();
     } else {
         if (const int code = link.Upload(record, args.changesOnly); code != kExitOk) {
             return link.UploadWroteNothing() ? NothingSent(link, err, "", code) : code;
         }
-        out << "sent " << sending.size() << " of " << frames.size() << " frames\n";
+        out << SentWords(*link.Results().frames) << "\n";
     }
     if (!args.verify) return kExitOk;
     Downloaded after;
     if (const int code = DownloadFrom(link, after, false); code != kExitOk) return code;
     if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
-    return Compare(after, record, KnownNames({&wanted.names}, err), out);
+    return Compare(link, after, record, KnownNames({&wanted.names}, err), out);
 }
 
 struct VerifyArgs {
@@ -592,8 +604,8 @@ int Verify(CPortExchange& link, const profile::Parsed& wanted, std::ostream& out
     Downloaded device;
     if (const int code = DownloadFrom(link, device, false); code != kExitOk) return code;
     if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
-    return Compare(device, profile::Fill(wanted, device.record), KnownNames({&wanted.names}, err),
-                   out);
+    return Compare(link, device, profile::Fill(wanted, device.record),
+                   KnownNames({&wanted.names}, err), out);
 }
 
 int Learn(CPortExchange& link, std::ostream& out) {
@@ -649,17 +661,8 @@ Side ReadSide(const std::string& path, std::istream& in) {
 }
 
 std::string ComparisonJson(const profile::Comparison& comparison) {
-    using Json = nlohmann::ordered_json;
     Json changes = Json::array();
-    for (const profile::Change& change : comparison.changes) {
-        Json entry = {{"setting", change.setting},
-                      {"key", change.key},
-                      {"from", change.from},
-                      {"to", change.to}};
-        if (!change.fromName.empty()) entry["fromName"] = change.fromName;
-        if (!change.toName.empty()) entry["toName"] = change.toName;
-        changes.push_back(std::move(entry));
-    }
+    for (const profile::Change& change : comparison.changes) changes.push_back(ChangeJson(change));
     // Frames are numbered from 1, as the line numbers of `frames` count them.
     Json frames = Json::array();
     for (std::size_t index : comparison.frames) frames.push_back(index + 1);
@@ -667,7 +670,7 @@ std::string ComparisonJson(const profile::Comparison& comparison) {
                        {"changes", std::move(changes)},
                        {"frames", std::move(frames)},
                        {"frameCount", comparison.frameCount}};
-    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return JsonText(json);
 }
 
 // What an upload of `second` changes on a device holding `first`.

@@ -8,6 +8,7 @@
 
 #include "Cli.h"
 #include "GuestRows.h"
+#include "JsonOutput.h"
 #include "Profile.h"
 
 namespace cli {
@@ -34,7 +35,6 @@ std::vector<std::string> Listed(const CPelionMode& record) {
 
 int List(const profile::Parsed& parsed, bool json, std::ostream& out, std::ostream& err) {
     const phone_book::Names names = KnownNames({&parsed.names}, err);
-    using Json = nlohmann::ordered_json;
     Json rows = Json::array();
     std::string text;
     for (int slot = 0; slot < kMaxGuests; ++slot) {
@@ -45,8 +45,7 @@ int List(const profile::Parsed& parsed, bool json, std::ostream& out, std::ostre
         text += std::to_string(slot + 1) + "\t" + number + (name.empty() ? "" : "\t" + name) + "\n";
     }
     if (json) {
-        out << Json{{"guests", std::move(rows)}}.dump(2, ' ', false, Json::error_handler_t::replace)
-            << "\n";
+        out << JsonText(Json{{"guests", std::move(rows)}});
     } else {
         out << text;
     }

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
+#include "JsonOutput.h"
 #include "PortDriver.h"
 
 namespace cli {
@@ -78,27 +79,79 @@ std::string ResultWords(int code, const SFailure& failure) {
     }
 }
 
+// The port's error: its first message that is no warning, without the
+// program's and the port's names in front.
+std::string ErrorLine(const PortRun& run) {
+    std::istringstream in(run.err);
+    std::string first;
+    for (std::string line; std::getline(in, line);) {
+        for (const std::string& lead : {std::string("torvane-cli: "), run.line.port + ": "}) {
+            if (line.starts_with(lead)) line.erase(0, lead.size());
+        }
+        if (first.empty()) first = line;
+        if (!line.starts_with("warning: ")) return line;
+    }
+    return first;
+}
+
+Json PortJson(const PortRun& run) {
+    const std::string device = port_names::DevicePath(run.line.port);
+    Json port{{"port", run.line.port},
+              {"device", device.empty() ? Json() : Json(device)},
+              {"outcome", OutcomeWord(run.code, run.failure)},
+              {"code", run.code}};
+    // Differences are a result, not an error.
+    if (run.code != kExitOk && run.code != kExitDifferent) port["message"] = ErrorLine(run);
+    port["seconds"] = std::round(run.seconds * 10) / 10;
+    const SPortResults& results = run.results;
+    if (results.frames) {
+        Json frames{{"sent", results.frames->sent}};
+        if (results.frames->total) frames["total"] = *results.frames->total;
+        if (results.frames->device) frames["device"] = *results.frames->device;
+        port["frames"] = std::move(frames);
+    }
+    if (results.changes) {
+        Json changes = Json::array();
+        for (const profile::Change& change : *results.changes)
+            changes.push_back(ChangeJson(change));
+        port["changes"] = std::move(changes);
+    }
+    Json files = Json::object();
+    if (!results.profile.empty()) files["profile"] = results.profile;
+    if (!results.raw.empty()) files["raw"] = results.raw;
+    if (!results.trace.empty()) files["trace"] = results.trace;
+    if (!results.backups.empty()) files["backups"] = results.backups;
+    port["files"] = std::move(files);
+    return port;
+}
+
 void RunOne(PortRun& run, const PortCommand& command, const Environment& environment,
             CProgressBoard* board, std::size_t index) {
     std::ostringstream out, err;
     const auto start = Clock::now();
-    SFailure failure;
+    // Outside the try, so that a command that threw still reports the files
+    // it wrote.
+    std::optional<CPortExchange> link;
     try {
-        CPortExchange link(run.line, environment, err);
+        link.emplace(run.line, environment, err);
         if (board) {
-            link.ShowProgressOn([board, index](const std::string& text, bool lasting) {
+            link->ShowProgressOn([board, index](const std::string& text, bool lasting) {
                 board->Set(index, text, lasting);
             });
         }
-        run.code = command(link, out, err);
-        failure = link.Failure();
-        run.nothingSent = link.NothingSent();
+        run.code = command(*link, out, err);
     } catch (const std::exception& e) {
         err << "torvane-cli: " << run.line.port << ": " << e.what() << "\n";
         run.code = kExitBadInput;
     }
+    if (link) {
+        link->Finish();
+        run.failure = link->Failure();
+        run.nothingSent = link->NothingSent();
+        run.results = link->Results();
+    }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.result = ResultWords(run.code, failure);
+    run.result = ResultWords(run.code, run.failure);
     if (run.nothingSent) run.result += ", nothing was sent";
     run.out = out.str();
     run.err = err.str();
@@ -110,13 +163,6 @@ std::string Prefixed(const std::string& port, const std::string& text) {
     std::string lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines += port + ": " + line + "\n";
-    return lines;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
@@ -145,19 +191,9 @@ int Report(const std::vector<PortRun>& runs, bool json, std::ostream& out, std::
         err << run.err;
     }
     if (json) {
-        using Json = nlohmann::ordered_json;
         Json ports = Json::array();
-        for (const PortRun& run : runs) {
-            Json port{{"port", run.line.port},
-                      {"result", run.result},
-                      {"code", run.code},
-                      {"seconds", std::round(run.seconds * 10) / 10},
-                      {"output", Lines(run.out)}};
-            if (run.nothingSent) port["nothingSent"] = true;
-            ports.push_back(std::move(port));
-        }
-        const Json whole{{"code", code}, {"ports", std::move(ports)}};
-        out << whole.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        for (const PortRun& run : runs) ports.push_back(PortJson(run));
+        out << JsonText(Json{{"code", code}, {"ports", std::move(ports)}});
         return code;
     }
     std::string text;
@@ -180,6 +216,44 @@ int Report(const std::vector<PortRun>& runs, bool json, std::ostream& out, std::
     }
     out << text;
     return code;
+}
+
+const char* OutcomeWord(int code, const SFailure& failure) {
+    switch (failure.kind) {
+        case SFailure::EPortError:
+            // A memory file that is no memory image is the user's input.
+            return code == kExitBadInput ? "bad-input" : "port-error";
+        case SFailure::ENoAnswer:
+            return "no-answer";
+        case SFailure::EBrokenReply:
+            return "broken-reply";
+        case SFailure::ERefused:
+            return "refused";
+        case SFailure::ELost:
+            return "lost";
+        case SFailure::EStopped:
+            return "stopped";
+        case SFailure::ENone:
+            break;
+    }
+    switch (code) {
+        case kExitOk:
+            return "done";
+        case kExitShortDump:
+            return "short-dump";
+        case kExitDifferent:
+            return "different";
+        case kExitNoAnswer:
+            return "no-answer";
+        case kExitRefused:
+            return "refused";
+        case kExitPort:
+            return "port-error";
+        case kExitStopped:
+            return "stopped";
+        default:
+            return "bad-input";
+    }
 }
 
 std::string PortFileName(const std::string& port) {

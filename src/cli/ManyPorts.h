@@ -25,6 +25,8 @@ struct PortRun {
     std::string result;
     // The command wrote nothing to the device.
     bool nothingSent = false;
+    SFailure failure;
+    SPortResults results;
     // What the command printed for this port, results and messages.
     std::string out;
     std::string err;
@@ -38,10 +40,14 @@ using PortCommand = std::function<int(CPortExchange& link, std::ostream& out, st
 void RunOnPorts(std::vector<PortRun>& runs, const PortCommand& command,
                 const Environment& environment, std::ostream& err);
 
-// The table on out (a JSON object with json), after each port's own output
-// and messages; returns 0 when every port succeeded, else the code of the
-// first that did not.
+// The table on out (a JSON object of values with json), after each port's
+// own output and messages; returns 0 when every port succeeded, else the
+// code of the first that did not.
 int Report(const std::vector<PortRun>& runs, bool json, std::ostream& out, std::ostream& err);
+
+// How a port's command ended, as the JSON report says it: "done",
+// "different", "refused", "no-answer", ... (a closed set).
+const char* OutcomeWord(int code, const SFailure& failure);
 
 // A file name made of a port's name: "/dev/ttyUSB0" is "ttyUSB0",
 // "/dev/serial/by-id/usb-X" is "serial_by-id_usb-X".

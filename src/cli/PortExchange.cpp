@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 #include "MemoryMap.h"
 #include "Profile.h"
@@ -35,6 +36,15 @@ std::string FailureWords(const SFailure& failure) {
     return {};
 }
 
+std::string SentWords(const SUploadFrames& frames) {
+    const int total = frames.total.value_or(frames.sent);
+    std::string words =
+        "sent " + std::to_string(frames.sent) + " of " + std::to_string(total) + " frames";
+    if (frames.device && *frames.device != total)
+        words += " (of the device's " + std::to_string(*frames.device) + ")";
+    return words;
+}
+
 const char* LearnWords(ELearnOutcome outcome) {
     switch (outcome) {
         case ELearnOutcome::ELearned:
@@ -59,13 +69,20 @@ CPortExchange::CPortExchange(SLinkSettings settings, const Environment& environm
     }
 }
 
-CPortExchange::~CPortExchange() {
+CPortExchange::~CPortExchange() { Finish(); }
+
+void CPortExchange::Finish() {
+    if (std::exchange(m_finished, true)) return;
     EndProgress();
     const long simulatorError = m_link.Close();
     WriteTrace();
     if (simulatorError != 0) {
         m_err << "torvane-cli: sim: cannot save the memory file " << m_settings.simulatorMemory
               << "\n";
+    }
+    for (const std::string& path : m_link.BackupsKept()) {
+        // The port's name file is the set's own bookkeeping.
+        if (!path.ends_with(".port")) m_results.backups.push_back(path);
     }
     // Until the trace is written a signal stops, rather than ends, the program.
     if (m_environment.stop) m_environment.stop->Unsubscribe(m_stopSubscription);
@@ -150,12 +167,16 @@ int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
 }
 
 int CPortExchange::Upload(const CPelionMode& record, bool changesOnly) {
-    m_frameCount = static_cast<int>(changesOnly ? ChangedFrames(record.m_frames).size()
-                                                : record.m_frames.size());
     if (changesOnly) m_link.Knowledge().RequestChangesOnly();
     m_link.KeepBackups(m_settings.keepBackups);
     m_link.UploadStarting();
     const bool started = m_link.UploadFrames(record, record.m_frames);
+    // Progress, result, messages and report all count the frames the
+    // session was given.
+    m_frameCount = m_link.Session().UploadOutcome().frameCount;
+    SUploadFrames& frames = m_results.frames.emplace();
+    frames.total = m_frameCount;
+    frames.device = static_cast<int>(record.m_frames.size());
     if (m_link.Stopped()) return Stopped("before the upload");
     if (!started) return Lost();
     const auto start = Clock::now();
@@ -177,6 +198,7 @@ int CPortExchange::Upload(const CPelionMode& record, bool changesOnly) {
         return true;
     };
     const EStepsEnd end = m_link.RunUpload(pacing);
+    frames.sent = m_link.Session().FramesSent();
     EndProgress();
     const SUploadOutcome& outcome = m_link.Session().UploadOutcome();
     switch (outcome.kind) {
@@ -317,6 +339,7 @@ void CPortExchange::WriteTrace() {
     if (m_settings.traceFile.empty() || !m_opened) return;
     try {
         profile::WriteFileAtomically(m_settings.traceFile, m_link.TraceText());
+        m_results.trace = m_settings.traceFile;
     } catch (const profile::Error& e) {
         m_err << "torvane-cli: " << m_settings.traceFile << ": " << e.what() << "\n";
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "Comparison.h"
 #include "DeviceLink.h"
 #include "PortDriver.h"
 
@@ -50,6 +51,30 @@ struct SFailure {
 };
 // "refused at frame 5 of 69", "lost", "no answer", ...; empty for ENone.
 std::string FailureWords(const SFailure& failure);
+
+// An upload's frames, counted one way everywhere: those of this upload (a
+// changes-only one sends fewer) and how many the device's memory takes.
+struct SUploadFrames {
+    // Put on the line; a refused frame is counted, it was sent.
+    int sent = 0;
+    // Unknown until the upload is planned.
+    std::optional<int> total;
+    std::optional<int> device;
+};
+// "sent 2 of 2 frames (of the device's 69)"; the device's count only where
+// it differs.
+std::string SentWords(const SUploadFrames& frames);
+
+// What a port's command did, for the report: values, not sentences.
+struct SPortResults {
+    std::optional<SUploadFrames> frames;                  // uploads only
+    std::optional<std::vector<profile::Change>> changes;  // when compared with the device
+    // The files written for the port; empty: none.
+    std::string profile;
+    std::string raw;
+    std::string trace;
+    std::vector<std::string> backups;
+};
 
 // How learning's answer is printed: "learned", "failed" or "no result".
 const char* LearnWords(ELearnOutcome outcome);
@@ -87,6 +112,10 @@ public:
     // Progress goes to sink, without the port's name, instead of to err;
     // lasting: a state to show at once, such as a wait, not a count.
     void ShowProgressOn(std::function<void(const std::string& text, bool lasting)> sink);
+    SPortResults& Results() { return m_results; }
+    // Closes the port and writes the trace, once; the destructor does it
+    // when nobody did. The results then name the trace and the backups.
+    void Finish();
 
 private:
     void OnBusy(bool) override {}
@@ -127,6 +156,8 @@ private:
     std::optional<std::string> m_heldWarning;
     CPelionMode m_record;
     std::size_t m_settingsArrived = 0;
+    SPortResults m_results;
+    bool m_finished = false;
 };
 
 }  // namespace cli

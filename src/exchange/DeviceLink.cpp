@@ -290,6 +290,8 @@ EStepsEnd CDeviceLink::RunUpload(const SUploadPacing& pacing) {
     return RunUploadSteps(m_session, hooks);
 }
 
+const std::vector<std::string>& CDeviceLink::BackupsKept() const { return m_backups->Kept(); }
+
 void CDeviceLink::KeepBackup(std::string_view kind, const CPelionMode& record,
                              const std::string* reply) {
     if (!m_keepBackups) return;

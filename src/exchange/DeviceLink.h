@@ -156,6 +156,8 @@ public:
     const std::string& TraceText() const;
     // Backups of downloads and uploads are kept unless switched off here.
     void KeepBackups(bool keep) { m_keepBackups = keep; }
+    // The backup files kept so far, in the order written.
+    const std::vector<std::string>& BackupsKept() const;
 
     void UploadStarting();
     // The frames of the record to send: the changed ones when changes only

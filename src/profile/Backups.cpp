@@ -124,7 +124,8 @@ std::optional<std::string> CKeeper::Keep(const std::string& folder,
                                          std::chrono::system_clock::time_point when,
                                          std::string_view kind, const std::vector<File>& files) {
     try {
-        backups::Keep(folder, when, kind, files);
+        const std::vector<std::string> paths = backups::Keep(folder, when, kind, files);
+        m_kept.insert(m_kept.end(), paths.begin(), paths.end());
         m_failing = false;
         return std::nullopt;
     } catch (const profile::Error& error) {

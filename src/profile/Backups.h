@@ -75,10 +75,13 @@ public:
     std::optional<std::string> Keep(const std::string& folder,
                                     std::chrono::system_clock::time_point when,
                                     std::string_view kind, const std::vector<File>& files);
+    // The paths of every set kept so far, in the order written.
+    const std::vector<std::string>& Kept() const { return m_kept; }
 
 private:
     // A backup failed and none has been kept since.
     bool m_failing = false;
+    std::vector<std::string> m_kept;
 };
 
 }  // namespace backups

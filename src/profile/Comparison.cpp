@@ -24,13 +24,12 @@ int GuestSlotAddress(int slot) {
     return -1;
 }
 
-std::string Shown(const CString& text, std::string_view whenEmpty) {
-    return text.IsEmpty() ? std::string(whenEmpty) : text.ToUtf8();
-}
+constexpr std::string_view kTrue = "true";
 
-std::string Shown(const CPelionMode& record, const settings::Setting& setting) {
-    if (setting.text) return Shown(record.*(setting.text), kEmpty);
-    return record.*(setting.flag) ? "ON" : "OFF";
+// As the profile holds it.
+std::string Held(const CPelionMode& record, const settings::Setting& setting) {
+    if (setting.text) return (record.*(setting.text)).ToUtf8();
+    return std::string(record.*(setting.flag) ? kTrue : "false");
 }
 
 // Which frame writes each address; -1 where none does.
@@ -88,15 +87,16 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
     std::set<std::size_t> frames;
     for (const settings::Setting& setting : settings::kSettings) {
         if (setting.coding == settings::Coding::kGuests) continue;
-        std::string from = Shown(device, setting);
-        std::string to = Shown(after, setting);
+        std::string from = Held(device, setting);
+        std::string to = Held(after, setting);
         if (from == to) continue;
         comparison.changes.push_back({std::string(setting.label),
                                       std::string(setting.key),
                                       std::move(from),
                                       std::move(to),
                                       {},
-                                      {}});
+                                      {},
+                                      setting.flag != nullptr});
         frameOf.Collect(setting.address, setting.length, frames);
     }
     for (int slot = 0; slot < kMaxGuests; ++slot) {
@@ -105,17 +105,23 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
         if (from == to) continue;
         comparison.changes.push_back(
             {std::string(settings::kGuestTable.label) + " " + std::to_string(slot + 1),
-             GuestKey(slot), Shown(from, kEmpty), Shown(to, kEmpty),
-             phone_book::NameOf(names, from.ToUtf8()), phone_book::NameOf(names, to.ToUtf8())});
+             GuestKey(slot), from.ToUtf8(), to.ToUtf8(), phone_book::NameOf(names, from.ToUtf8()),
+             phone_book::NameOf(names, to.ToUtf8())});
         frameOf.Collect(GuestSlotAddress(slot), settings::kGuestTable.length, frames);
     }
     comparison.frames.assign(frames.begin(), frames.end());
     return comparison;
 }
 
+std::string ShownValue(const Change& change, const std::string& value) {
+    if (change.isSwitch) return value == kTrue ? "ON" : "OFF";
+    return value.empty() ? std::string(kEmpty) : value;
+}
+
 std::string ChangeLine(const Change& change) {
-    const auto named = [](const std::string& value, const std::string& name) {
-        return name.empty() ? value : value + " (" + name + ")";
+    const auto named = [&](const std::string& value, const std::string& name) {
+        const std::string shown = ShownValue(change, value);
+        return name.empty() ? shown : shown + " (" + name + ")";
     };
     return change.setting + ": " + named(change.from, change.fromName) + " -> " +
            named(change.to, change.toName);

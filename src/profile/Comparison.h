@@ -23,12 +23,15 @@ namespace profile {
 struct Change {
     std::string setting;  // as the window names it: "Set Hour", "Guest 3"
     std::string key;      // the profile's key: setHour, guests[2]
-    std::string from;     // as the window shows it; nothing is "(empty)"
+    // The values as a profile holds them: the text, "" when empty; a switch's
+    // are "true" and "false". ChangeLine words them as the window shows them.
+    std::string from;
     std::string to;
     // A guest number's name on this computer, for the eyes only; empty when
     // it has none or the setting is no guest.
     std::string fromName = {};
     std::string toName = {};
+    bool isSwitch = false;
     friend bool operator==(const Change&, const Change&) = default;
 };
 
@@ -52,6 +55,9 @@ CPelionMode DecodeSettings(std::string_view settings);
 // numbers it lists are named from `names`.
 Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wanted,
                          const phone_book::Names& names = {});
+
+// A value of the change as the window shows it: "(empty)", "ON", "OFF".
+std::string ShownValue(const Change& change, const std::string& value);
 
 // "Set Hour: 12 -> 7", "Guest 17: 6100592 (Anna Rossi) -> (empty)".
 std::string ChangeLine(const Change& change);

@@ -400,6 +400,8 @@ TEST_F(DiffTest, ProfilesAndRepliesToldApartByContent) {
     }
 }
 
+// --json carries the profile's values: "" for an empty one, true and false
+// for a switch; the text keeps the window's words.
 TEST_F(DiffTest, JsonNamesEachChangeAndTheFramesFromOne) {
     const Result r = Run({"diff", "--json", m_reply, m_edited});
     ASSERT_EQ(r.code, 4) << r.err;
@@ -407,7 +409,7 @@ TEST_F(DiffTest, JsonNamesEachChangeAndTheFramesFromOne) {
         {"same", false},
         {"changes",
          {{{"setting", "Set Hour"}, {"key", "setHour"}, {"from", "12"}, {"to", "7"}},
-          {{"setting", "Guest 3"}, {"key", "guests[2]"}, {"from", "(empty)"}, {"to", "5550003"}}}},
+          {{"setting", "Guest 3"}, {"key", "guests[2]"}, {"from", ""}, {"to", "5550003"}}}},
         {"frames", {5, 69}},
         {"frameCount", 69}};
     EXPECT_EQ(nlohmann::json::parse(r.out), expected);
@@ -417,6 +419,21 @@ TEST_F(DiffTest, JsonNamesEachChangeAndTheFramesFromOne) {
     EXPECT_EQ(same.code, 0) << same.err;
     EXPECT_EQ(nlohmann::json::parse(same.out).at("same"), true);
     EXPECT_TRUE(nlohmann::json::parse(same.out).at("changes").empty());
+
+    // The reference has SSM on and Relay Msg off.
+    CPelionMode switched = ReferenceRecord();
+    switched.m_ssm = false;
+    switched.m_relayMsg = true;
+    const std::string flipped = File("switched.json", profile::Write(switched));
+    EXPECT_EQ(Run({"diff", m_reference, flipped}).out,
+              "SSM: ON -> OFF\nRelay Msg: OFF -> ON\n"
+              "2 settings differ, carried by 1 of the 69 frames\n");
+    const nlohmann::json changes =
+        nlohmann::json::parse(Run({"diff", "--json", m_reference, flipped}).out).at("changes");
+    EXPECT_EQ(changes,
+              (nlohmann::json{
+                  {{"setting", "SSM"}, {"key", "ssm"}, {"from", true}, {"to", false}},
+                  {{"setting", "Relay Msg"}, {"key", "relayMsg"}, {"from", false}, {"to", true}}}));
 }
 
 TEST_F(DiffTest, BackupsAreListedNewestFirstAndCompareWithAProfile) {

@@ -264,7 +264,7 @@ TEST_F(CliDeviceTest, ChangesOnlyAfterAOneGuestEditSendsThatGuestsFrame) {
     const Result r =
         Run({"upload", ProfileFile("edited.json", edited), "--changes-only", "--verify"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "sent 1 of 69 frames\nthe device holds the profile\n");
+    EXPECT_EQ(r.out, "sent 1 of 1 frames (of the device's 69)\nthe device holds the profile\n");
 
     edited.EncodeFrames();
     ASSERT_EQ(m_device->Frames().size(), 1u);
@@ -294,7 +294,14 @@ TEST_F(CliDeviceTest, NamesShowInVerifyAndDryRunAndNeverReachTheLine) {
     EXPECT_EQ(verify.code, cli::kExitDifferent) << verify.err;
     EXPECT_EQ(verify.out, line + "1 setting differs, carried by 1 of the 69 frames\n");
     const Result json = Run({"verify", named, "--json"});
-    EXPECT_NE(json.out.find("(Anna)"), std::string::npos) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out).at("ports").at(0).at("changes"),
+              (nlohmann::json{{{"setting", "Guest 1"},
+                               {"key", "guests[0]"},
+                               {"from", "5550001"},
+                               {"to", "6100592"},
+                               {"fromName", "Marco"},
+                               {"toName", "Anna"}}}))
+        << json.out;
     const Result dry = Run({"upload", named, "--changes-only", "--dry-run", "--no-backup"});
     ASSERT_EQ(dry.code, 0) << dry.err;
     EXPECT_EQ(dry.out.substr(0, line.size()), line);
@@ -559,9 +566,8 @@ TEST_F(CliDeviceTest, AShortOrFailedBackupReadStopsTheUploadBeforeItsFirstFrame)
         EXPECT_EQ(json.code, row.code);
         const nlohmann::json report = nlohmann::json::parse(json.out);
         const nlohmann::json& only = report.at("ports").at(0);
-        EXPECT_TRUE(only.at("nothingSent").get<bool>());
-        EXPECT_NE(only.at("result").get<std::string>().find("nothing was sent"), std::string::npos)
-            << only.dump();
+        EXPECT_EQ(only.at("frames"), (nlohmann::json{{"sent", 0}})) << only.dump();
+        EXPECT_EQ(only.at("message"), row.first.substr(0, row.first.find('\n'))) << only.dump();
         EXPECT_EQ(Occurrences(m_device->Received(), "#GPRS1#"), 0u);
     }
     // --no-backup is the way past, for a profile that gives every setting.
@@ -927,7 +933,7 @@ TEST_F(CliDeviceTest, TheBuiltInSimulatorKeepsItsMemoryFile) {
               0)
         << err.str();
     // Started from factory settings: more than the one guest frame differed.
-    EXPECT_NE(out.str(), "sent 1 of 69 frames\n");
+    EXPECT_NE(out.str(), "sent 1 of 1 frames (of the device's 69)\n");
     std::ostringstream verified, err2;
     EXPECT_EQ(cli::Run({"verify", "--port", "sim", "--sim-memory", memory, file}, verified, err2,
                        m_environment),
@@ -946,7 +952,7 @@ TEST_F(CliDeviceTest, ChangesOnlyWithTheRealPauses) {
     const Result r = Run(
         {"upload", ProfileFile("edited.json", edited), "--changes-only", "--trace", Path("t.log")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "sent 1 of 69 frames\n");
+    EXPECT_EQ(r.out, "sent 1 of 1 frames (of the device's 69)\n");
 
     // The trace: the download, then the command and, 50 ms later, the frame.
     std::map<std::string, double> written;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -103,8 +104,21 @@ TEST_F(ManyPortsTest, EveryPortGetsTheProfileAndOneItsOwnAdministrator) {
     for (int i = 0; i < kDevices; ++i) {
         const nlohmann::json& row = report.at("ports")[static_cast<std::size_t>(i)];
         EXPECT_EQ(row.at("port"), Port(i));
-        EXPECT_EQ(row.at("result"), "done");
-        EXPECT_EQ(row.at("output"), nlohmann::json::array({"sent 69 of 69 frames"}));
+        EXPECT_EQ(row.at("device"), Port(i));
+        EXPECT_EQ(row.at("outcome"), "done");
+        EXPECT_FALSE(row.contains("message"));
+        EXPECT_EQ(row.at("frames"), (nlohmann::json{{"sent", 69}, {"total", 69}, {"device", 69}}));
+        // The read before the upload keeps a download set, then the upload
+        // keeps the profile it sends.
+        std::vector<std::string> kept;
+        for (const nlohmann::json& path : row.at("files").at("backups")) {
+            kept.push_back(path.get<std::string>());
+            EXPECT_TRUE(fs::exists(kept.back())) << kept.back();
+        }
+        ASSERT_EQ(kept.size(), 3u) << row.dump();
+        EXPECT_TRUE(kept[0].ends_with("_download.json")) << row.dump();
+        EXPECT_TRUE(kept[1].ends_with("_download.bin")) << row.dump();
+        EXPECT_TRUE(kept[2].ends_with("_upload.json")) << row.dump();
     }
     CPelionMode own = ReferenceRecord();
     own.m_admin = u"5559876543";
@@ -170,12 +184,15 @@ TEST_F(ManyPortsTest, AGuestListGoesToEveryPortAndEachKeepsItsOtherSettings) {
         if (i == 2) expected.m_admin = u"5559876500";
         EXPECT_EQ(Device(i).Memory().Dump(), AfterUpload(expected).Dump());
     }
-    // A dry run writes nothing, and the report says so for each port.
+    // A dry run writes nothing, and the report says so for each port; the
+    // device was read for the settings the profile leaves out, and holds it.
     const Result dry = Run({"upload", guests, "--dry-run", "--json"});
     ASSERT_EQ(dry.code, 0) << dry.err;
     for (const auto& [port, row] : Rows(dry.out)) {
-        EXPECT_EQ(row.at("result"), "done, nothing was sent") << port;
-        EXPECT_TRUE(row.at("nothingSent").get<bool>()) << port;
+        EXPECT_EQ(row.at("outcome"), "done") << port;
+        EXPECT_EQ(row.at("frames"), (nlohmann::json{{"sent", 0}, {"total", 69}, {"device", 69}}))
+            << port;
+        EXPECT_EQ(row.at("changes"), nlohmann::json::array()) << port;
     }
     // The same profile in full uploads: each device holds it already.
     const Result again = Run({"upload", guests, "--set-admin", Port(0) + "=5559876543",
@@ -198,15 +215,22 @@ TEST_F(ManyPortsTest, OneRefusesAndOneHangsUpWhileTheOthersFinish) {
     EXPECT_EQ(r.code, cli::kExitPort) << r.err;
     auto rows = Rows(r.out);
     ASSERT_EQ(rows.size(), 3u) << r.out;
-    EXPECT_EQ(rows[Port(0)].at("result"), "done");
+    EXPECT_EQ(rows[Port(0)].at("outcome"), "done");
     EXPECT_EQ(rows[Port(0)].at("code"), 0);
-    EXPECT_EQ(rows[Port(1)].at("result"), "lost, nothing was sent");
+    EXPECT_EQ(rows[Port(0)].at("changes"), nlohmann::json::array());
+    EXPECT_EQ(rows[Port(1)].at("outcome"), "lost");
     EXPECT_EQ(rows[Port(1)].at("code"), cli::kExitPort);
-    EXPECT_TRUE(rows[Port(1)].at("nothingSent").get<bool>());
+    EXPECT_EQ(rows[Port(1)].at("message"),
+              "the device hung up; check its cable and power, then try again");
+    EXPECT_EQ(rows[Port(1)].at("frames"), (nlohmann::json{{"sent", 0}}));
     EXPECT_TRUE(Device(1).Frames().empty());
-    EXPECT_FALSE(rows[Port(2)].contains("nothingSent"));
-    EXPECT_EQ(rows[Port(2)].at("result"), "refused at frame 5 of 69");
+    EXPECT_EQ(rows[Port(2)].at("outcome"), "refused");
     EXPECT_EQ(rows[Port(2)].at("code"), cli::kExitRefused);
+    EXPECT_EQ(rows[Port(2)].at("message"),
+              "the device refused frame 5 of 69 (ERROR); no later frame was sent");
+    EXPECT_EQ(rows[Port(2)].at("frames"),
+              (nlohmann::json{{"sent", 5}, {"total", 69}, {"device", 69}}));
+    EXPECT_FALSE(rows[Port(2)].contains("changes"));
     EXPECT_EQ(Device(0).Memory().Dump(), AfterUpload(ReferenceRecord()).Dump());
     EXPECT_EQ(Device(2).Frames().size(), 5u);
     EXPECT_NE(r.err.find("torvane-cli: " + Port(2) + ": the device refused frame 5 of 69"),
@@ -237,6 +261,91 @@ TEST_F(ManyPortsTest, OneRefusesAndOneHangsUpWhileTheOthersFinish) {
     EXPECT_NE(first, std::string::npos) << text.out;
     EXPECT_LT(first, second) << text.out;
     EXPECT_LT(second, third) << text.out;
+}
+
+// Progress, result lines, the table and --json count an upload's frames one
+// way: those of this upload, with the device's 69 said where they differ.
+TEST_F(ManyPortsTest, ProgressResultTableAndJsonCountTheFramesAlike) {
+    CPelionMode edited = ReferenceRecord();
+    edited.m_setHour = u"7";
+    edited.m_guests[2] = u"5550003";  // two of the 69 frames
+    const std::string changed = m_scratch.File("changed.json", profile::Write(edited));
+    struct Case {
+        const char* what;
+        int ports;  // the first devices
+        std::vector<std::string> options;
+        int refused;  // the frame of this upload the last port refuses, from 1; 0: none
+        int sent;
+        int total;
+    };
+    const Case cases[] = {
+        {"a whole upload", 1, {m_profile}, 0, 69, 69},
+        {"changes only", 1, {changed, "--changes-only"}, 0, 2, 2},
+        {"changes only, refused at its second frame", 1, {changed, "--changes-only"}, 2, 2, 2},
+        {"three ports, the last refusing", 3, {changed, "--changes-only"}, 2, 2, 2},
+    };
+    m_environment.errIsTerminal = true;
+    const std::regex counted("frame (\\d+) of (\\d+)");
+    for (const Case& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (json ? ", --json" : ""));
+            const int last = c.ports - 1;
+            for (int i = 0; i < c.ports; ++i) {
+                Device(i).SetMemory(AfterUpload(ReferenceRecord()));
+                SimulatorFaults faults;
+                // Frames are counted from the simulator's start, from 0.
+                if (i == last && c.refused > 0)
+                    faults.errorAtFrame =
+                        static_cast<int>(Device(i).Frames().size()) + c.refused - 1;
+                Device(i).SetFaults(faults);
+            }
+            std::vector<std::string> args{"upload", "--baud", "115200"};
+            for (int i = 0; i < c.ports; ++i) args.insert(args.end(), {"--port", Port(i)});
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            if (json) args.push_back("--json");
+            std::ostringstream out, err;
+            const int code = cli::Run(args, out, err, m_environment);
+            EXPECT_EQ(code, c.refused > 0 ? cli::kExitRefused : cli::kExitOk) << err.str();
+
+            // Every "frame k of n" said, in the progress, a message or the
+            // table, counts this upload's frames.
+            const std::string said = err.str() + out.str();
+            std::size_t counts = 0;
+            for (std::sregex_iterator it(said.begin(), said.end(), counted), end; it != end;
+                 ++it, ++counts) {
+                EXPECT_EQ(std::stoi((*it)[2]), c.total) << it->str();
+                EXPECT_LE(std::stoi((*it)[1]), c.sent) << it->str();
+            }
+            EXPECT_GT(counts, 0u) << said;
+            const std::string refusal =
+                "refused frame " + std::to_string(c.refused) + " of " + std::to_string(c.total);
+            EXPECT_EQ(err.str().find(refusal) != std::string::npos, c.refused > 0) << err.str();
+            if (json) {
+                const auto rows = Rows(out.str());
+                ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.ports)) << out.str();
+                for (const auto& [port, row] : rows) {
+                    EXPECT_EQ(
+                        row.at("frames"),
+                        (nlohmann::json{{"sent", c.sent}, {"total", c.total}, {"device", 69}}))
+                        << port;
+                }
+                continue;
+            }
+            // The ports that finished say so in the same numbers.
+            std::string line =
+                "sent " + std::to_string(c.sent) + " of " + std::to_string(c.total) + " frames";
+            if (c.total != 69) line += " (of the device's 69)";
+            const std::size_t finished =
+                c.refused > 0 ? static_cast<std::size_t>(last) : static_cast<std::size_t>(c.ports);
+            EXPECT_EQ(Occurrences(out.str(), line + "\n"), finished) << out.str();
+            if (c.ports > 1) {
+                const std::regex row("(^|\\n)" + Port(last) + " +refused at frame " +
+                                     std::to_string(c.refused) + " of " + std::to_string(c.total) +
+                                     " ");
+                EXPECT_TRUE(std::regex_search(out.str(), row)) << out.str();
+            }
+        }
+    }
 }
 
 // Usage the parser cannot judge alone is refused before anything is sent.
@@ -325,9 +434,14 @@ TEST_F(ManyPortsTest, AStopEndsEveryPortAfterItsFrame) {
         // Whole frames only, the ones a full upload starts with.
         EXPECT_EQ(taken, std::vector<std::string>(
                              frames.begin(), frames.begin() + static_cast<long>(taken.size())));
-        EXPECT_EQ(rows[Port(i)].at("result"),
+        const nlohmann::json& row = rows[Port(i)];
+        EXPECT_EQ(row.at("outcome"), "stopped");
+        EXPECT_EQ(row.at("message"),
                   "stopped after frame " + std::to_string(taken.size()) + " of 69");
+        EXPECT_EQ(row.at("frames"),
+                  (nlohmann::json{{"sent", taken.size()}, {"total", 69}, {"device", 69}}));
         const std::string trace = profile::ReadFile(traces + "/" + FileName(Port(i)) + ".trace");
+        EXPECT_EQ(row.at("files").at("trace"), traces + "/" + FileName(Port(i)) + ".trace");
         EXPECT_NE(trace.find(" > "), std::string::npos);
     }
 

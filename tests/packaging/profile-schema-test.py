@@ -13,48 +13,21 @@ import os
 import pathlib
 import subprocess
 import sys
-import tempfile
 
-import jsonschema
+import schemacheck
 
-schema_path, cli = sys.argv[1], os.path.abspath(sys.argv[2])
+schema_path = sys.argv[1]
 window_tests = sys.argv[3] if len(sys.argv) > 3 else None
-
-schema = json.loads(pathlib.Path(schema_path).read_text())
-jsonschema.Draft202012Validator.check_schema(schema)
-validator = jsonschema.Draft202012Validator(schema)
-
-passed = 0
-failed = 0
-
-
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL:", what)
+checks = schemacheck.Checks(sys.argv[2])
+check, run, scratch, env, cli = checks.check, checks.run, checks.scratch, checks.env, checks.cli
+validator = schemacheck.validator(schema_path)
 
 
 def schema_errors(document):
-    return [f"{'/'.join(map(str, e.absolute_path)) or '(top)'}: {e.message}"
-            for e in validator.iter_errors(document)]
+    return schemacheck.errors(validator, document)
 
 
-scratch = pathlib.Path(tempfile.mkdtemp())
-env = dict(os.environ, HOME=str(scratch), XDG_DATA_HOME=str(scratch / "data"),
-           XDG_RUNTIME_DIR=str(scratch / "run"))
-(scratch / "run").mkdir(mode=0o700)
 memory = scratch / "memory.bin"
-
-
-def run(*args, expect=0, stdout=None):
-    result = subprocess.run([cli, *args], env=env, cwd=scratch, stdout=stdout or subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
-    check(result.returncode == expect,
-          f"torvane-cli {' '.join(args)} exited {result.returncode}: {result.stderr.strip()}")
-    return result
 
 
 # What Torvane writes: a download from factory settings, an upload of an
@@ -161,5 +134,4 @@ for number, (name, document, reader_takes, schema_takes) in enumerate(cases):
           f"{name}: the reader {'takes' if reader else 'refuses'} it: {result.stderr.strip()}")
     check(valid == schema_takes, f"{name}: the schema {'takes' if valid else 'refuses'} it")
 
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed else 0)
+checks.end()

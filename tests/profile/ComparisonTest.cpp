@@ -50,17 +50,21 @@ TEST(Comparison, EachChangeByTheWindowsNameWithTheFramesThatCarryIt) {
          [](CPelionMode& r) { r.m_relayOnTime = u"00120"; },
          {{"Relay On Time", "relayOnTime", "00005", "00120"}},
          {3}},
-        {"SSM off", [](CPelionMode& r) { r.m_ssm = false; }, {{"SSM", "ssm", "ON", "OFF"}}, {1}},
+        {"SSM off",
+         [](CPelionMode& r) { r.m_ssm = false; },
+         {{"SSM", "ssm", "true", "false", {}, {}, true}},
+         {1}},
         {"Relay Msg on",
          [](CPelionMode& r) { r.m_relayMsg = true; },
-         {{"Relay Msg", "relayMsg", "OFF", "ON"}},
+         {{"Relay Msg", "relayMsg", "false", "true", {}, {}, true}},
          {1}},
         {"both switches",
          [](CPelionMode& r) {
              r.m_ssm = false;
              r.m_relayMsg = true;
          },
-         {{"SSM", "ssm", "ON", "OFF"}, {"Relay Msg", "relayMsg", "OFF", "ON"}},
+         {{"SSM", "ssm", "true", "false", {}, {}, true},
+          {"Relay Msg", "relayMsg", "false", "true", {}, {}, true}},
          {1}},
         {"set hour",
          [](CPelionMode& r) { r.m_setHour = u"7"; },
@@ -112,19 +116,18 @@ TEST(Comparison, EachChangeByTheWindowsNameWithTheFramesThatCarryIt) {
          {}},
         {"a guest added in a free slot of page 3",
          [](CPelionMode& r) { r.m_guests[100] = u"5550101"; },
-         {{"Guest 101", "guests[100]", "(empty)", "5550101"}},
+         {{"Guest 101", "guests[100]", "", "5550101"}},
          {4 + 7 + 9 + 9 + 0}},  // slots 97..100 are the first frame of page 3
         {"a guest removed",
          [](CPelionMode& r) { r.m_guests[249] = u""; },
-         {{"Guest 250", "guests[249]", "5550250", "(empty)"}},
+         {{"Guest 250", "guests[249]", "5550250", ""}},
          {67}},
         {"a guest moved to the next slot",
          [](CPelionMode& r) {
              r.m_guests[1] = u"";
              r.m_guests[2] = u"5550002";
          },
-         {{"Guest 2", "guests[1]", "5550002", "(empty)"},
-          {"Guest 3", "guests[2]", "(empty)", "5550002"}},
+         {{"Guest 2", "guests[1]", "5550002", ""}, {"Guest 3", "guests[2]", "", "5550002"}},
          {4}},
         {"two guests swapped across pages",
          [](CPelionMode& r) {
@@ -195,7 +198,9 @@ TEST(Comparison, EveryFieldChanged) {
     EXPECT_EQ(comparison.changes[16], (Change{"Guest 1", "guests[0]", "5550001", "6000000"}));
     EXPECT_EQ(comparison.changes.back(),
               (Change{"Guest 250", "guests[249]", "5550250", "6000249"}));
-    EXPECT_EQ(comparison.changes[18].from, "(empty)");
+    // A value is the profile's; only the line says "(empty)".
+    EXPECT_EQ(comparison.changes[18].from, "");
+    EXPECT_EQ(profile::ChangeLine(comparison.changes[18]), "Guest 3: (empty) -> 6000002");
     wanted.EncodeFrames();
     EXPECT_EQ(comparison.frames.size(), wanted.m_frames.size());
     EXPECT_EQ(comparison.frames, ChangedFrames(wanted.m_frames, device));
@@ -210,7 +215,7 @@ TEST(Comparison, AnEmptyTextLeavesTheDevicesValueAndSaysSo) {
     // A device that never held one shows it as empty.
     const profile::Comparison fresh = profile::CompareUpload("", ReferenceRecord());
     ASSERT_FALSE(fresh.changes.empty());
-    EXPECT_EQ(fresh.changes[0], (Change{"Phone Number 1", "admin", "(empty)", "55501234"}));
+    EXPECT_EQ(fresh.changes[0], (Change{"Phone Number 1", "admin", "", "55501234"}));
     EXPECT_EQ(profile::ChangeLine(fresh.changes[0]), "Phone Number 1: (empty) -> 55501234");
 }
 
