@@ -38,8 +38,8 @@ std::string FailureWords(const SFailure& failure) {
 
 std::string SentWords(const SUploadFrames& frames) {
     const int total = frames.total.value_or(frames.sent);
-    std::string words =
-        "sent " + std::to_string(frames.sent) + " of " + std::to_string(total) + " frames";
+    std::string words = "sent " + std::to_string(frames.sent) + " of " + std::to_string(total) +
+                        (total == 1 ? " frame" : " frames");
     if (frames.device && *frames.device != total)
         words += " (of the device's " + std::to_string(*frames.device) + ")";
     return words;

@@ -264,7 +264,7 @@ TEST_F(CliDeviceTest, ChangesOnlyAfterAOneGuestEditSendsThatGuestsFrame) {
     const Result r =
         Run({"upload", ProfileFile("edited.json", edited), "--changes-only", "--verify"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "sent 1 of 1 frames (of the device's 69)\nthe device holds the profile\n");
+    EXPECT_EQ(r.out, "sent 1 of 1 frame (of the device's 69)\nthe device holds the profile\n");
 
     edited.EncodeFrames();
     ASSERT_EQ(m_device->Frames().size(), 1u);
@@ -933,7 +933,7 @@ TEST_F(CliDeviceTest, TheBuiltInSimulatorKeepsItsMemoryFile) {
               0)
         << err.str();
     // Started from factory settings: more than the one guest frame differed.
-    EXPECT_NE(out.str(), "sent 1 of 1 frames (of the device's 69)\n");
+    EXPECT_NE(out.str(), "sent 1 of 1 frame (of the device's 69)\n");
     std::ostringstream verified, err2;
     EXPECT_EQ(cli::Run({"verify", "--port", "sim", "--sim-memory", memory, file}, verified, err2,
                        m_environment),
@@ -952,7 +952,7 @@ TEST_F(CliDeviceTest, ChangesOnlyWithTheRealPauses) {
     const Result r = Run(
         {"upload", ProfileFile("edited.json", edited), "--changes-only", "--trace", Path("t.log")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "sent 1 of 1 frames (of the device's 69)\n");
+    EXPECT_EQ(r.out, "sent 1 of 1 frame (of the device's 69)\n");
 
     // The trace: the download, then the command and, 50 ms later, the frame.
     std::map<std::string, double> written;
