@@ -381,11 +381,14 @@ private:
             "the device on " + device.PortPath() + " took frames it should not have");
     }
 
-    // What an upload says it sent.
-    static std::string SentLine(std::size_t sent, std::size_t of) {
-        return sent == 0
-                   ? "nothing to send: the device already holds the profile\n"
-                   : "sent " + std::to_string(sent) + " of " + std::to_string(of) + " frames\n";
+    // What an upload says it sent: all the frames it planned, and the
+    // device's count where a changes-only upload planned fewer.
+    static std::string SentLine(std::size_t sent, std::size_t device) {
+        if (sent == 0) return "nothing to send: the device already holds the profile\n";
+        const std::string count = std::to_string(sent);
+        std::string line = "sent " + count + " of " + count + (sent == 1 ? " frame" : " frames");
+        if (sent != device) line += " (of the device's " + std::to_string(device) + ")";
+        return line + "\n";
     }
 
     void Download(CFindings& findings) {
