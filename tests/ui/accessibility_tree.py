@@ -16,6 +16,7 @@ not be started on this machine.
 
 import json
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -27,6 +28,10 @@ DEADLINE_S = 30
 # The roles a reader names: what the user acts on, and the progress bar.
 NAMEABLE = {"push button", "check box", "radio button", "text", "entry", "combo box",
             "table", "list", "spin button", "slider", "progress bar"}
+
+
+class ProgramEnded(RuntimeError):
+    pass
 
 
 def wait_for(what, probe, deadline_s=DEADLINE_S):
@@ -46,7 +51,20 @@ def start_display():
     number = xvfb.stdout.readline().decode().strip()
     if not number:
         raise RuntimeError("Xvfb did not start")
+    # The program is started only once the display takes a connection.
+    wait_for("Xvfb to take connections on :" + number, lambda: display_accepts(number))
     return xvfb, ":" + number
+
+
+def display_accepts(number):
+    for address in ("/tmp/.X11-unix/X" + number, "\0/tmp/.X11-unix/X" + number):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect(address)
+                return True
+            except OSError:
+                pass
+    return False
 
 
 def start_buses(env):
@@ -189,19 +207,31 @@ def main():
         app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        XDG_CONFIG_HOME=os.path.join(scratch.name, "config"),
                        XDG_DATA_HOME=os.path.join(scratch.name, "data"))
-        program = subprocess.Popen([torvane], env=app_env)
-        started.append(program)
-
         desktop = Atspi.get_desktop(0)
 
         def application():
+            if program.poll() is not None:
+                raise ProgramEnded("torvane ended (status %d) before it reached the bus"
+                                   % program.returncode)
             for i in range(desktop.get_child_count()):
                 child = desktop.get_child_at_index(i)
                 if child is not None and child.get_name() == os.path.basename(torvane):
                     return child
             return None
 
-        app = wait_for("torvane on the accessibility bus", application)
+        # Under load the program has once found no server on the display that
+        # Xvfb had just named, and ended at once; that is the display's start,
+        # not the window's tree, so it is started again, at most twice.
+        for attempt in range(3):
+            program = subprocess.Popen([torvane], env=app_env)
+            started.append(program)
+            try:
+                app = wait_for("torvane on the accessibility bus", application)
+                break
+            except ProgramEnded as ended:
+                if attempt == 2:
+                    raise
+                print("%s; starting it again" % ended)
         faults = []
         main_window = wait_for("the main window", lambda: find_window(app, "Torvane"))
         def shown_controls():
