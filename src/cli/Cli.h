@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Doctor.h"
+#include "PortDriver.h"
 
 namespace cli {
 
@@ -57,7 +58,7 @@ struct Environment {
     // upload's 50 ms and 1000 ms); empty: the nominal length.
     std::function<std::chrono::milliseconds(std::chrono::milliseconds)> pauseLength;
     // The longest silence allowed inside a reply.
-    std::chrono::milliseconds replyGap{2000};
+    std::chrono::milliseconds replyGap = SReplyTimes{}.gap;
     // Progress goes to err only when it is a terminal.
     bool errIsTerminal = false;
     // How long the built-in simulator takes to learn a remote.
