@@ -509,7 +509,7 @@ struct UploadArgs {
     bool json = false;
 };
 
-// What an upload would do, and nothing sent: the settings it changes when
+// What an upload would do, with nothing sent: the settings it changes when
 // the device was read, and the frames with the time they take.
 void PrintDryRun(CPortExchange& link, const profile::Comparison* comparison,
                  const std::vector<std::string>& sending, std::size_t frameCount, int baudRate,
@@ -522,7 +522,7 @@ void PrintDryRun(CPortExchange& link, const profile::Comparison* comparison,
     }
     link.Results().frames =
         SUploadFrames{0, static_cast<int>(sending.size()), static_cast<int>(frameCount)};
-    text += "would send " + FramesSummary(sending, frameCount, baudRate) + ", nothing sent:\n";
+    text += "would send " + FramesSummary(sending, frameCount, baudRate) + "; nothing was sent:\n";
     for (const std::string& frame : sending) text += HexText(frame) + "\n";
     out << text;
 }

@@ -341,8 +341,8 @@ TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
     ASSERT_EQ(r.code, 0) << r.err;
     // Ten bit times a byte at 115200 baud and the pauses of 50 ms and 1 s.
     EXPECT_EQ(r.out, "Guest 62: " + (held.empty() ? std::string("(empty)") : held) +
-                         " -> 5550061\nwould send 1 of the 69 frames, in about 1.1 s, nothing "
-                         "sent:\n" +
+                         " -> 5550061\nwould send 1 of the 69 frames, in about 1.1 s; nothing "
+                         "was sent:\n" +
                          HexText(edited.m_frames[20]) + "\n");
     EXPECT_EQ(m_device->Received(), "#GPRS2#") << "the download only";
 
