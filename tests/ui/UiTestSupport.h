@@ -243,6 +243,10 @@ protected:
     // do not show in the next.
     QTemporaryDir m_dataHome;
     ScopedEnv m_dataEnv{"XDG_DATA_HOME", m_dataHome.path().toStdString()};
+    // And its own runtime folder: a torvane-sim the tester keeps running is
+    // not offered in the port list the tests look at.
+    QTemporaryDir m_runtimeHome;
+    ScopedEnv m_runtimeEnv{"XDG_RUNTIME_DIR", m_runtimeHome.path().toStdString()};
     BoxRecorder m_boxes;
     CPelionDlg m_dlg;
 };
