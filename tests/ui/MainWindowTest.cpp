@@ -413,28 +413,15 @@ private:
 };
 
 // Ports come and go under made-up /sys and /dev trees, and running
-// simulators are offered in a runtime folder of the test's own.
+// simulators are offered in the runtime folder of the test's own.
 class ComingAndGoingTest : public SerialSettingTest {
 protected:
     void SetUp() override {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        m_savedRuntime = runtime ? std::optional<std::string>(runtime) : std::nullopt;
-        ::chmod(m_scratch.Path().c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
-        std::filesystem::create_directories(m_scratch / "run");
         CSerialOptionLists& options = View().SerialSetting().m_options;
         options.m_sysRoot = m_scratch / "sys";
         options.m_devRoot = m_scratch / "dev";
         std::filesystem::create_directories(m_scratch.Path() / "dev" / "serial" / "by-id");
         SerialSettingTest::SetUp();
-    }
-    void TearDown() override {
-        SerialSettingTest::TearDown();
-        if (m_savedRuntime) {
-            ::setenv("XDG_RUNTIME_DIR", m_savedRuntime->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
     }
     // An adapter at /dev/<node> behind its by-id name, which is the device end of pty.
     void PlugIn(const std::string& node, const Pty& pty) {
@@ -456,12 +443,11 @@ protected:
         return shown;
     }
     std::filesystem::path AnnounceFolder() const {
-        return m_scratch.Path() / "run" / "torvane" / "ports";
+        return std::filesystem::path(m_runtimeHome.path().toStdString()) / "torvane" / "ports";
     }
 
     static constexpr const char* kById = "usb-Maker_Relay_A1-if00-port0";
     ScratchFolder m_scratch;
-    std::optional<std::string> m_savedRuntime;
 };
 
 TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain) {
