@@ -259,3 +259,31 @@ TEST_F(NetworkPortTest, ADropMidUploadIsALostPortAndChangesOnlyFinishesTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetworkPortTest, DoctorConnectsNegotiatesAndTimesTheRoundTrip) {
+    const Result telnet = Run({"doctor", "--port", Name(kTelnet)});
+    EXPECT_EQ(telnet.code, cli::kExitOk) << telnet.out;
+    const std::string place = Name(kTelnet).substr(std::string("rfc2217://").size());
+    EXPECT_TRUE(telnet.out.starts_with("ok: " + Name(kTelnet) + ": connected to " + place + " in "))
+        << telnet.out;
+    EXPECT_NE(telnet.out.find(" ms; the server set the line in "), std::string::npos) << telnet.out;
+    EXPECT_TRUE(telnet.out.ends_with(" ms; can be used\n")) << telnet.out;
+
+    const Result raw = Run({"doctor", "--port", Name(kRaw)});
+    EXPECT_EQ(raw.code, cli::kExitOk) << raw.out;
+    EXPECT_NE(raw.out.find("the server keeps the line settings of its configuration"),
+              std::string::npos)
+        << raw.out;
+
+    const Result wrong = Run({"doctor", "--port", "tcp://" + place});
+    EXPECT_EQ(wrong.code, cli::kExitNoUsablePort);
+    EXPECT_EQ(wrong.out, "problem: tcp://" + place + ": The server " + place +
+                             " speaks telnet: it is rfc2217://" + place + "\n");
+    // The doctor's look sends the devices nothing.
+    EXPECT_EQ(Device(kRaw).Received(), "");
+    EXPECT_EQ(Device(kTelnet).Received(), "");
+}
+
+}  // namespace
