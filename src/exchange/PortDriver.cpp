@@ -317,6 +317,16 @@ std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRa
     return std::max(gap, std::chrono::milliseconds(kChunks * chunkTime));
 }
 
+std::chrono::milliseconds WholeReplyAllowance(std::chrono::milliseconds gap, int baudRate) {
+    // Twice the line time of the longest reply the session takes, and a few
+    // of the pauses allowed inside one: a device that answers at all is
+    // done well within it, a line that trickles forever is not.
+    constexpr long long kBytes =
+        static_cast<long long>(protocol::kDownload.size() + CReplyDump::kMaxTaken);
+    return std::chrono::milliseconds(2 * LineTime(kBytes, baudRate)) +
+           4 * GapAllowance(gap, baudRate);
+}
+
 std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate) {
     long long bytes = 0;
     for (const std::string& frame : frames) {
@@ -343,11 +353,14 @@ std::string SecondsText(std::chrono::milliseconds time) {
 }
 
 CReplyTimer::CReplyTimer(SReplyTimes times, int baudRate)
-    : m_times(times), m_gap(GapAllowance(times.gap, baudRate)) {}
+    : m_times(times),
+      m_gap(GapAllowance(times.gap, baudRate)),
+      m_whole(WholeReplyAllowance(times.gap, baudRate)) {}
 
 void CReplyTimer::SetTimes(SReplyTimes times, int baudRate) {
     m_times = times;
     m_gap = GapAllowance(times.gap, baudRate);
+    m_whole = WholeReplyAllowance(times.gap, baudRate);
 }
 
 void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
@@ -358,6 +371,7 @@ void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
 
     const bool receiving = session.State() == EState::EReceiving;
     if (session.BytesReceived() != m_bytes || (receiving && !m_receiving)) m_lastByte = now;
+    if (receiving && !m_receiving) m_receiveStart = now;
     m_bytes = session.BytesReceived();
     m_receiving = receiving;
 
@@ -368,7 +382,9 @@ void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
 CReplyTimer::Clock::time_point CReplyTimer::Deadline() const {
     Clock::time_point deadline = Clock::time_point::max();
     if (m_awaitingReply) deadline = std::min(deadline, m_replyStart + m_times.answer + m_delay);
-    if (m_receiving) deadline = std::min(deadline, m_lastByte + Gap());
+    if (m_receiving) {
+        deadline = std::min({deadline, m_lastByte + Gap(), m_receiveStart + WholeReply()});
+    }
     if (m_learning) deadline = std::min(deadline, m_learnStart + m_times.learning);
     return deadline;
 }
@@ -381,6 +397,10 @@ bool CReplyTimer::Expire(CDeviceSession& session, Clock::time_point now) {
         m_receiving = false;
         expired = true;
         session.ReplySilent();
+    } else if (m_receiving && now >= m_receiveStart + WholeReply()) {
+        m_receiving = false;
+        expired = true;
+        session.ReplyTooSlow();
     }
     if (m_awaitingReply && now >= m_replyStart + m_times.answer + m_delay) {
         m_awaitingReply = false;

@@ -16,6 +16,7 @@
 
 #include "Decimal.h"
 #include "FieldRules.h"
+#include "FrameChanges.h"
 #include "MemoryMap.h"
 
 namespace profile {
@@ -161,6 +162,17 @@ Parsed ParseGiven(std::string_view text) {
             record.m_dumpMissing = DumpLayout::kSize - value.get<std::size_t>();
             continue;
         }
+        if (key == kRefusedValuesKey) {
+            // Written from the values; read, it is only checked for its form.
+            const bool list = value.is_array() && value.size() <= settings::kSettings.size() +
+                                                                      static_cast<std::size_t>(kMaxGuests);
+            if (!list || !std::all_of(value.begin(), value.end(), [](const Json& k) {
+                    return k.is_string() && k.get_ref<const std::string&>().size() <= 16;
+                })) {
+                throw Error("wrong type: " + Quoted(key) + " must be a list of setting keys");
+            }
+            continue;
+        }
         if (key == kGuestsKey) {
             if (!value.is_array()) throw Error("wrong type: " + Quoted(key) + " must be an array");
             if (value.size() > static_cast<std::size_t>(kMaxGuests)) {
@@ -266,6 +278,8 @@ std::string Write(const CPelionMode& record, const phone_book::Names& names) {
     if (record.m_dumpMissing > 0) {
         json[kShortDumpKey] = DumpLayout::kSize - std::min(record.m_dumpMissing, DumpLayout::kSize);
     }
+    if (const std::vector<std::string> refused = RefusedKeys(record); !refused.empty())
+        json[kRefusedValuesKey] = refused;
     for (const settings::Setting& setting : settings::kSettings) {
         const std::string key(setting.key);
         if (setting.text) {
@@ -313,6 +327,63 @@ std::string KeyLabel(const std::string& key) {
         if (setting.key == key) return std::string(setting.label);
     }
     return key;
+}
+
+namespace {
+
+// The dump offset just behind the bytes at these addresses.
+std::size_t DumpEndOf(int address, int length) {
+    std::size_t end = 0;
+    for (int a = address; a < address + length; ++a) {
+        if (const auto offset = DumpOffsetOf(a)) end = std::max(end, *offset + 1);
+    }
+    return end;
+}
+
+int GuestSlotAddress(int slot) {
+    for (const MemoryMap::GuestBlock& block : MemoryMap::kGuestBlocks) {
+        if (slot < block.slots) return block.start + slot * MemoryMap::kGuestSlotSize;
+        slot -= block.slots;
+    }
+    return -1;
+}
+
+// Field checks only; arrived: the settings bytes known, the rest is not
+// looked at.
+std::vector<Problem> FieldProblems(const CPelionMode& record, std::size_t arrived) {
+    std::vector<Problem> problems;
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.text && DumpEndOf(setting.address, setting.length) <= arrived)
+            CheckSetting(problems, std::string(setting.key), record.*setting.text, setting.rule);
+    }
+    for (int slot = 0; slot < kMaxGuests; ++slot) {
+        if (DumpEndOf(GuestSlotAddress(slot), MemoryMap::kGuestSlotSize) > arrived) continue;
+        CheckSetting(problems, GuestKey(slot), record.m_guests[slot], settings::kGuestTable.rule);
+    }
+    return problems;
+}
+
+}  // namespace
+
+std::vector<Problem> RefusedValues(const CPelionMode& record) {
+    return FieldProblems(record, DumpLayout::kSize - std::min(record.m_dumpMissing, DumpLayout::kSize));
+}
+
+std::vector<std::string> RefusedKeys(const CPelionMode& record) {
+    std::vector<std::string> keys;
+    for (const Problem& problem : RefusedValues(record)) {
+        if (keys.empty() || keys.back() != problem.key) keys.push_back(problem.key);
+    }
+    return keys;
+}
+
+std::vector<Problem> FillRefused(const Parsed& parsed, const CPelionMode& base) {
+    std::vector<Problem> refused = RefusedValues(base);
+    std::erase_if(refused, [&](const Problem& problem) {
+        const bool guest = problem.key.starts_with(std::string(kGuestsKey) + "[");
+        return parsed.Gives(guest ? std::string(kGuestsKey) : problem.key);
+    });
+    return refused;
 }
 
 std::vector<Problem> Check(const CPelionMode& record) {
@@ -415,6 +486,13 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const int error = files::WriteAtomically(path, bytes);
     if (error == EISDIR) throw Error("a folder, not a file");
     if (error != 0) throw Error(SystemError("cannot write the file", error));
+}
+
+void WriteRegularFile(const std::string& path, std::string_view bytes) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        throw Error(S_ISDIR(existing.st_mode) ? "a folder, not a file" : "not a regular file");
+    WriteFileAtomically(path, bytes);
 }
 
 }  // namespace profile
