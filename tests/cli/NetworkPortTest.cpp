@@ -111,7 +111,8 @@ protected:
 TEST_F(NetworkPortTest, DownloadOverEachRoadSendsTheDeviceOnlyItsCommand) {
     // A 255 in the reply, which telnet doubles on the way: it arrives once.
     CDeviceMemory memory = AfterUpload(ReferenceRecord());
-    memory.SetByte(DumpLayout::kLowFirstAddress + 1, 0xFF);
+    // Past the last setting the parser reads: nothing checks it.
+    memory.SetByte(0x00E0, 0xFF);
     for (std::size_t line : {kRaw, kTelnet}) {
         SCOPED_TRACE(Name(line));
         Device(line).SetMemory(memory);
