@@ -34,6 +34,7 @@
 #include "PortDriver.h"
 #include "PortExchange.h"
 #include "Profile.h"
+#include "ShownText.h"
 #include "Protocol.h"
 #include "ReplyDump.h"
 #include "SettingsTable.h"
@@ -55,7 +56,9 @@ struct InputError {
 std::string OneLine(std::string text) {
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return text;
+    // Names and values from outside reach the terminal as text, never as
+    // its control sequences.
+    return EscapeControls(text);
 }
 
 // "-" is the input stream, with the same size limit as a file.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "BoundedJson.h"
 #include "Decimal.h"
 #include "FieldRules.h"
 #include "FrameChanges.h"
@@ -25,6 +26,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string Quoted(const std::string& key) { return Json(key).dump(); }
+
+// A value or a key of the file as a message shows it: escaped by JSON's
+// rules, and never the whole of a long one.
+std::string Shown(const Json& value) {
+    return Clipped(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+std::string QuotedClipped(const std::string& key) { return Quoted(Clipped(key)); }
 
 std::string SystemError(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
@@ -106,7 +114,9 @@ std::vector<std::string> Parsed::Missing() const {
 Parsed ParseGiven(std::string_view text) {
     Json json;
     try {
-        json = Json::parse(text);
+        json = bounded_json::Parse(text);
+    } catch (const bounded_json::TooLarge& e) {
+        throw Error("too large for a profile: " + e.what);
     } catch (const Json::exception& e) {
         // A number too large for any type is not a parse error to the
         // library, but it is bad input all the same. Drop the library's
@@ -144,11 +154,11 @@ Parsed ParseGiven(std::string_view text) {
         if (key == kVersionKey) {
             if (!value.is_number()) {
                 throw Error("wrong type: " + Quoted(key) + " must be a number, such as " +
-                            std::to_string(kVersion) + ", not " + value.dump());
+                            std::to_string(kVersion) + ", not " + Shown(value));
             }
             if (!value.is_number_integer() || value.get<long long>() < 1 ||
                 value.get<long long>() > kVersion) {
-                throw Error("unsupported " + Quoted(key) + " " + value.dump() +
+                throw Error("unsupported " + Quoted(key) + " " + Shown(value) +
                             " (this program reads " + std::to_string(kVersion) + ")");
             }
             continue;
@@ -157,7 +167,7 @@ Parsed ParseGiven(std::string_view text) {
             if (!value.is_number_integer() || value.get<long long>() < 0 ||
                 value.get<long long>() >= static_cast<long long>(DumpLayout::kSize)) {
                 throw Error("wrong type: " + Quoted(key) + " must be a number of bytes below " +
-                            std::to_string(DumpLayout::kSize) + ", not " + value.dump());
+                            std::to_string(DumpLayout::kSize) + ", not " + Shown(value));
             }
             record.m_dumpMissing = DumpLayout::kSize - value.get<std::size_t>();
             continue;
@@ -193,7 +203,7 @@ Parsed ParseGiven(std::string_view text) {
             if (!value.is_object())
                 throw Error("wrong type: " + Quoted(key) + " must be an object of number: name");
             for (const auto& [number, name] : value.items()) {
-                const std::string where = Quoted(key) + "[" + Quoted(number) + "]";
+                const std::string where = Quoted(key) + "[" + QuotedClipped(number) + "]";
                 if (!phone_book::IsNumber(number))
                     throw Error("wrong type: " + where + ": a guest number is digits only");
                 if (!name.is_string()) throw Error("wrong type: " + where + " must be a string");
@@ -209,7 +219,7 @@ Parsed ParseGiven(std::string_view text) {
         const auto known =
             std::find_if(settings::kSettings.begin(), settings::kSettings.end(),
                          [&](const settings::Setting& s) { return name == s.key && !IsGuests(s); });
-        if (known == settings::kSettings.end()) throw Error("unknown key " + Quoted(key));
+        if (known == settings::kSettings.end()) throw Error("unknown key " + QuotedClipped(key));
         if (known->text) {
             if (!value.is_string()) throw Error("wrong type: " + Quoted(key) + " must be a string");
             record.*(known->text) = CString::FromUtf8(value.get<std::string>());
@@ -297,7 +307,7 @@ std::string Write(const CPelionMode& record, const phone_book::Names& names) {
 std::string WithGuests(std::string_view text, const CPelionMode& guests,
                        const phone_book::Names& names) {
     ParseGiven(text);
-    Json json = Json::parse(text);
+    Json json = bounded_json::Parse(text);
     json[std::string(kGuestsKey)] = GuestsJson(guests);
     json.erase(kGuestNamesKey);
     if (Json named = NamesJson(guests, names); !named.empty())
