@@ -241,9 +241,20 @@ void CPelionDlg::DisablePortControls() {
 void CPelionDlg::OnChangeField() {}
 
 void CPelionDlg::OnClose() {
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
     if (AfxMessageBox(u"Application exit confirmation?", MB_YESNO) == IDYES) CQelDialog::OnClose();
 }
 
 void CPelionDlg::OnOK() {}
 
-void CPelionDlg::OnCancel() { CQelDialog::OnCancel(); }
+void CPelionDlg::OnCancel() {
+    // Escape closes at once, unless that would cut a transfer short.
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
+    CQelDialog::OnCancel();
+}
