@@ -71,10 +71,6 @@ CString ReadFailedText(const upload_plan::SPlan& plan) {
                              " backup? The device then holds only what the screen shows.");
 }
 
-CString RefusedScreenText(const upload_plan::SPlan& plan) {
-    return CString::FromUtf8("The screen was " + plan.refusal + ".");
-}
-
 CString StopQuestion(bool uploading) {
     return uploading ? u"An upload is under way. Stop it once the frame being sent is written, and"
                        u" close the window?"
@@ -85,15 +81,14 @@ CString StopQuestion(bool uploading) {
 // counts with the rest: the device did not take it.
 CString PartialUploadText(const SUploadOutcome& outcome, bool restKnown) {
     const int planned = outcome.frameCount;
-    const int sent = std::clamp(outcome.kind == SUploadOutcome::ERefused ? outcome.refusedFrame - 1
-                                                                         : outcome.framesSent,
-                                0, planned);
+    const int sent = std::clamp(
+        outcome.kind == SUploadOutcome::ERefused ? outcome.refusedFrame - 1 : outcome.framesSent, 0,
+        planned);
     const int rest = planned - sent;
-    std::string text = std::to_string(sent) + " of the " + std::to_string(planned) +
-                       (planned == 1 ? " frame" : " frames") + (sent == 1 ? " was" : " were") +
-                       " sent and the " +
-                       (rest == 1 ? "other was" : "other " + std::to_string(rest) + " were") +
-                       " not";
+    std::string text =
+        std::to_string(sent) + " of the " + std::to_string(planned) +
+        (planned == 1 ? " frame" : " frames") + (sent == 1 ? " was" : " were") + " sent and the " +
+        (rest == 1 ? "other was" : "other " + std::to_string(rest) + " were") + " not";
     if (outcome.kind == SUploadOutcome::ERefused)
         text += " (the device refused frame " + std::to_string(outcome.refusedFrame) + ")";
     text += restKnown ? "; Upload Changes Only sends the rest." : "; UpLoad sends them all again.";
@@ -101,6 +96,13 @@ CString PartialUploadText(const SUploadOutcome& outcome, bool restKnown) {
 }
 
 }  // namespace
+
+CString CPelionDlg::RefusedText(const CString& what, const upload_plan::SPlan& plan) {
+    // The short dump's mark is the screen's; anything else, the device's.
+    if (plan.record.m_dumpMissing > 0)
+        return CString::FromUtf8("The screen was " + plan.refusal + ".");
+    return CString::FromUtf8(what.ToUtf8() + " sent nothing: " + plan.refusal + ".");
+}
 
 const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
     if (!busy) return u"No transfer under way";
@@ -168,7 +170,7 @@ void CPelionDlg::StartUpload(bool backup) {
             return;
         case upload_plan::EStep::ERefused:
             if (!plan.readFailed) {
-                AfxMessageBox(RefusedScreenText(plan));
+                AfxMessageBox(RefusedText(u"UpLoad", plan));
             } else if (m_pSerial->IsOpen() &&
                        AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
                 StartUpload(false);
@@ -208,8 +210,8 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
             d.m_link.Session().UploadAbandoned();
             return;
         }
-        sending = d.m_link.UploadPlanned(d.m_link.PlanUpload(
-            d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
+        sending = d.m_link.UploadPlanned(
+            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
     });
     if (!sending) return 0;
 

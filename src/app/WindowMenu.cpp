@@ -271,8 +271,8 @@ upload_plan::SAsk CPelionDlg::UploadAsk(const CPelionMode& record, bool changesO
 bool CPelionDlg::ReviewChanges(EReview review) {
     const upload_plan::SPlan plan = m_link.PlanUpload(
         UploadAsk(ScreenRecord(), review != EReview::EUpLoad, true, KnownGuestNames()));
-    if (!plan.MaySend() && review == EReview::EChangesOnly) {
-        AfxMessageBox(Utf8("The screen was " + plan.refusal + "."));
+    if (!plan.MaySend()) {
+        AfxMessageBox(RefusedText(u"Upload Changes Only", plan));
         return false;
     }
     return ReviewPlan(review, plan);

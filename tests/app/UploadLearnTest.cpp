@@ -109,9 +109,8 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrameAndSaysHowFarItGot)
         }));
         // Not "Complete set": one sentence of how far it got. The device
         // took the frames before the refused one, and the window knows it.
-        const std::string rest = k == 68 ? "the other was not" : "the other " +
-                                                                   std::to_string(69 - k) +
-                                                                   " were not";
+        const std::string rest =
+            k == 68 ? "the other was not" : "the other " + std::to_string(69 - k) + " were not";
         EXPECT_EQ(m_boxes.Texts(),
                   (Texts{"DownLoad Error.",
                          std::to_string(k) + " of the 69 frames " + (k == 1 ? "was" : "were") +

@@ -8,8 +8,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "DeviceImages.h"
 #include "ExchangeFixture.h"
@@ -430,9 +430,8 @@ TEST_F(WindowFilesTest, AFailedOrShortReadSendsNothingUnlessTheUserGoesWithoutAB
         m_boxes.Clear();
         const std::size_t received = m_device.Received().size();
         Click(IDC_UPLOAD);
-        ASSERT_TRUE(WaitFor([&] {
-            return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
-        }));
+        ASSERT_TRUE(WaitFor(
+            [&] { return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_UPLOAD)->isEnabled(); }));
         ASSERT_EQ(m_boxes.Texts().size(), 1u) << testing::PrintToString(m_boxes.Texts());
         EXPECT_EQ(m_boxes.Texts()[0],
                   std::string("UpLoad sent nothing: ") + row.clause +

@@ -131,7 +131,6 @@ TEST(UploadPlan, AFailedOrShortReadBeforeWritingSendsNothing) {
         // No backup claims to hold what was sent.
         for (const backups::Set& set : backups::List(backups::Folder()))
             EXPECT_NE(set.kind, "upload");
-
     }
 }
 
@@ -244,7 +243,7 @@ TEST(UploadPlan, WithoutABackupOrChangesOnlyAWholeRecordNeedsNoRead) {
 // for changes only; a whole profile that needs it for neither goes out.
 TEST(UploadPlan, RefusedValuesOfTheDeviceFillNothingAndAreNoBase) {
     std::string shifted = DeviceImage();
-    shifted.replace(0, 5, "#GPRS");                      // the password
+    shifted.replace(0, 5, "#GPRS");                           // the password
     shifted[DumpLayout::kTimes + 2] = static_cast<char>(32);  // Set Hour
     const std::string known = shifted.substr(0, DumpLayout::kSize);
     profile::Parsed onlyAdmin;
@@ -331,9 +330,9 @@ TEST(UploadPlan, AStopEndsAfterTheFrameUnderWayAndChangesOnlySendsTheRest) {
         ask.changesOnly = true;
         const upload_plan::SPlan rest = b.link.PlanUpload(ask);
         ASSERT_EQ(rest.step, EStep::ESend);
-        CDeviceMemory after = AfterFrames({plan.sending.begin(),
-                                           plan.sending.begin() + static_cast<long>(frames)},
-                                          AfterUpload(ReferenceRecord()));
+        CDeviceMemory after =
+            AfterFrames({plan.sending.begin(), plan.sending.begin() + static_cast<long>(frames)},
+                        AfterUpload(ReferenceRecord()));
         EXPECT_EQ(AfterFrames(rest.sending, after).Dump(), AfterUpload(wanted).Dump());
     }
 }
