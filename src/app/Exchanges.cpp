@@ -38,9 +38,8 @@ CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {
 
 CString DisconnectedText(const SNotice& notice, const std::string& networkReason) {
     // A device server's port is lost with its connection, not its device.
-    std::string text = networkReason.empty()
-                           ? "The device on " + notice.port + " was disconnected"
-                           : networkReason.substr(0, networkReason.size() - 1);
+    std::string text = networkReason.empty() ? "The device on " + notice.port + " was disconnected"
+                                             : networkReason.substr(0, networkReason.size() - 1);
     if (notice.duringUpload) {
         text += " after " + std::to_string(notice.framesSent) + " of the " +
                 std::to_string(notice.frameCount) + " frames were sent";
@@ -183,8 +182,8 @@ void CPelionDlg::StartUpload(bool backup) {
             break;
     }
     // The start-up values or what was typed over them would replace
-    // everything on the device: it says what, first.
-    if (review && plan.changes && !ReviewPlan(EReview::EUpLoad, plan)) {
+    // everything on the device: it says what, first, unless nothing changes.
+    if (review && plan.changes && !plan.changes->Same() && !ReviewPlan(EReview::EUpLoad, plan)) {
         return;
     }
     m_changesOnlyAsked = false;
