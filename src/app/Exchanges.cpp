@@ -5,11 +5,16 @@
 // worker procedures, which reach the window only through sent and posted
 // calls.
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+
 #include "MemoryMap.h"
 #include "MessageBox.h"
 #include "Pauses.h"
 #include "PelionDlg.h"
 #include "PortDriver.h"
+#include "Protocol.h"
 #include "Serial.h"
 
 namespace {
@@ -57,7 +62,34 @@ CString BrokenReplyText(const SNotice& notice, const std::string& rivals) {
                       rivals);
 }
 
+// Whole seconds, at least one: "about 60 s left".
+std::string SecondsLeft(std::chrono::milliseconds left) {
+    const auto seconds = std::max<long long>(1, (left.count() + 999) / 1000);
+    return "about " + std::to_string(seconds) + " s left";
+}
+
 }  // namespace
+
+CString TransferWords(bool uploading, int position, int maximum, int baudRate) {
+    if (maximum <= 0) return {};
+    const int done = std::clamp(position, 0, maximum);
+    if (uploading) {
+        if (done == maximum)
+            return CString::FromUtf8("all " + std::to_string(maximum) + " frames sent");
+        // The frame on its way and those behind it, each with its pauses; the
+        // line time of a frame is a few per cent of them.
+        const std::chrono::milliseconds perFrame = kCommandPause + kFramePause;
+        return CString::FromUtf8("frame " + std::to_string(done + 1) + " of " +
+                                 std::to_string(maximum) + ", " +
+                                 SecondsLeft((maximum - done) * perFrame));
+    }
+    if (done == maximum)
+        return CString::FromUtf8("all " + std::to_string(maximum) + " bytes received");
+    const long long bits = static_cast<long long>(maximum - done) * protocol::kBitTimesPerByte;
+    const std::chrono::milliseconds left{baudRate > 0 ? bits * 1000 / baudRate : 0};
+    return CString::FromUtf8("byte " + std::to_string(done) + " of " + std::to_string(maximum) +
+                             ", " + SecondsLeft(left));
+}
 
 const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
     if (!busy) return u"No transfer under way";
@@ -181,6 +213,7 @@ void CPelionDlg::FinishParse() {
 void CPelionDlg::OnBusy(bool busy) {
     EnableControls(!busy);
     m_progress.SetAccessibleName(ProgressName(busy, m_link.Session().Uploading()));
+    if (!busy) ShowTransferWords({});
 }
 
 void CPelionDlg::OnProgressRange(int maximum) {
@@ -188,7 +221,27 @@ void CPelionDlg::OnProgressRange(int maximum) {
     m_progress.SetStep(1);
 }
 
-void CPelionDlg::OnProgress(int position) { m_progress.SetPos(position); }
+void CPelionDlg::OnProgress(int position) {
+    int lower = 0;
+    int upper = 0;
+    m_progress.GetRange(lower, upper);
+    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
+    const int baudRate =
+        options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    const CDeviceSession& session = m_link.Session();
+    // The bar going back to 0 at the end says nothing more.
+    const bool ended = !session.TransferRunning() ||
+                       (session.Uploading() && position == 0 && session.FramesSent() > 0);
+    // The words first: whoever watches the bar move reads them with it.
+    ShowTransferWords(ended ? CString()
+                            : TransferWords(session.Uploading(), position, upper, baudRate));
+    m_progress.SetPos(position);
+}
+
+void CPelionDlg::ShowTransferWords(const CString& words) {
+    m_progress.SetText(words);
+    m_progress.SetAccessibleDescription(words);
+}
 
 void CPelionDlg::OnNotice(const SNotice& notice) {
     switch (notice.kind) {
@@ -241,6 +294,7 @@ void CPelionDlg::OnPortLost() {
     GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
     m_progress.SetPos(0);
     m_progress.SetAccessibleName(ProgressName(false, false));
+    ShowTransferWords({});
     ShowPortClosed();
 }
 

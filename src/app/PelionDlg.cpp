@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "Resource.h"
 #include "Serial.h"
+#include "Settings.h"
 
 namespace {
 
@@ -148,6 +149,8 @@ bool CPelionDlg::OnInitDialog() {
     GuestTableToList();
     NameControls();
     DescribeFieldRules();
+    // As large as the user left it.
+    if (const QSize size = ReadWindowSize(); !size.isEmpty()) ResizeWindow(size);
     return true;
 }
 
@@ -246,4 +249,8 @@ void CPelionDlg::OnClose() {
 
 void CPelionDlg::OnOK() {}
 
-void CPelionDlg::OnCancel() { CQelDialog::OnCancel(); }
+void CPelionDlg::OnCancel() {
+    // Every way out of the window comes here, the close box's included.
+    if (const QSize size = WindowSize(); !size.isEmpty()) WriteWindowSize(size);
+    CQelDialog::OnCancel();
+}

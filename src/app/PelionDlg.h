@@ -188,6 +188,8 @@ private:
     void DescribeFieldRules();
     // The progress bar's name says what it shows.
     static const char16_t* ProgressName(bool busy, bool uploading);
+    // Shown on the progress bar and as its description; empty for none.
+    void ShowTransferWords(const CString& words);
 
     QIcon m_hIcon;
     std::unique_ptr<CSerialMFC> m_pSerial;
@@ -224,6 +226,11 @@ private:
 
     static const MessageMapEntry s_messageEntries[];
 };
+
+// What the progress bar says of a transfer at this position of its range:
+// "frame 12 of 69, about 61 s left", "byte 900 of 1783, about 1 s left".
+// Empty for an empty range.
+CString TransferWords(bool uploading, int position, int maximum, int baudRate);
 
 // The About box (template 100).
 class CAboutDlg : public CDialog {

@@ -29,6 +29,12 @@ enum ControlStyle : unsigned {
     kBorder = 1u << 4,
     kVScroll = 1u << 5,
     kAlignLeft = 1u << 6,
+    // How a control follows the edges of a window made larger than its
+    // template (kDlgResizable); without these it keeps its place and size.
+    kFollowRight = 1u << 7,   // moves with the right edge
+    kFollowBottom = 1u << 8,  // moves with the bottom edge
+    kStretchWide = 1u << 9,   // its right side moves with the right edge
+    kStretchTall = 1u << 10,  // its bottom moves with the bottom edge
 };
 
 enum DialogStyle : unsigned {
@@ -38,6 +44,8 @@ enum DialogStyle : unsigned {
     kDlgMaximizeBox = 1u << 2,
     kDlgCentre = 1u << 3,
     kDlgAppWindow = 1u << 4,
+    // The user may make the window larger than its template, never smaller.
+    kDlgResizable = 1u << 5,
 };
 
 struct DlgRect {

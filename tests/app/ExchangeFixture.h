@@ -115,6 +115,8 @@ protected:
     std::unique_ptr<CPelionDlg> m_dlg;
     CPelionDlg::TestView View() { return CPelionDlg::TestView(*m_dlg); }
     std::vector<int> m_progressValues;
+    // The words on the bar as each of those values came.
+    std::vector<std::string> m_progressWords;
 };
 
 // A device memory with every field set, zero bytes inside (the unused
