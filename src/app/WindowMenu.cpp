@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "Backups.h"
-#include "Comparison.h"
 #include "FileDialog.h"
 #include "GuestRows.h"
 #include "MemoryMap.h"
@@ -210,9 +209,9 @@ void CPelionDlg::OnUploadChangesOnly() {
     if (!ReviewChanges(true)) return;
     // The device may have gone while the box was up: what it listed no longer holds.
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
-    m_link.Knowledge().RequestChangesOnly();
+    m_changesOnlyAsked = true;
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
-        m_link.Knowledge().WithdrawRequest();
+        m_changesOnlyAsked = false;
         return;
     }
     m_workers.Pause(kStartPause);
@@ -255,25 +254,31 @@ void CPelionDlg::OnCompareWithDevice() {
     ReviewChanges(false);
 }
 
+upload_plan::SAsk CPelionDlg::UploadAsk(const CPelionMode& record, bool changesOnly,
+                                        phone_book::Names names) const {
+    upload_plan::SAsk ask;
+    ask.wanted = upload_plan::Whole(record);
+    ask.changesOnly = changesOnly;
+    ask.backup = false;
+    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
+    ask.baudRate = options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    ask.names = std::move(names);
+    return ask;
+}
+
 bool CPelionDlg::ReviewChanges(bool asking) {
-    CPelionMode record = ScreenRecord();
-    const CDeviceKnowledge& knowledge = m_link.Knowledge();
-    const profile::Comparison comparison = profile::CompareUpload(
-        knowledge.Settings().value_or(std::string()), record, KnownGuestNames());
-    record.EncodeFrames();
-    const std::vector<std::string> sending = knowledge.ChangedFrames(record.m_frames);
-    if (sending.empty()) {
+    const upload_plan::SPlan plan =
+        m_link.PlanUpload(UploadAsk(ScreenRecord(), true, KnownGuestNames()));
+    if (!plan.MaySend() || !plan.changes) return false;
+    if (plan.sending.empty()) {
         AfxMessageBox(asking ? u"Nothing to send: the device holds what the screen shows, as of"
                                u" its last download or upload."
                              : u"The device holds what the screen shows, as of its last download"
                                u" or upload.");
         return false;
     }
-    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-    const int baudRate =
-        options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
-    const std::size_t settings = comparison.changes.size();
-    const std::string frames = FramesSummary(sending, record.m_frames.size(), baudRate);
+    const std::size_t settings = plan.changes->changes.size();
+    const std::string frames = plan.Summary();
     const std::string counted =
         std::to_string(settings) + (settings == 1 ? " setting" : " settings");
     const std::string text = asking ? "Upload Changes Only will send " + frames + ", and change " +
@@ -281,7 +286,7 @@ bool CPelionDlg::ReviewChanges(bool asking) {
                                     : "The screen differs from the device in " + counted +
                                           ". Upload Changes Only would send " + frames + ".";
     std::string detail;
-    for (const profile::Change& change : comparison.changes) {
+    for (const profile::Change& change : plan.changes->changes) {
         detail += profile::ChangeLine(change) + "\n";
     }
     // Bytes differ that no field shows (the device's leftovers past a number).

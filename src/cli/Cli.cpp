@@ -25,7 +25,6 @@
 #include "Comparison.h"
 #include "Doctor.h"
 #include "Frame.h"
-#include "FrameChanges.h"
 #include "GuestsCommand.h"
 #include "JsonOutput.h"
 #include "LineOptions.h"
@@ -39,6 +38,7 @@
 #include "ReplyDump.h"
 #include "SettingsTable.h"
 #include "TorvaneVersion.h"
+#include "UploadPlan.h"
 
 namespace cli {
 namespace {
@@ -86,16 +86,10 @@ profile::Parsed ReadProfile(const std::string& path, std::istream& input) {
     }
 }
 
-// A profile made from a short dump holds zero bytes where the device's
-// memory did not come: sent as it stands, it would erase what it never read.
+// A profile made from a short dump is not sent as it stands.
 void RefuseShortProfile(const std::string& path, const CPelionMode& record, std::string_view then) {
-    if (record.m_dumpMissing == 0) return;
-    throw InputError{path, "made from a short dump: only " +
-                               std::to_string(DumpLayout::kSize - record.m_dumpMissing) +
-                               " of the " + std::to_string(DumpLayout::kSize) +
-                               " settings bytes came" + std::string(then) +
-                               "; download again, or remove \"" + profile::kShortDumpKey +
-                               "\" after checking every field by hand"};
+    if (std::string refusal = upload_plan::ShortDumpRefusal(record, then); !refusal.empty())
+        throw InputError{path, std::move(refusal)};
 }
 
 std::string KeyList(const std::vector<std::string>& keys) {
@@ -128,16 +122,15 @@ int Frames(const std::string& path, std::istream& in, std::ostream& out, std::os
     if (const std::vector<std::string> missing = parsed.Missing(); !missing.empty()) {
         throw InputError{path, "leaves out " + KeyList(missing) + "; frames needs every setting"};
     }
-    CPelionMode mode = parsed.record;
+    const CPelionMode& mode = parsed.record;
     // The frames are printed all the same: they are what was asked for.
     if (const auto problems = profile::Check(mode); !problems.empty()) {
         err << kProgram << ": " << OneLine(path)
             << ": warning: upload would refuse these values: " << OneLine(ProblemsText(problems))
             << "\n";
     }
-    mode.EncodeFrames();
     std::string text;
-    for (const std::string& frame : mode.m_frames) text += HexText(frame) + "\n";
+    for (const std::string& frame : upload_plan::FramesOf(mode)) text += HexText(frame) + "\n";
     out << text;
     return kExitOk;
 }
@@ -193,10 +186,12 @@ struct Downloaded {
 };
 
 // keep: a backup of the reply is kept unless --no-backup said otherwise.
-int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* reply = nullptr) {
+// beforeUpload: the read is the one an upload plans on.
+int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* reply = nullptr,
+                 bool beforeUpload = false) {
     std::string raw;
     std::size_t arrived = 0;
-    const int code = link.Download(raw, got.record, arrived, keep);
+    const int code = link.Download(raw, got.record, arrived, keep, beforeUpload);
     if (reply) *reply = raw;
     if (code != kExitOk) return code;
     // The decoded record's buffer holds the settings and whatever followed.
@@ -210,7 +205,7 @@ int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* r
 // when the device holds it. Guests are named from names.
 int Compare(CPortExchange& link, const Downloaded& device, const CPelionMode& record,
             const phone_book::Names& names, std::ostream& out) {
-    const profile::Comparison comparison = profile::CompareUpload(device.settings, record, names);
+    const profile::Comparison comparison = upload_plan::Compare(device.settings, record, names);
     link.Results().changes = comparison.changes;
     if (comparison.Same()) {
         out << "the device holds the profile\n";
@@ -511,19 +506,17 @@ struct UploadArgs {
 
 // What an upload would do, with nothing sent: the settings it changes when
 // the device was read, and the frames with the time they take.
-void PrintDryRun(CPortExchange& link, const profile::Comparison* comparison,
-                 const std::vector<std::string>& sending, std::size_t frameCount, int baudRate,
-                 std::ostream& out) {
+void PrintDryRun(CPortExchange& link, const upload_plan::SPlan& plan, std::ostream& out) {
     std::string text;
-    if (comparison != nullptr) {
-        for (const profile::Change& change : comparison->changes)
+    if (plan.changes) {
+        for (const profile::Change& change : plan.changes->changes)
             text += profile::ChangeLine(change) + "\n";
-        link.Results().changes = comparison->changes;
+        link.Results().changes = plan.changes->changes;
     }
-    link.Results().frames =
-        SUploadFrames{0, static_cast<int>(sending.size()), static_cast<int>(frameCount)};
-    text += "would send " + FramesSummary(sending, frameCount, baudRate) + "; nothing was sent:\n";
-    for (const std::string& frame : sending) text += HexText(frame) + "\n";
+    link.Results().frames = SUploadFrames{0, static_cast<int>(plan.sending.size()),
+                                          static_cast<int>(plan.frames.size())};
+    text += "would send " + plan.Summary() + "; nothing was sent:\n";
+    for (const std::string& frame : plan.sending) text += HexText(frame) + "\n";
     out << text;
 }
 
@@ -538,49 +531,45 @@ int NothingSent(CPortExchange& link, std::ostream& err, const std::string& why, 
 // wanted has passed CheckForUpload.
 int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs& args, int baudRate,
            std::ostream& out, std::ostream& err) {
-    // A setting the profile leaves out keeps the device's own value.
-    const bool partial = !wanted.Missing().empty();
+    upload_plan::SAsk ask;
+    ask.wanted = wanted;
+    ask.changesOnly = args.changesOnly;
+    // A dry run writes nothing over the device's settings to back them up from.
+    ask.backup = !args.noBackup && !args.dryRun;
+    ask.baudRate = baudRate;
     link.Results().frames.emplace();
-    // A dry run of a whole profile without changes only needs nothing from
-    // the device.
-    if (args.dryRun && !args.changesOnly && !partial) {
-        CPelionMode record = wanted.record;
-        record.EncodeFrames();
-        PrintDryRun(link, nullptr, record.m_frames, record.m_frames.size(), baudRate, out);
+    upload_plan::SPlan plan = upload_plan::Plan(ask, std::nullopt);
+    // A dry run that needs nothing from the device does not open it.
+    if (args.dryRun && plan.MaySend()) {
+        PrintDryRun(link, plan, out);
         link.MarkNothingSent();
         return kExitOk;
     }
     if (const int code = link.Open(); code != kExitOk) return NothingSent(link, err, "", code);
 
-    // What the device holds is read before anything is written: the base of
-    // a changes-only upload and of the settings a profile leaves out, and the
-    // backup to restore from. Without all of it nothing is written.
-    Downloaded before;
-    if (args.changesOnly || !args.noBackup || partial) {
-        if (const int code = DownloadFrom(link, before, true); code != kExitOk)
-            return NothingSent(link, err, "the device could not be read first", code);
-        if (before.missing > 0) {
-            ShortDumpWarning(err, link.PortName(), before.missing);
-            return NothingSent(link, err, "the device's settings came back short", kExitShortDump);
+    if (plan.step == upload_plan::EStep::EReadFirst) {
+        Downloaded before;
+        if (const int code = DownloadFrom(link, before, true, nullptr, true); code != kExitOk)
+            return NothingSent(link, err, std::string(upload_plan::kReadFailed), code);
+        // The dry run's list names the guests.
+        if (args.dryRun) ask.names = KnownNames({&wanted.names}, err);
+        plan = link.PlanUpload(ask);
+        if (!plan.MaySend()) {
+            if (before.missing > 0) ShortDumpWarning(err, link.PortName(), before.missing);
+            return NothingSent(link, err, plan.refusal, kExitShortDump);
         }
     }
-    CPelionMode record = partial ? profile::Fill(wanted, before.record) : wanted.record;
-    record.EncodeFrames();
-    const std::vector<std::string>& frames = record.m_frames;
-    const std::vector<std::string> sending = args.changesOnly ? link.ChangedFrames(frames) : frames;
     if (args.dryRun) {
-        const profile::Comparison comparison =
-            profile::CompareUpload(before.settings, record, KnownNames({&wanted.names}, err));
-        PrintDryRun(link, &comparison, sending, frames.size(), baudRate, out);
+        PrintDryRun(link, plan, out);
         link.MarkNothingSent();
         return kExitOk;
     }
-    if (sending.empty()) {
-        link.Results().frames = SUploadFrames{0, 0, static_cast<int>(frames.size())};
+    if (plan.sending.empty()) {
+        link.Results().frames = SUploadFrames{0, 0, static_cast<int>(plan.frames.size())};
         out << "nothing to send: the device already holds the profile\n";
         link.MarkNothingSent();
     } else {
-        if (const int code = link.Upload(record, args.changesOnly); code != kExitOk) {
+        if (const int code = link.Upload(plan); code != kExitOk) {
             return link.UploadWroteNothing() ? NothingSent(link, err, "", code) : code;
         }
         out << SentWords(*link.Results().frames) << "\n";
@@ -589,7 +578,7 @@ int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs&
     Downloaded after;
     if (const int code = DownloadFrom(link, after, false); code != kExitOk) return code;
     if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
-    return Compare(link, after, record, KnownNames({&wanted.names}, err), out);
+    return Compare(link, after, plan.record, KnownNames({&wanted.names}, err), out);
 }
 
 struct VerifyArgs {
@@ -604,7 +593,7 @@ int Verify(CPortExchange& link, const profile::Parsed& wanted, std::ostream& out
     Downloaded device;
     if (const int code = DownloadFrom(link, device, false); code != kExitOk) return code;
     if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
-    return Compare(link, device, profile::Fill(wanted, device.record),
+    return Compare(link, device, upload_plan::Filled(wanted, device.record),
                    KnownNames({&wanted.names}, err), out);
 }
 
@@ -645,7 +634,7 @@ Side ReadSide(const std::string& path, std::istream& in) {
             throw InputError{path, e.what()};
         }
         side.record = side.profile->record;
-        side.settings = profile::SettingsOf(side.record);
+        side.settings = upload_plan::SettingsOf(side.record);
         return side;
     }
     if (bytes.find(protocol::kDownload) == std::string::npos) {
@@ -683,10 +672,10 @@ int Diff(const std::string& first, const std::string& second, bool json, std::is
     const Side wanted = ReadSide(second, in);
     // What B leaves out, an upload takes from the device.
     const CPelionMode written =
-        wanted.profile ? profile::Fill(*wanted.profile, device.record) : wanted.record;
+        wanted.profile ? upload_plan::Filled(*wanted.profile, device.record) : wanted.record;
     const phone_book::Names noNames;
     const profile::Comparison comparison =
-        profile::CompareUpload(device.settings, written,
+        upload_plan::Compare(device.settings, written,
                                KnownNames({device.profile ? &device.profile->names : &noNames,
                                            wanted.profile ? &wanted.profile->names : &noNames},
                                           err));

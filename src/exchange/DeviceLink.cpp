@@ -240,12 +240,25 @@ void CDeviceLink::BeginExchange() {
     const bool lost = m_end.lost;
     m_end = {};
     m_end.lost = lost;
+    m_readForUpload = false;
+    m_settingsArrived = 0;
 }
 
 void CDeviceLink::Download() {
     BeginExchange();
     m_session.Download();
     Watch();
+}
+
+void CDeviceLink::ReadBeforeUpload() {
+    Download();
+    m_readForUpload = true;
+}
+
+upload_plan::SPlan CDeviceLink::PlanUpload(const upload_plan::SAsk& ask) const {
+    std::optional<upload_plan::SRead> read;
+    if (m_readForUpload && ReadEnded()) read = upload_plan::SRead{m_end.gotRecord, m_settingsArrived};
+    return upload_plan::Plan(ask, m_knowledge.Settings(), read);
 }
 
 void CDeviceLink::Learn() {
@@ -270,12 +283,15 @@ const std::string& CDeviceLink::TraceText() const { return m_line->TraceText(); 
 
 void CDeviceLink::UploadStarting() {
     m_uploadWrites = 0;
+    m_readForUpload = false;
     m_session.UploadStarting();
 }
 
-bool CDeviceLink::UploadFrames(const CPelionMode& record, std::vector<std::string> frames) {
-    KeepBackup("upload", record, nullptr);
-    return m_session.UploadFrames(m_knowledge.PlanUpload(std::move(frames)));
+bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
+    if (!plan.MaySend()) return false;
+    KeepBackup("upload", plan.record, nullptr);
+    m_knowledge.Sending(plan.sending, plan.frames.size(), plan.changesOnly);
+    return m_session.UploadFrames(plan.sending);
 }
 
 EStepsEnd CDeviceLink::RunUpload(const SUploadPacing& pacing) {
@@ -340,6 +356,7 @@ void CDeviceLink::OnLearning(bool learning, bool transferRunning) {
 
 void CDeviceLink::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
     m_knowledge.Downloaded(record.m_dump, settingsArrived);
+    m_settingsArrived = settingsArrived;
     // The reply as it came off the line when it is being kept, else the dump.
     KeepBackup("download", record, m_line->Capturing() ? &m_line->Captured() : &m_session.Dump());
     m_end.gotRecord = true;

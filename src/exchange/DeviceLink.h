@@ -29,6 +29,7 @@
 #include "DeviceKnowledge.h"
 #include "DeviceSession.h"
 #include "PortDriver.h"
+#include "UploadPlan.h"
 
 class CSerial;
 class CSerialWnd;
@@ -159,11 +160,19 @@ public:
     // The backup files kept so far, in the order written.
     const std::vector<std::string>& BackupsKept() const;
 
+    // The upload plan of ask on what is known of the device, with the read
+    // made for it by ReadBeforeUpload once that has ended.
+    upload_plan::SPlan PlanUpload(const upload_plan::SAsk& ask) const;
+    // Reads the device as Download does, for the plan of the upload to come.
+    void ReadBeforeUpload();
+    // The read of ReadBeforeUpload is under way.
+    bool ReadingBeforeUpload() const { return m_readForUpload && !ReadEnded(); }
+
     void UploadStarting();
-    // The frames of the record to send: the changed ones when changes only
-    // were asked for of the knowledge. Keeps the backup of the record.
-    // False, with a notice, when the port is closed.
-    bool UploadFrames(const CPelionMode& record, std::vector<std::string> frames);
+    // The plan's frames go to the session, and a backup of its record is
+    // kept. False when the plan may not be sent, and, with a notice, when
+    // the port is closed.
+    bool UploadPlanned(const upload_plan::SPlan& plan);
     EStepsEnd RunUpload(const SUploadPacing& pacing);
     // Whether the last upload put no byte on the line.
     bool UploadWroteNothing() const { return m_uploadWrites.load() == 0; }
@@ -195,6 +204,7 @@ private:
     void BeginExchange();
     void KeepBackup(std::string_view kind, const CPelionMode& record, const std::string* reply);
     bool Ended() const { return m_end.lost || m_end.noAnswer || m_end.brokenReply.has_value(); }
+    bool ReadEnded() const { return m_end.gotRecord || Ended(); }
 
     IDeviceLinkListener& m_listener;
     // Owning: the driver, the port's queued events and the port, which
@@ -215,4 +225,7 @@ private:
     SUploadResult m_uploadResult;
     std::atomic<int> m_uploadWrites{0};
     SExchangeEnd m_end;
+    // The download under way or last ended is the read before an upload.
+    bool m_readForUpload = false;
+    std::size_t m_settingsArrived = 0;
 };
