@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "MemoryMap.h"
 #include "MessageBox.h"
@@ -146,16 +148,23 @@ void CPelionDlg::OnUpLoad() {
 
 int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     CPelionDlg& d = *dlg;
-    d.SendCall([&d] { d.m_link.UploadStarting(); });
-    d.m_mode.Reset();
-    d.ScreenToRecord();
+    // A restore sends the backup it reviewed; every other upload the screen.
+    std::optional<upload_plan::SAsk> restoring;
+    d.SendCall([&] {
+        d.m_link.UploadStarting();
+        restoring = std::exchange(d.m_restoring, std::nullopt);
+    });
+    if (!restoring) {
+        d.m_mode.Reset();
+        d.ScreenToRecord();
+    }
     // A copy that missed fields because the window is going must never
     // reach the device.
     if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
     bool sending = false;
     d.SendCall([&] {
-        sending = d.m_link.UploadPlanned(
-            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, {})));
+        sending = d.m_link.UploadPlanned(d.m_link.PlanUpload(
+            restoring ? *restoring : d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, {})));
     });
     if (!sending) return 0;
 

@@ -190,6 +190,9 @@ void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
         case IDM_FORGET_NAMES:
             OnForgetGuestNames();
             break;
+        case IDM_RESTORE_BACKUP:
+            OnRestoreBackup();
+            break;
         default:
             CQelDialog::OnSysCommand(command, lParam);
     }

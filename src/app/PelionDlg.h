@@ -21,9 +21,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Backups.h"
 #include "Controls.h"
 #include "DeviceLink.h"
 #include "DlgEditGuest.h"
@@ -100,6 +102,8 @@ protected:
     void OnShowBackups();
     void OnCompareWithDevice();
     void OnForgetGuestNames();
+    // RestoreBackup.cpp.
+    void OnRestoreBackup();
 
 private:
     void EnableControls(bool enable);
@@ -135,6 +139,10 @@ private:
     phone_book::Names KnownGuestNames();
     // Shows a phone book problem not yet shown (user-interface thread).
     void TellPhoneBookProblem();
+
+    // The backups kept of the device on the open port, newest first; only
+    // sets with their settings.
+    std::vector<backups::Set> BackupsOfOpenPort() const;
 
     // Whether the window menu's entry with this command may run now.
     bool WindowMenuAllows(unsigned command) const;
@@ -215,6 +223,9 @@ private:
     std::size_t m_settingsArrived = 0;
     // The upload the worker starts leaves out what the device holds.
     bool m_changesOnlyAsked = false;
+    // The upload the worker starts restores a backup: this ask, not the
+    // screen. Set before the worker starts, taken by it.
+    std::optional<upload_plan::SAsk> m_restoring;
 
     QTimer m_replyClock;
     // Where the next file dialog starts.

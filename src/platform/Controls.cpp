@@ -431,6 +431,19 @@ bool CListCtrl::DeleteAllItems() {
     });
 }
 
+int CListCtrl::GetSelectionMark() const {
+    return Call<CListViewWidget>([](CListViewWidget* l) { return l->currentRow() + 1; }) - 1;
+}
+
+int CListCtrl::SetSelectionMark(int row) {
+    return Call<CListViewWidget>([&](CListViewWidget* l) {
+               const int previous = l->currentRow();
+               if (row >= 0 && row < l->rowCount()) l->setCurrentCell(row, 0);
+               return previous + 1;
+           }) -
+           1;
+}
+
 bool CListCtrl::GetCheck(int row) const {
     return Call<CListViewWidget>([&](CListViewWidget* l) {
         const QTableWidgetItem* cell = l->item(row, 0);

@@ -92,6 +92,9 @@ public:
     int GetItemCount() const;
     bool DeleteItem(int row);
     bool DeleteAllItems();
+    // The row the user last chose (the current row); -1 for none.
+    int GetSelectionMark() const;
+    int SetSelectionMark(int row);  // the previous one
     bool GetCheck(int row) const;
     bool SetCheck(int row, bool check = true);
     // The list only uses the image list's height, as its row height.

@@ -101,6 +101,14 @@ constexpr ControlTemplate kEditGuestControls[] = {
     {IDC_GUEST_NUMBER, ControlKind::Edit, u"", {146, 122, 50, 14}, kEdit | kDigitsOnly | kAutoHScroll},
 };
 
+// "Restore From Backup": the backups of the device on the open port.
+constexpr ControlTemplate kRestoreControls[] = {
+    {IDC_STATIC, ControlKind::Label, u"Backups of the device on this port, newest first:", {7, 7, 260, 8}, kStyleNone},
+    {IDC_BACKUP_LIST, ControlKind::ListView, u"", {7, 18, 260, 120}, kTabStop | kBorder | kAlignLeft},
+    {IDOK, ControlKind::DefPushButton, u"OK", {161, 144, 50, 14}, kTabStop},
+    {IDCANCEL, ControlKind::PushButton, u"Cancel", {217, 144, 50, 14}, kTabStop},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {IDD_ABOUTBOX, u"About Torvane", 8, 198, 73, kDlgSysMenu | kDlgCentre, kAboutControls},
     {IDD_PELION_DIALOG, u"Torvane", 8, 389, 300,
@@ -108,6 +116,7 @@ constexpr DialogTemplate kTemplates[] = {
      kMainControls},
     {IDD_SERIAL_SETTING, u"Serial Setting", 8, 267, 107, kDlgSysMenu, kSerialControls},
     {IDD_EDIT_GUEST, u"Dialog", 8, 324, 160, kDlgSysMenu, kEditGuestControls},
+    {IDD_RESTORE_BACKUP, u"Restore From Backup", 8, 274, 165, kDlgSysMenu, kRestoreControls},
 };
 
 }  // namespace
