@@ -34,6 +34,7 @@
 #include "PortDriver.h"
 #include "PortExchange.h"
 #include "Profile.h"
+#include "ShownText.h"
 #include "Protocol.h"
 #include "ReplyDump.h"
 #include "SettingsTable.h"
@@ -55,7 +56,9 @@ struct InputError {
 std::string OneLine(std::string text) {
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return text;
+    // Names and values from outside reach the terminal as text, never as
+    // its control sequences.
+    return EscapeControls(text);
 }
 
 // "-" is the input stream, with the same size limit as a file.
@@ -104,7 +107,7 @@ void WriteOutput(const std::string& path, std::string_view bytes, std::ostream& 
         return;
     }
     try {
-        profile::WriteFileAtomically(path, bytes);
+        profile::WriteRegularFile(path, bytes);
     } catch (const profile::Error& e) {
         throw InputError{path, e.what()};
     }
@@ -141,6 +144,28 @@ int ShortDumpWarning(std::ostream& err, const std::string& what, std::size_t mis
     return kExitShortDump;
 }
 
+// Values the field checks refuse came with the settings: the profile marks
+// them, and the user hears which before anything sends or fills from them.
+// 0 when none came.
+int RefusedValuesWarning(std::ostream& err, const std::string& what, const CPelionMode& record) {
+    const std::vector<profile::Problem> refused = profile::RefusedValues(record);
+    if (refused.empty()) return kExitOk;
+    err << kProgram << ": " << OneLine(what)
+        << ": warning: the reply holds values the field checks refuse, marked in \""
+        << profile::kRefusedValuesKey << "\": " << OneLine(ProblemsText(refused))
+        << "; it may not be the device's own (a line that echoes or adds noise)\n";
+    return kExitShortDump;
+}
+
+// What a downloaded or decoded record says of itself; 0, or 3 when it is short
+// or holds refused values.
+int RecordWarnings(std::ostream& err, const std::string& what, const CPelionMode& record) {
+    int code = kExitOk;
+    if (record.m_dumpMissing > 0) code = ShortDumpWarning(err, what, record.m_dumpMissing);
+    if (RefusedValuesWarning(err, what, record) != kExitOk) code = kExitShortDump;
+    return code;
+}
+
 // A reply in a file of bytes as they came off the line, ended where the
 // download ends it: the end of the file stands for the silence that ends a
 // short one.
@@ -162,8 +187,7 @@ int Decode(const std::string& path, std::istream& in, std::ostream& out, std::os
     const CPelionMode mode = ReadSavedReply(path, ReadInput(path, in)).Record();
     // The phone book names the guests, so that the profile keeps them elsewhere.
     out << profile::Write(mode, KnownNames({}, err));
-    if (mode.m_dumpMissing > 0) return ShortDumpWarning(err, path, mode.m_dumpMissing);
-    return kExitOk;
+    return RecordWarnings(err, path, mode);
 }
 
 // One line a change, then how many frames carry them.
@@ -480,8 +504,7 @@ int Download(CPortExchange& link, const std::string& output, const std::string& 
     const std::string text = profile::Write(got.record, KnownNames({}, err));
     WriteOutput(output.empty() ? "-" : output, text, out);
     if (!output.empty() && output != "-") link.Results().profile = output;
-    if (got.missing > 0) return ShortDumpWarning(err, link.PortName(), got.missing);
-    return kExitOk;
+    return RecordWarnings(err, link.PortName(), got.record);
 }
 
 // Refuses, before anything is sent, a profile made from a short dump and
@@ -722,19 +745,14 @@ int ListBackups(std::ostream& out, std::ostream& err) {
 void CheckWritable(const std::string& path) {
     namespace fs = std::filesystem;
     if (path.empty() || path == "-") return;
-    const auto refuse = [&](int error) {
-        throw InputError{path, std::string("cannot write the file: ") + std::strerror(error) +
-                                   "; nothing was sent"};
-    };
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             throw InputError{path, "a folder, not a file; nothing was sent"};
-        // A device or a pipe is written into; a file is replaced in its folder.
-        if (!S_ISREG(existing.st_mode)) {
-            if (::access(path.c_str(), W_OK) != 0) refuse(errno);
-            return;
-        }
+        // A pipe could wait for a reader forever, and a device takes bytes
+        // that no file keeps.
+        if (!S_ISREG(existing.st_mode))
+            throw InputError{path, "not a regular file; nothing was sent"};
     }
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -884,7 +902,10 @@ int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bo
         }
         CPortExchange link(Settings(options, options.ports.front()), context.environment,
                            context.err);
-        return command(link, context.out, context.err);
+        const int code = command(link, context.out, context.err);
+        link.Finish();
+        // A trace that could not be written is an output lost.
+        return code == kExitOk && link.TraceFailed() ? kExitBadInput : code;
     }
     prepare(many);
     const std::string traceFolder = many && !options.line.traceFile.empty()

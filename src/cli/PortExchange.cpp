@@ -153,15 +153,12 @@ int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
         return Failed(SFailure::ENoAnswer, {}, kExitNoAnswer);
     }
     if (end.brokenReply) {
-        m_err << "torvane-cli: " << PortName() << ": the reply stopped after " << *end.brokenReply
-              << " bytes without its end\n";
+        m_err << "torvane-cli: " << PortName() << ": " << m_link.ReplyEndSentence() << "\n";
         WarnOfRivals();
         return Failed(SFailure::EBrokenReply, {}, kExitNoAnswer);
     }
     if (end.cutShort) {
-        m_err << "torvane-cli: " << PortName() << ": the reply stopped for more than "
-              << SecondsText(m_link.ReplyGap()) << " (" << arrived
-              << " bytes arrived); it ends there as a short reply\n";
+        m_err << "torvane-cli: " << PortName() << ": " << m_link.ReplyEndSentence() << "\n";
     }
     // Part of the reply may have gone to another reader of the port.
     if (end.cutShort || m_settingsArrived < DumpLayout::kSize) WarnOfRivals();
@@ -341,9 +338,10 @@ void CPortExchange::EndProgress() {
 void CPortExchange::WriteTrace() {
     if (m_settings.traceFile.empty() || !m_opened) return;
     try {
-        profile::WriteFileAtomically(m_settings.traceFile, m_link.TraceText());
+        profile::WriteRegularFile(m_settings.traceFile, m_link.TraceText());
         m_results.trace = m_settings.traceFile;
     } catch (const profile::Error& e) {
+        m_traceFailed = true;
         m_err << "torvane-cli: " << m_settings.traceFile << ": " << e.what() << "\n";
     }
 }

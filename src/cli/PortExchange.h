@@ -117,6 +117,8 @@ public:
     // Closes the port and writes the trace, once; the destructor does it
     // when nobody did. The results then name the trace and the backups.
     void Finish();
+    // The trace was asked for and could not be written (Finish said why).
+    bool TraceFailed() const { return m_traceFailed; }
 
 private:
     void OnBusy(bool) override {}
@@ -160,6 +162,7 @@ private:
     std::size_t m_settingsArrived = 0;
     SPortResults m_results;
     bool m_finished = false;
+    bool m_traceFailed = false;
 };
 
 }  // namespace cli

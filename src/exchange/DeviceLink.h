@@ -71,8 +71,13 @@ struct SExchangeEnd {
     bool noAnswer = false;  // a reply or the learning answer did not come in time
     // A reply fell silent without any "END": the bytes of it that came.
     std::optional<std::size_t> brokenReply;
-    // A reply fell silent after an "END" and ended there, short.
+    // A reply ended at something other than the "END" that makes it whole
+    // (a silence, its size limit, its deadline), at its last "END": short.
     bool cutShort = false;
+    // What ended the reply, whole, short or broken.
+    SNotice::EEnding replyEnding = SNotice::EMarker;
+    // The reply's bytes that came, its marker included.
+    std::size_t replyBytes = 0;
     bool gotRecord = false;
     bool learnAnswered = false;
     ELearnOutcome learned = ELearnOutcome::ENone;
@@ -181,6 +186,10 @@ public:
     const SUploadResult& UploadResult() const { return m_uploadResult; }
 
     const SExchangeEnd& ExchangeEnd() const { return m_end; }
+    // The sentence that says what ended the last reply when its "END" did
+    // not: "the reply stopped after 900 bytes without its end"; empty when
+    // the reply was whole or none came.
+    std::string ReplyEndSentence() const;
     CDeviceSession& Session() { return m_session; }
     const CDeviceSession& Session() const { return m_session; }
     CDeviceKnowledge& Knowledge() { return m_knowledge; }

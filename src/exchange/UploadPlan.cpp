@@ -29,6 +29,14 @@ std::string ShortDumpRefusal(const CPelionMode& record, std::string_view then) {
            "\" after checking every field by hand";
 }
 
+std::string RefusedBaseRefusal(const std::vector<profile::Problem>& refused, bool changesOnly) {
+    return "the device holds values the field checks refuse, so it may not have been read "
+           "right (" +
+           profile::ProblemsText(refused, profile::EProblemsLayout::EInline) + "); " +
+           (changesOnly ? "upload without changes only, giving those settings"
+                        : "give those settings in the profile");
+}
+
 CPelionMode Filled(const profile::Parsed& wanted, const CPelionMode& device) {
     return profile::Fill(wanted, device);
 }
@@ -68,6 +76,20 @@ SPlan Plan(const SAsk& ask, const std::optional<std::string>& known,
         // Only the backup needed the device: the user may go without it.
         plan.readFailed = !ask.changesOnly && !partial;
         return plan;
+    }
+    if (known) {
+        // Values the field checks refuse may be a shifted or noisy read (a
+        // line that echoes): nothing is filled from them, and they are no
+        // base to leave frames out on.
+        const CPelionMode device = profile::DecodeSettings(*known);
+        const std::vector<profile::Problem> refused =
+            ask.changesOnly ? profile::RefusedValues(device)
+            : partial       ? profile::FillRefused(ask.wanted, device)
+                            : std::vector<profile::Problem>();
+        if (!refused.empty()) {
+            plan.refusal = RefusedBaseRefusal(refused, ask.changesOnly);
+            return plan;
+        }
     }
     if (partial) plan.record = Filled(ask.wanted, profile::DecodeSettings(*known));
     plan.frames = FramesOf(plan.record);

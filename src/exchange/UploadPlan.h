@@ -89,6 +89,11 @@ SPlan Plan(const SAsk& ask, const std::optional<std::string>& known,
 // not. `then` goes after what came (", nothing was sent").
 std::string ShortDumpRefusal(const CPelionMode& record, std::string_view then);
 
+// Why nothing is sent when the device's values that would fill a profile,
+// or be the base of a changes-only upload, are ones the field checks refuse:
+// names them and what to do instead.
+std::string RefusedBaseRefusal(const std::vector<profile::Problem>& refused, bool changesOnly);
+
 // The wanted settings, the device's own where they leave some out.
 CPelionMode Filled(const profile::Parsed& wanted, const CPelionMode& device);
 

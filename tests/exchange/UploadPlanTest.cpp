@@ -239,4 +239,52 @@ TEST(UploadPlan, WithoutABackupOrChangesOnlyAWholeRecordNeedsNoRead) {
     EXPECT_EQ(plan.Summary().rfind("69 of the 69 frames, in about 7", 0), 0u) << plan.Summary();
 }
 
+// A device read whose values the field checks refuse (an echo shifted it,
+// noise came into it) fills no setting a profile leaves out and is no base
+// for changes only; a whole profile that needs it for neither goes out.
+TEST(UploadPlan, RefusedValuesOfTheDeviceFillNothingAndAreNoBase) {
+    std::string shifted = DeviceImage();
+    shifted.replace(0, 5, "#GPRS");                      // the password
+    shifted[DumpLayout::kTimes + 2] = static_cast<char>(32);  // Set Hour
+    const std::string known = shifted.substr(0, DumpLayout::kSize);
+    profile::Parsed onlyAdmin;
+    onlyAdmin.record.m_admin = u"55501234";
+    onlyAdmin.given = {"admin"};
+    profile::Parsed withPassword = onlyAdmin;
+    withPassword.record.m_password = u"12345";
+    withPassword.given.push_back("password");
+    struct Row {
+        const char* what;
+        profile::Parsed wanted;
+        bool changesOnly;
+        std::string refusal;  // empty: sent
+    };
+    const Row rows[] = {
+        {"a profile of the admin number alone", onlyAdmin, false,
+         "the device holds values the field checks refuse, so it may not have been read right "
+         "(Password: exactly 5 digits; Set Hour: digits only, a number below 24); give those "
+         "settings in the profile"},
+        {"a profile that gives the password but not the hour", withPassword, false,
+         "the device holds values the field checks refuse, so it may not have been read right "
+         "(Set Hour: digits only, a number below 24); give those settings in the profile"},
+        {"changes only", upload_plan::Whole(Edited()), true,
+         "the device holds values the field checks refuse, so it may not have been read right "
+         "(Password: exactly 5 digits; Set Hour: digits only, a number below 24); upload "
+         "without changes only, giving those settings"},
+        {"a whole profile", upload_plan::Whole(Edited()), false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        upload_plan::SAsk ask;
+        ask.wanted = row.wanted;
+        ask.changesOnly = row.changesOnly;
+        const upload_plan::SPlan plan = upload_plan::Plan(ask, known);
+        EXPECT_EQ(plan.refusal, row.refusal);
+        EXPECT_EQ(plan.MaySend(), row.refusal.empty());
+        if (plan.MaySend()) {
+            EXPECT_EQ(plan.sending, FramesOf(Edited()));
+        }
+    }
+}
+
 }  // namespace
