@@ -38,8 +38,11 @@ CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {
                       rivals);
 }
 
-CString DisconnectedText(const SNotice& notice) {
-    std::string text = "The device on " + notice.port + " was disconnected";
+CString DisconnectedText(const SNotice& notice, const std::string& networkReason) {
+    // A device server's port is lost with its connection, not its device.
+    std::string text = networkReason.empty()
+                           ? "The device on " + notice.port + " was disconnected"
+                           : networkReason.substr(0, networkReason.size() - 1);
     if (notice.duringUpload) {
         text += " after " + std::to_string(notice.framesSent) + " of the " +
                 std::to_string(notice.frameCount) + " frames were sent";
@@ -276,7 +279,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             MessageBox(u"RF_Learned fail!");
             break;
         case SNotice::EDisconnected:
-            AfxMessageBox(DisconnectedText(notice));
+            AfxMessageBox(DisconnectedText(notice, m_dlgSerialSetting.LostReason()));
             break;
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:

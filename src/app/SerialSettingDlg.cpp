@@ -82,6 +82,10 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
                 m_ports.push_back(extra);
                 m_portDescriptions.push_back(extra.first);
             }
+            for (const CString& typed : m_typedPorts) {
+                m_ports.emplace_back(typed, typed);
+                m_portDescriptions.push_back(CString(u"a device server's port, typed in"));
+            }
             simulator = m_ports.size();
         }
         if (const int n = port.found ? comNumber(port.node) : 0; n > 0) {
@@ -112,6 +116,24 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
     m_nPort = std::max(index, 0);
 }
 
+void CSerialOptionLists::ChooseTyped(const CString& name) {
+    // A listed port typed by its name is that entry.
+    for (std::size_t i = 0; i < m_ports.size(); ++i) {
+        if (m_ports[i].second == name) {
+            m_nPort = static_cast<int>(i);
+            return;
+        }
+    }
+    if (std::find(m_typedPorts.begin(), m_typedPorts.end(), name) == m_typedPorts.end()) {
+        m_typedPorts.push_back(name);
+    }
+    m_nPort = -1;
+    RefreshPorts(false);
+    for (std::size_t i = 0; i < m_ports.size(); ++i) {
+        if (m_ports[i].first == name) m_nPort = static_cast<int>(i);
+    }
+}
+
 void CSerialOptionLists::ChooseLastOpened() {
     m_nPort = 0;
     m_nBaudRate = kDefaultBaudRateIndex;
@@ -129,12 +151,21 @@ void CSerialOptionLists::ChooseLastOpened() {
     valueAt(m_dataBits, last->dataBits, m_nDataBits);
     valueAt(m_parities, last->parity, m_nParity);
     valueAt(m_stopBits, last->stopBits, m_nStopBits);
+    // A device server's port is listed again as typed; whether it answers
+    // shows only when it is opened.
+    const bool network = port_names::IsNetwork(last->path.ToUtf8());
+    if (network &&
+        std::find(m_typedPorts.begin(), m_typedPorts.end(), last->path) == m_typedPorts.end()) {
+        m_typedPorts.push_back(last->path);
+        RefreshPorts(false);
+        m_nPort = 0;
+    }
     // An adapter's node may change from one plugging to the next; its name stays.
     for (const bool byPath : {true, false}) {
         for (std::size_t i = 0; i < m_ports.size(); ++i) {
             const auto& [path, name] = m_ports[i];
             if (name != last->name || (byPath && path != last->path)) continue;
-            if (port_names::Present(path.ToUtf8())) m_nPort = static_cast<int>(i);
+            if (network || port_names::Present(path.ToUtf8())) m_nPort = static_cast<int>(i);
             return;
         }
     }
@@ -186,22 +217,16 @@ bool CSerialSettingDlg::OnInitDialog() {
     // Each list has its label, but all five labels come before the lists.
     for (const auto& [id, name] : kListNames) SetControlName(id, name);
     m_options.RefreshPorts(m_bPortOpen);
+    if (!m_bPortOpen) m_options.ChooseLastOpened();
     FillOptionLists();
-    if (m_bPortOpen) {
-        RestoreSelections();
-        UpdatePortControls();
-    } else {
-        m_options.ChooseLastOpened();
-        RestoreSelections();
-    }
+    RestoreSelections();
+    if (m_bPortOpen) UpdatePortControls();
     return true;
 }
 
 void CSerialSettingDlg::FillOptionLists() {
     for (const auto& port : m_options.m_ports) AddComboString(IDC_PORT, port.second)->SetCurSel(0);
-    for (std::size_t i = 0; i < m_options.m_portDescriptions.size(); ++i) {
-        m_cmbPort.SetItemDescription(static_cast<int>(i), m_options.m_portDescriptions[i]);
-    }
+    DescribePorts();
     for (const auto& rate : m_options.m_baudRates) {
         AddComboString(IDC_BAUD_RATE, rate.second)->SetCurSel(0);
     }
@@ -215,6 +240,12 @@ void CSerialSettingDlg::FillOptionLists() {
     }
     for (const auto& parity : m_options.m_parities) {
         AddComboString(IDC_PARITY, parity.second)->SetCurSel(0);
+    }
+}
+
+void CSerialSettingDlg::DescribePorts() {
+    for (std::size_t i = 0; i < m_options.m_portDescriptions.size(); ++i) {
+        m_cmbPort.SetItemDescription(static_cast<int>(i), m_options.m_portDescriptions[i]);
     }
 }
 
@@ -263,14 +294,29 @@ bool CSerialSettingDlg::OpenPort() {
     line.dataBits = at(m_options.m_dataBits, m_options.m_nDataBits);
     line.parity = at(m_options.m_parities, m_options.m_nParity);
     line.stopBits = at(m_options.m_stopBits, m_options.m_nStopBits);
-    const SPortOpen opened =
-        m_driver.Open(*m_pSerial, m_options.GetPortPath().ToUtf8(), line, GetParent());
+    // A name typed into the box rather than chosen from the list.
+    const CString shown = m_cmbPort.GetEditText();
+    const bool typed =
+        m_options.m_nPort < 0 ||
+        shown != m_options.m_ports.at(static_cast<std::size_t>(m_options.m_nPort)).second;
+    const std::string name = typed ? shown.ToUtf8() : m_options.GetPortPath().ToUtf8();
+    const SPortOpen opened = m_driver.Open(*m_pSerial, name, line, GetParent());
+    m_networkDelay = opened.networkDelay;
     if (!opened.Opened()) {
         AfxMessageBox(Utf16(opened.reason));
         return false;
     }
+    if (typed) {
+        m_options.ChooseTyped(shown);
+        m_cmbPort.ResetContent();
+        for (const auto& port : m_options.m_ports) m_cmbPort.AddString(port.second);
+        DescribePorts();
+        m_cmbPort.SetCurSel(m_options.m_nPort);
+    }
     m_options.RememberOpened();
     return true;
 }
+
+std::string CSerialSettingDlg::LostReason() const { return m_driver.LostReason(); }
 
 std::string CSerialSettingDlg::RivalsWarning() const { return m_driver.RivalsWarning(); }

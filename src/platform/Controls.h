@@ -34,6 +34,10 @@ public:
     void SetItemDescription(int index, const CString& description);
     CString GetItemDescription(int index) const;
     void ResetContent();
+    // What the box shows: the chosen entry's text, or what was typed into an
+    // editable one.
+    CString GetEditText() const;
+    void SetEditText(const CString& text);
 };
 
 class CProgressCtrl : public CWnd {

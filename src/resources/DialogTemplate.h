@@ -29,12 +29,14 @@ enum ControlStyle : unsigned {
     kBorder = 1u << 4,
     kVScroll = 1u << 5,
     kAlignLeft = 1u << 6,
+    // A drop-down list the user may also type into.
+    kEditable = 1u << 7,
     // How a control follows the edges of a window made larger than its
     // template (kDlgResizable); without these it keeps its place and size.
-    kFollowRight = 1u << 7,   // moves with the right edge
-    kFollowBottom = 1u << 8,  // moves with the bottom edge
-    kStretchWide = 1u << 9,   // its right side moves with the right edge
-    kStretchTall = 1u << 10,  // its bottom moves with the bottom edge
+    kFollowRight = 1u << 8,   // moves with the right edge
+    kFollowBottom = 1u << 9,  // moves with the bottom edge
+    kStretchWide = 1u << 10,  // its right side moves with the right edge
+    kStretchTall = 1u << 11,  // its bottom moves with the bottom edge
 };
 
 enum DialogStyle : unsigned {

@@ -405,6 +405,23 @@ TEST_F(SerialSettingTest, OpenThenCloseThenTheLastOpenAgainAlsoAfterARestart) {
     fresh.DestroyWindow();
 }
 
+// A device server's port, typed in once, comes back as typed; whether it
+// answers shows when it is opened.
+TEST_F(SerialSettingTest, ARememberedDeviceServersPortIsOfferedAgain) {
+    SLastPort last;
+    last.path = last.name = u"tcp://127.0.0.1:4001";
+    last.baudRate = 115200;
+    last.dataBits = 8;
+    last.parity = 0;
+    last.stopBits = 0;
+    WriteLastPort(last);
+    RunOption([&](QWidget* dialog) {
+        ExpectShown(Shown(dialog), {"tcp://127.0.0.1:4001", "115200", "8", "No", "1"});
+        EXPECT_EQ(Combo(dialog, IDC_PORT)->findText("tcp://127.0.0.1:4001"),
+                  Combo(dialog, IDC_PORT)->currentIndex());
+    });
+}
+
 TEST_F(SerialSettingTest, ParityAndStopBitsComeBackInTheirOwnLists) {
     const Selection chosen{"Simulator", "4800", "5", "Space", "1.5"};
     RunOption([&](QWidget* dialog) {
