@@ -248,6 +248,10 @@ void CPelionDlg::DisablePortControls() {
 void CPelionDlg::OnChangeField() {}
 
 void CPelionDlg::OnClose() {
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
     if (AfxMessageBox(u"Application exit confirmation?", MB_YESNO) == IDYES) CQelDialog::OnClose();
 }
 
@@ -256,5 +260,10 @@ void CPelionDlg::OnOK() {}
 void CPelionDlg::OnCancel() {
     // Every way out of the window comes here, the close box's included.
     if (const QSize size = WindowSize(); !size.isEmpty()) WriteWindowSize(size);
+    // Escape closes at once, unless that would cut a transfer short.
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
     CQelDialog::OnCancel();
 }

@@ -67,7 +67,7 @@ void CPelionDlg::OnRestoreBackup() {
                            profile::ProblemsText(problems, profile::EProblemsLayout::ELines)));
         return;
     }
-    upload_plan::SAsk ask = UploadAsk(parsed.record, true, KnownGuestNames());
+    upload_plan::SAsk ask = UploadAsk(parsed.record, true, true, KnownGuestNames());
     ask.wanted = std::move(parsed);
     const upload_plan::SPlan plan = m_link.PlanUpload(ask);
     if (!plan.MaySend() || !plan.changes) {
@@ -104,7 +104,9 @@ void CPelionDlg::OnRestoreBackup() {
     m_restoring = ask;
     m_mode = plan.record;
     RecordToScreen();
+    m_screenFrom = EScreenFrom::EFile;
     m_changesOnlyAsked = true;
+    m_uploadBackup = true;
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
         m_restoring.reset();
         m_changesOnlyAsked = false;

@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "AtomicFile.h"
+
 namespace {
 
 const char* const kKey = "DefaultPassword";
@@ -29,8 +31,9 @@ CString ReadDefaultPassword(const QString& path) {
     QSettings settings(path, QSettings::IniFormat);
     const QVariant value = settings.value(kKey);
     if (!value.isValid()) {
-        // Leave the user a file to edit, holding the value in use.
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Leave the user a file to edit, holding the value in use, in a
+        // folder of their own: it holds a password.
+        files::MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
         settings.setValue(kKey, QString::fromUtf16(kFactoryPassword));
         settings.sync();
     }
@@ -64,7 +67,7 @@ QSize ReadWindowSize(const QString& path) {
 }
 
 void WriteWindowSize(const QSize& size, const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    files::MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(kWindowSizeKey, size);
     Written(settings, path);
@@ -86,7 +89,7 @@ std::optional<SLastPort> ReadLastPort(const QString& path) {
 }
 
 void WriteLastPort(const SLastPort& port, const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    files::MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
     QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(kLastPortGroup);
     settings.setValue("Path", ToQt(port.path));

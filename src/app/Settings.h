@@ -4,7 +4,7 @@
 // Keys: DefaultPassword, the default text of the password field; WindowSize,
 // the main window's size when it was last closed; and the group LastPort,
 // the port and line settings of the last successful Open. The file is
-// readable by its owner only.
+// readable by its owner only, and the folder it makes is the owner's only.
 // Thread contract: user-interface thread.
 
 #include <QSize>
