@@ -45,6 +45,7 @@ void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
     menu->AppendMenu(MF_STRING, IDM_FORGET_NAMES, u"&Forget Names of Ticked Guests");
     menu->AppendMenu(MF_STRING, IDM_UPLOAD_CHANGES, u"Upload &Changes Only");
     menu->AppendMenu(MF_STRING, IDM_COMPARE_DEVICE, u"Compare With &Device");
+    menu->AppendMenu(MF_STRING, IDM_RESTORE_BACKUP, u"&Restore From Backup...");
     menu->AppendMenu(MF_STRING, IDM_SHOW_BACKUPS, u"Show &Backups");
     AddSystemMenuShortcut(IDM_OPEN_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_O));
     AddSystemMenuShortcut(IDM_SAVE_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -64,6 +65,7 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_IMPORT_GUESTS:
             return changing;
         case IDM_UPLOAD_CHANGES:
+        case IDM_RESTORE_BACKUP:
             return changing && m_link.Knowledge().Known() && m_pSerial->IsOpen();
         case IDM_COMPARE_DEVICE:
             return idle && m_link.Knowledge().Known() && m_pSerial->IsOpen();
@@ -80,9 +82,9 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
 }
 
 void CPelionDlg::OnInitSystemMenu(CMenu* menu) {
-    for (unsigned command :
-         {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS, IDM_EXPORT_GUESTS,
-          IDM_FORGET_NAMES, IDM_UPLOAD_CHANGES, IDM_COMPARE_DEVICE, IDM_SHOW_BACKUPS}) {
+    for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
+                             IDM_EXPORT_GUESTS, IDM_FORGET_NAMES, IDM_UPLOAD_CHANGES,
+                             IDM_COMPARE_DEVICE, IDM_RESTORE_BACKUP, IDM_SHOW_BACKUPS}) {
         menu->EnableMenuItem(command, WindowMenuAllows(command) ? MF_ENABLED : MF_GRAYED);
     }
 }
