@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "Resource.h"
 #include "Serial.h"
+#include "Settings.h"
 
 namespace {
 
@@ -148,6 +149,8 @@ bool CPelionDlg::OnInitDialog() {
     GuestTableToList();
     NameControls();
     DescribeFieldRules();
+    // As large as the user left it.
+    if (const QSize size = ReadWindowSize(); !size.isEmpty()) ResizeWindow(size);
     return true;
 }
 
@@ -186,6 +189,9 @@ void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
             break;
         case IDM_FORGET_NAMES:
             OnForgetGuestNames();
+            break;
+        case IDM_RESTORE_BACKUP:
+            OnRestoreBackup();
             break;
         default:
             CQelDialog::OnSysCommand(command, lParam);
@@ -242,9 +248,22 @@ void CPelionDlg::DisablePortControls() {
 void CPelionDlg::OnChangeField() {}
 
 void CPelionDlg::OnClose() {
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
     if (AfxMessageBox(u"Application exit confirmation?", MB_YESNO) == IDYES) CQelDialog::OnClose();
 }
 
 void CPelionDlg::OnOK() {}
 
-void CPelionDlg::OnCancel() { CQelDialog::OnCancel(); }
+void CPelionDlg::OnCancel() {
+    // Every way out of the window comes here, the close box's included.
+    if (const QSize size = WindowSize(); !size.isEmpty()) WriteWindowSize(size);
+    // Escape closes at once, unless that would cut a transfer short.
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
+    CQelDialog::OnCancel();
+}
