@@ -126,6 +126,10 @@ TEST_F(WindowNetworkTest, AConnectionThatDropsDuringAnUploadIsALostPortToldAsSuc
     ShowRecord(ReferenceRecord(u"13579"));
     Click(IDC_UPLOAD);
     ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
+    // The review of a screen nobody filled came first.
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0].rfind("UpLoad will send 69 of the 69 frames", 0), 0u);
+    m_boxes.Clear();
     m_server->Stop();
     resume.Raise();
     const std::string place = name.substr(std::string("rfc2217://").size());
