@@ -11,57 +11,80 @@
 #include "PelionDlg.h"
 #include "PortDriver.h"
 #include "Serial.h"
+#include "ShownText.h"
+#include "Translate.h"
 
 namespace {
 
 // What Learn disables while the device learns.
 constexpr int kLearnButtons[] = {IDC_LEARN, IDC_DOWNLOAD, IDC_UPLOAD, IDC_OPTION};
 
+QString Name(const std::string& text) { return QString::fromStdString(text); }
+
 // A sentence that names who else may take the replies goes after the text.
-CString WithRivals(std::string text, const std::string& rivals) {
-    if (!rivals.empty()) text += " " + rivals;
-    return CString::FromUtf8(text);
+CString WithRivals(QString text, const std::string& rivals) {
+    if (!rivals.empty()) text += u' ' + ShownText(rivals);
+    return FromQString(text);
 }
 
 CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {
-    return WithRivals("The device's reply was incomplete: " + std::to_string(arrived) + " of the " +
-                          std::to_string(DumpLayout::kSize) +
-                          " bytes of its settings arrived. Fields the reply did not reach"
-                          " are shown empty, OFF or 0.",
-                      rivals);
+    return WithRivals(
+        QCoreApplication::translate("CPelionDlg",
+                                    "The device's reply was incomplete: %1 of the %2 bytes of its"
+                                    " settings arrived. Fields the reply did not reach are shown"
+                                    " empty, OFF or 0.")
+            .arg(arrived)
+            .arg(DumpLayout::kSize),
+        rivals);
 }
 
 CString DisconnectedText(const SNotice& notice) {
-    std::string text = "The device on " + notice.port + " was disconnected";
     if (notice.duringUpload) {
-        text += " after " + std::to_string(notice.framesSent) + " of the " +
-                std::to_string(notice.frameCount) + " frames were sent";
+        return FromQString(
+            QCoreApplication::translate("CPelionDlg",
+                                        "The device on %1 was disconnected after %2 of the %3"
+                                        " frames were sent. The port is closed; open it again"
+                                        " under Option.")
+                .arg(Name(notice.port))
+                .arg(notice.framesSent)
+                .arg(notice.frameCount));
     }
-    text += ". The port is closed; open it again under Option.";
-    return CString::FromUtf8(text);
+    return FromQString(QCoreApplication::translate("CPelionDlg",
+                                                   "The device on %1 was disconnected. The port"
+                                                   " is closed; open it again under Option.")
+                           .arg(Name(notice.port)));
 }
 
 CString NoAnswerText(const SNotice& notice, const std::string& rivals) {
-    const char* what = notice.kind == SNotice::ENoLearnAnswer ? "No learning answer" : "No answer";
-    return WithRivals(std::string(what) + " from the device on " + notice.port + " within " +
-                          SecondsText(notice.waited) +
-                          ". Check the port and the line settings under Option.",
-                      rivals);
+    const QString text =
+        notice.kind == SNotice::ENoLearnAnswer
+            ? QCoreApplication::translate(
+                  "CPelionDlg",
+                  "No learning answer from the device on %1 within %2. Check the port and the"
+                  " line settings under Option.")
+            : QCoreApplication::translate(
+                  "CPelionDlg",
+                  "No answer from the device on %1 within %2. Check the port and the line"
+                  " settings under Option.");
+    return WithRivals(text.arg(Name(notice.port), SecondsWords(notice.waited)), rivals);
 }
 
 CString BrokenReplyText(const SNotice& notice, const std::string& rivals) {
-    return WithRivals("The reply of the device on " + notice.port + " stopped after " +
-                          std::to_string(notice.replyBytes) +
-                          " bytes without its end, so it is not the device's settings. The "
-                          "screen keeps what it showed; try DownLoad again.",
+    return WithRivals(QCoreApplication::translate(
+                          "CPelionDlg",
+                          "The reply of the device on %1 stopped after %2 bytes without its end,"
+                          " so it is not the device's settings. The screen keeps what it showed;"
+                          " try DownLoad again.")
+                          .arg(Name(notice.port))
+                          .arg(notice.replyBytes),
                       rivals);
 }
 
 }  // namespace
 
-const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
-    if (!busy) return u"No transfer under way";
-    return uploading ? u"Upload progress" : u"Download progress";
+CString CPelionDlg::ProgressName(bool busy, bool uploading) {
+    if (!busy) return FromQString(tr("No transfer under way"));
+    return FromQString(uploading ? tr("Upload progress") : tr("Download progress"));
 }
 
 std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
@@ -193,25 +216,25 @@ void CPelionDlg::OnProgress(int position) { m_progress.SetPos(position); }
 void CPelionDlg::OnNotice(const SNotice& notice) {
     switch (notice.kind) {
         case SNotice::ECompleteReceiver:
-            AfxMessageBox(u"Complete receiver");
+            AfxMessageBox(FromQString(tr("Complete receiver")));
             break;
         case SNotice::EFrameRefused:
-            AfxMessageBox(u"DownLoad Error.");
+            AfxMessageBox(FromQString(tr("DownLoad Error.")));
             break;
         case SNotice::ECompleteSet: {
             const CString note = UploadEnded();
-            AfxMessageBox(u"Complete set");
+            AfxMessageBox(FromQString(tr("Complete set")));
             if (!note.IsEmpty()) AfxMessageBox(note);
             break;
         }
         case SNotice::EPortNotOpen:
-            AfxMessageBox(u"Serial port isn't open.");
+            AfxMessageBox(FromQString(tr("Serial port isn't open.")));
             break;
         case SNotice::ELearnedOk:
-            MessageBox(u"RF_Learned OK!");
+            MessageBox(FromQString(tr("RF_Learned OK!")));
             break;
         case SNotice::ELearnedFail:
-            MessageBox(u"RF_Learned fail!");
+            MessageBox(FromQString(tr("RF_Learned fail!")));
             break;
         case SNotice::EDisconnected:
             AfxMessageBox(DisconnectedText(notice));
@@ -227,7 +250,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
 }
 
 void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
-    GetDlgItem(IDC_LEARN)->SetWindowText(learning ? u"Learning...." : u"Learn");
+    GetDlgItem(IDC_LEARN)->SetWindowText(FromQString(learning ? tr("Learning....") : LearnText()));
     // A transfer gives its controls back when it ends.
     if (learning || !transferRunning) {
         for (int id : kLearnButtons) GetDlgItem(id)->EnableWindow(!learning);
@@ -238,13 +261,15 @@ void CPelionDlg::OnPortLost() {
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
     if (m_pSerial->IsOpen()) m_pSerial->Close();
-    GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
+    GetDlgItem(IDC_LEARN)->SetWindowText(FromQString(LearnText()));
     m_progress.SetPos(0);
     m_progress.SetAccessibleName(ProgressName(false, false));
     ShowPortClosed();
 }
 
-void CPelionDlg::OnBackupFailed(const std::string& text) { AfxMessageBox(CString::FromUtf8(text)); }
+void CPelionDlg::OnBackupFailed(const std::string& text) {
+    AfxMessageBox(FromQString(ShownText(text)));
+}
 
 void CPelionDlg::StopWorkers() {
     m_workers.Stop();

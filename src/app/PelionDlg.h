@@ -15,6 +15,7 @@
 // writes the port through the link, whose line's lock keeps its writes apart
 // from the reads of the receive path.
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
 #include <chrono>
@@ -37,6 +38,8 @@
 class CSerialMFC;
 
 class CPelionDlg : public CQelDialog, private IDeviceLinkListener {
+    Q_DECLARE_TR_FUNCTIONS(CPelionDlg)
+
 public:
     // extraPorts: more entries for the port list (tests add paths of their own).
     explicit CPelionDlg(CWnd* parent = nullptr,
@@ -179,6 +182,9 @@ private:
     // with OK and Cancel, true when the user lets it go ahead; the box says
     // so when nothing differs, and false.
     bool ReviewChanges(bool asking);
+    // The window menu's Language entry and the choice of one of its languages.
+    void AppendLanguageMenu(CMenu* menu);
+    void OnChooseLanguage(unsigned command);
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);
@@ -187,7 +193,7 @@ private:
     void NameControls();
     void DescribeFieldRules();
     // The progress bar's name says what it shows.
-    static const char16_t* ProgressName(bool busy, bool uploading);
+    static CString ProgressName(bool busy, bool uploading);
 
     QIcon m_hIcon;
     std::unique_ptr<CSerialMFC> m_pSerial;
@@ -227,6 +233,11 @@ private:
 
 // The About box (template 100).
 class CAboutDlg : public CDialog {
+    Q_DECLARE_TR_FUNCTIONS(CAboutDlg)
+
 public:
     CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+protected:
+    bool OnInitDialog() override;
 };

@@ -9,6 +9,7 @@
 #include "PortAccess.h"
 #include "Resource.h"
 #include "Serial.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -29,9 +30,12 @@ constexpr int kDefaultDataBitsIndex =
     IndexOf(line_options::kDataBits, line_options::kDefaultDataBits);
 static_assert(kDefaultBaudRateIndex == 6 && kDefaultDataBitsIndex == 3);
 
-constexpr std::pair<int, const char16_t*> kListNames[] = {
-    {IDC_PORT, u"COM"},      {IDC_BAUD_RATE, u"Baudrate"}, {IDC_DATA_BITS, u"DataBits"},
-    {IDC_PARITY, u"Parity"}, {IDC_STOP_BITS, u"StopBits"},
+constexpr std::pair<int, const char*> kListNames[] = {
+    {IDC_PORT, QT_TRANSLATE_NOOP("CSerialSettingDlg", "COM")},
+    {IDC_BAUD_RATE, QT_TRANSLATE_NOOP("CSerialSettingDlg", "Baudrate")},
+    {IDC_DATA_BITS, QT_TRANSLATE_NOOP("CSerialSettingDlg", "DataBits")},
+    {IDC_PARITY, QT_TRANSLATE_NOOP("CSerialSettingDlg", "Parity")},
+    {IDC_STOP_BITS, QT_TRANSLATE_NOOP("CSerialSettingDlg", "StopBits")},
 };
 
 }  // namespace
@@ -45,10 +49,10 @@ CSerialOptionLists::CSerialOptionLists(std::vector<std::pair<CString, CString>> 
     for (int bits : line_options::kDataBits)
         m_dataBits.emplace_back(bits, CString::Format(u"%d", bits));
     for (const auto& [code, text] : line_options::kStopBits) {
-        m_stopBits.emplace_back(code, Utf16(std::string(text)));
+        m_stopBits.emplace_back(code, FromQString(ShownText(std::string(text))));
     }
     for (const auto& [code, text] : line_options::kParities) {
-        m_parities.emplace_back(code, Utf16(std::string(text)));
+        m_parities.emplace_back(code, FromQString(ShownText(std::string(text))));
     }
 }
 
@@ -116,7 +120,7 @@ void CSerialSettingDlg::DoDataExchange(CDataExchange* pDX) {
 bool CSerialSettingDlg::OnInitDialog() {
     CQelDialog::OnInitDialog();
     // Each list has its label, but all five labels come before the lists.
-    for (const auto& [id, name] : kListNames) SetControlName(id, name);
+    for (const auto& [id, name] : kListNames) SetControlName(id, FromQString(tr(name)));
     m_options.RefreshPorts(m_bPortOpen);
     FillOptionLists();
     if (m_bPortOpen) {
@@ -153,7 +157,8 @@ void CSerialSettingDlg::RestoreSelections() {
 }
 
 void CSerialSettingDlg::UpdatePortControls() {
-    GetDlgItem(IDC_OPEN_CLOSE)->SetWindowText(m_bPortOpen ? u"&Close" : u"&Open");
+    GetDlgItem(IDC_OPEN_CLOSE)
+        ->SetWindowText(FromQString(m_bPortOpen ? tr("&Close") : tr("&Open")));
     for (int id = IDC_PORT; id <= IDC_STOP_BITS; ++id) GetDlgItem(id)->EnableWindow(!m_bPortOpen);
 }
 
@@ -163,13 +168,13 @@ void CSerialSettingDlg::OnClickedOpenClose() {
         if (m_pSerial->IsOpen()) m_pSerial->Close();
         m_bPortOpen = false;
         UpdatePortControls();
-        AfxMessageBox(u"Close success!");
+        AfxMessageBox(FromQString(tr("Close success!")));
         return;
     }
     m_bPortOpen = OpenPort();
     UpdatePortControls();
     if (m_pSerial->IsOpen()) {
-        AfxMessageBox(u"Open success!");
+        AfxMessageBox(FromQString(tr("Open success!")));
         EndDialog(IDOK);
     }
 }
@@ -192,7 +197,7 @@ bool CSerialSettingDlg::OpenPort() {
     const SPortOpen opened =
         m_driver.Open(*m_pSerial, m_options.GetPortPath().ToUtf8(), line, GetParent());
     if (!opened.Opened()) {
-        AfxMessageBox(Utf16(opened.reason));
+        AfxMessageBox(FromQString(ShownText(opened.reason)));
         return false;
     }
     return true;

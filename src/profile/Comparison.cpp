@@ -9,11 +9,12 @@
 #include "Profile.h"
 #include "Protocol.h"
 #include "SettingsTable.h"
+#include "TrNoop.h"
 
 namespace profile {
 namespace {
 
-constexpr std::string_view kEmpty = "(empty)";
+constexpr std::string_view kEmpty = TORVANE_TR_NOOP("Texts", "(empty)");
 
 // The first of the slot's MemoryMap::kGuestSlotSize addresses.
 int GuestSlotAddress(int slot) {

@@ -92,10 +92,11 @@ TEST_F(WindowMenuTest, EntriesSitAboveAboutAndFollowUpLoad) {
                                                  {"Upload Changes Only", false},
                                                  {"Compare With Device", false},
                                                  {"Show Backups", true},
+                                                 {"Language", true},
                                                  {"About Pelion...", true}}));
     EnableAll();
     const Entries open = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(open.size(), 11u);
+    ASSERT_EQ(open.size(), 12u);
     EXPECT_TRUE(open[2].second);   // Open
     EXPECT_TRUE(open[4].second);   // Import
     EXPECT_TRUE(open[6].second);   // Forget names
@@ -103,7 +104,7 @@ TEST_F(WindowMenuTest, EntriesSitAboveAboutAndFollowUpLoad) {
     EXPECT_FALSE(open[8].second);  // Compare: no download yet
     m_dlg.GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     const Entries noUpload = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(noUpload.size(), 11u);
+    ASSERT_EQ(noUpload.size(), 12u);
     EXPECT_FALSE(noUpload[2].second);
     EXPECT_FALSE(noUpload[4].second);
     EXPECT_FALSE(noUpload[6].second);
