@@ -204,6 +204,7 @@ void CPelionSimulator::CServer::Run() {
                     m_owner.m_received += bytes;
                 }
                 m_owner.m_changed.notify_all();
+                if (Faults().echo && !WriteAll(bytes)) return;
                 m_input.Feed(bytes);
                 if (!Process()) return;
                 // Whatever is pending now belongs to the frame in progress.

@@ -38,6 +38,9 @@ struct SimulatorFaults {
     // Answer "ERROR" to this 0-based frame (counted from Start) and leave the
     // memory unchanged.
     int errorAtFrame = -1;
+    // Send every byte received straight back, as a line that echoes does
+    // (a modem with its echo on, some adapters), before answering it.
+    bool echo = false;
     // Send every reply one byte at a time, each byte paced on its own.
     bool oneByteChunks = false;
     // Bytes sent before each reply.

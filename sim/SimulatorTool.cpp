@@ -169,6 +169,7 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
     app.add_option("--error-at-frame", faults.errorAtFrame,
                    "Answer ERROR to this frame (0 = first) and ignore it")
         ->check(kNonNegative);
+    app.add_flag("--echo", faults.echo, "Send every byte received back before answering it");
     app.add_flag("--one-byte-chunks", faults.oneByteChunks, "Send replies one byte at a time");
     app.add_option("--noise", faults.noiseBeforeReply, "Text sent before every reply");
     app.add_flag("--never-send-end", faults.neverSendEnd, "Send the dump without its END");

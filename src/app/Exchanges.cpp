@@ -130,6 +130,7 @@ void CPelionDlg::OnReplyClock() {
 }
 
 void CPelionDlg::OnUpLoad() {
+    m_changesOnlyAsked = false;
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) return;
     m_workers.Pause(kStartPause);
 }
@@ -142,12 +143,11 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     // A copy that missed fields because the window is going must never
     // reach the device.
     if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
-    d.m_mode.EncodeFrames();
-    std::vector<std::string> frames = std::move(d.m_mode.m_frames);
-    d.m_mode.Reset();
     bool sending = false;
-    // The screen's record is still in m_mode: the worker has only taken its frames.
-    d.SendCall([&] { sending = d.m_link.UploadFrames(d.m_mode, std::move(frames)); });
+    d.SendCall([&] {
+        sending = d.m_link.UploadPlanned(
+            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, {})));
+    });
     if (!sending) return 0;
 
     SUploadPacing pacing;

@@ -34,6 +34,7 @@
 #include "PortDriver.h"
 #include "QelDialog.h"
 #include "SerialSettingDlg.h"
+#include "UploadPlan.h"
 
 class CSerialMFC;
 
@@ -175,6 +176,10 @@ private:
     CPelionMode ScreenRecord();
     CString AskFileName(bool save, const CString& title, const CString& fileName,
                         const CString& filter, const CString& suffix);
+    // What an upload of this record asks of the plan; names: the guests'
+    // names for its list of changes.
+    upload_plan::SAsk UploadAsk(const CPelionMode& record, bool changesOnly,
+                                phone_book::Names names) const;
     // The note of a changes-only upload after "Complete set", else empty.
     CString UploadEnded();
     // Shows what a changes-only upload of the screen would change on the
@@ -212,6 +217,8 @@ private:
 
     // The settings bytes the dump being shown brought.
     std::size_t m_settingsArrived = 0;
+    // The upload the worker starts leaves out what the device holds.
+    bool m_changesOnlyAsked = false;
 
     QTimer m_replyClock;
     // Where the next file dialog starts.

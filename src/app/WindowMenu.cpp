@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "Backups.h"
-#include "Comparison.h"
 #include "FileDialog.h"
 #include "GuestRows.h"
 #include "Language.h"
@@ -318,9 +317,9 @@ void CPelionDlg::OnUploadChangesOnly() {
     if (!ReviewChanges(true)) return;
     // The device may have gone while the box was up: what it listed no longer holds.
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
-    m_link.Knowledge().RequestChangesOnly();
+    m_changesOnlyAsked = true;
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
-        m_link.Knowledge().WithdrawRequest();
+        m_changesOnlyAsked = false;
         return;
     }
     m_workers.Pause(kStartPause);
@@ -363,30 +362,35 @@ void CPelionDlg::OnCompareWithDevice() {
     ReviewChanges(false);
 }
 
+upload_plan::SAsk CPelionDlg::UploadAsk(const CPelionMode& record, bool changesOnly,
+                                        phone_book::Names names) const {
+    upload_plan::SAsk ask;
+    ask.wanted = upload_plan::Whole(record);
+    ask.changesOnly = changesOnly;
+    ask.backup = false;
+    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
+    ask.baudRate = options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    ask.names = std::move(names);
+    return ask;
+}
+
 bool CPelionDlg::ReviewChanges(bool asking) {
-    CPelionMode record = ScreenRecord();
-    const CDeviceKnowledge& knowledge = m_link.Knowledge();
-    const profile::Comparison comparison = profile::CompareUpload(
-        knowledge.Settings().value_or(std::string()), record, KnownGuestNames());
-    record.EncodeFrames();
-    const std::vector<std::string> sending = knowledge.ChangedFrames(record.m_frames);
-    if (sending.empty()) {
+    const upload_plan::SPlan plan =
+        m_link.PlanUpload(UploadAsk(ScreenRecord(), true, KnownGuestNames()));
+    if (!plan.MaySend() || !plan.changes) return false;
+    if (plan.sending.empty()) {
         AfxMessageBox(FromQString(asking ? tr("Nothing to send: the device holds what the screen"
                                               " shows, as of its last download or upload.")
                                          : tr("The device holds what the screen shows, as of its"
                                               " last download or upload.")));
         return false;
     }
-    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-    const int baudRate =
-        options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
-    const std::size_t settings = comparison.changes.size();
-    // In the words of FramesSummary.
+    // In the words of the plan's Summary.
     const QString frames = tr("%1 of the %2 frames, in about %3")
-                               .arg(sending.size())
-                               .arg(record.m_frames.size())
-                               .arg(SecondsWords(UploadTime(sending, baudRate)));
-    const int count = static_cast<int>(settings);
+                               .arg(plan.sending.size())
+                               .arg(plan.frames.size())
+                               .arg(SecondsWords(plan.time));
+    const int count = static_cast<int>(plan.changes->changes.size());
     const QString text =
         asking ? tr("Upload Changes Only will send %1, and change %n setting(s) on the device:",
                     nullptr, count)
@@ -396,7 +400,7 @@ bool CPelionDlg::ReviewChanges(bool asking) {
                     nullptr, count)
                      .arg(frames);
     QString detail;
-    for (const profile::Change& change : comparison.changes) {
+    for (const profile::Change& change : plan.changes->changes) {
         detail += ChangeWords(change) + u'\n';
     }
     // Bytes differ that no field shows (the device's leftovers past a number).

@@ -25,7 +25,6 @@
 #include "Comparison.h"
 #include "Doctor.h"
 #include "Frame.h"
-#include "FrameChanges.h"
 #include "GuestsCommand.h"
 #include "JsonOutput.h"
 #include "LineOptions.h"
@@ -35,10 +34,12 @@
 #include "PortDriver.h"
 #include "PortExchange.h"
 #include "Profile.h"
+#include "ShownText.h"
 #include "Protocol.h"
 #include "ReplyDump.h"
 #include "SettingsTable.h"
 #include "TorvaneVersion.h"
+#include "UploadPlan.h"
 
 namespace cli {
 namespace {
@@ -55,7 +56,9 @@ struct InputError {
 std::string OneLine(std::string text) {
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return text;
+    // Names and values from outside reach the terminal as text, never as
+    // its control sequences.
+    return EscapeControls(text);
 }
 
 // "-" is the input stream, with the same size limit as a file.
@@ -86,16 +89,10 @@ profile::Parsed ReadProfile(const std::string& path, std::istream& input) {
     }
 }
 
-// A profile made from a short dump holds zero bytes where the device's
-// memory did not come: sent as it stands, it would erase what it never read.
+// A profile made from a short dump is not sent as it stands.
 void RefuseShortProfile(const std::string& path, const CPelionMode& record, std::string_view then) {
-    if (record.m_dumpMissing == 0) return;
-    throw InputError{path, "made from a short dump: only " +
-                               std::to_string(DumpLayout::kSize - record.m_dumpMissing) +
-                               " of the " + std::to_string(DumpLayout::kSize) +
-                               " settings bytes came" + std::string(then) +
-                               "; download again, or remove \"" + profile::kShortDumpKey +
-                               "\" after checking every field by hand"};
+    if (std::string refusal = upload_plan::ShortDumpRefusal(record, then); !refusal.empty())
+        throw InputError{path, std::move(refusal)};
 }
 
 std::string KeyList(const std::vector<std::string>& keys) {
@@ -110,7 +107,7 @@ void WriteOutput(const std::string& path, std::string_view bytes, std::ostream& 
         return;
     }
     try {
-        profile::WriteFileAtomically(path, bytes);
+        profile::WriteRegularFile(path, bytes);
     } catch (const profile::Error& e) {
         throw InputError{path, e.what()};
     }
@@ -128,16 +125,15 @@ int Frames(const std::string& path, std::istream& in, std::ostream& out, std::os
     if (const std::vector<std::string> missing = parsed.Missing(); !missing.empty()) {
         throw InputError{path, "leaves out " + KeyList(missing) + "; frames needs every setting"};
     }
-    CPelionMode mode = parsed.record;
+    const CPelionMode& mode = parsed.record;
     // The frames are printed all the same: they are what was asked for.
     if (const auto problems = profile::Check(mode); !problems.empty()) {
         err << kProgram << ": " << OneLine(path)
             << ": warning: upload would refuse these values: " << OneLine(ProblemsText(problems))
             << "\n";
     }
-    mode.EncodeFrames();
     std::string text;
-    for (const std::string& frame : mode.m_frames) text += HexText(frame) + "\n";
+    for (const std::string& frame : upload_plan::FramesOf(mode)) text += HexText(frame) + "\n";
     out << text;
     return kExitOk;
 }
@@ -146,6 +142,28 @@ int ShortDumpWarning(std::ostream& err, const std::string& what, std::size_t mis
     err << kProgram << ": " << OneLine(what) << ": warning: short dump, " << missing << " of "
         << DumpLayout::kSize << " bytes missing, read as zero bytes\n";
     return kExitShortDump;
+}
+
+// Values the field checks refuse came with the settings: the profile marks
+// them, and the user hears which before anything sends or fills from them.
+// 0 when none came.
+int RefusedValuesWarning(std::ostream& err, const std::string& what, const CPelionMode& record) {
+    const std::vector<profile::Problem> refused = profile::RefusedValues(record);
+    if (refused.empty()) return kExitOk;
+    err << kProgram << ": " << OneLine(what)
+        << ": warning: the reply holds values the field checks refuse, marked in \""
+        << profile::kRefusedValuesKey << "\": " << OneLine(ProblemsText(refused))
+        << "; it may not be the device's own (a line that echoes or adds noise)\n";
+    return kExitShortDump;
+}
+
+// What a downloaded or decoded record says of itself; 0, or 3 when it is short
+// or holds refused values.
+int RecordWarnings(std::ostream& err, const std::string& what, const CPelionMode& record) {
+    int code = kExitOk;
+    if (record.m_dumpMissing > 0) code = ShortDumpWarning(err, what, record.m_dumpMissing);
+    if (RefusedValuesWarning(err, what, record) != kExitOk) code = kExitShortDump;
+    return code;
 }
 
 // A reply in a file of bytes as they came off the line, ended where the
@@ -169,8 +187,7 @@ int Decode(const std::string& path, std::istream& in, std::ostream& out, std::os
     const CPelionMode mode = ReadSavedReply(path, ReadInput(path, in)).Record();
     // The phone book names the guests, so that the profile keeps them elsewhere.
     out << profile::Write(mode, KnownNames({}, err));
-    if (mode.m_dumpMissing > 0) return ShortDumpWarning(err, path, mode.m_dumpMissing);
-    return kExitOk;
+    return RecordWarnings(err, path, mode);
 }
 
 // One line a change, then how many frames carry them.
@@ -193,10 +210,12 @@ struct Downloaded {
 };
 
 // keep: a backup of the reply is kept unless --no-backup said otherwise.
-int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* reply = nullptr) {
+// beforeUpload: the read is the one an upload plans on.
+int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* reply = nullptr,
+                 bool beforeUpload = false) {
     std::string raw;
     std::size_t arrived = 0;
-    const int code = link.Download(raw, got.record, arrived, keep);
+    const int code = link.Download(raw, got.record, arrived, keep, beforeUpload);
     if (reply) *reply = raw;
     if (code != kExitOk) return code;
     // The decoded record's buffer holds the settings and whatever followed.
@@ -210,7 +229,7 @@ int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* r
 // when the device holds it. Guests are named from names.
 int Compare(CPortExchange& link, const Downloaded& device, const CPelionMode& record,
             const phone_book::Names& names, std::ostream& out) {
-    const profile::Comparison comparison = profile::CompareUpload(device.settings, record, names);
+    const profile::Comparison comparison = upload_plan::Compare(device.settings, record, names);
     link.Results().changes = comparison.changes;
     if (comparison.Same()) {
         out << "the device holds the profile\n";
@@ -485,8 +504,7 @@ int Download(CPortExchange& link, const std::string& output, const std::string& 
     const std::string text = profile::Write(got.record, KnownNames({}, err));
     WriteOutput(output.empty() ? "-" : output, text, out);
     if (!output.empty() && output != "-") link.Results().profile = output;
-    if (got.missing > 0) return ShortDumpWarning(err, link.PortName(), got.missing);
-    return kExitOk;
+    return RecordWarnings(err, link.PortName(), got.record);
 }
 
 // Refuses, before anything is sent, a profile made from a short dump and
@@ -511,19 +529,17 @@ struct UploadArgs {
 
 // What an upload would do, with nothing sent: the settings it changes when
 // the device was read, and the frames with the time they take.
-void PrintDryRun(CPortExchange& link, const profile::Comparison* comparison,
-                 const std::vector<std::string>& sending, std::size_t frameCount, int baudRate,
-                 std::ostream& out) {
+void PrintDryRun(CPortExchange& link, const upload_plan::SPlan& plan, std::ostream& out) {
     std::string text;
-    if (comparison != nullptr) {
-        for (const profile::Change& change : comparison->changes)
+    if (plan.changes) {
+        for (const profile::Change& change : plan.changes->changes)
             text += profile::ChangeLine(change) + "\n";
-        link.Results().changes = comparison->changes;
+        link.Results().changes = plan.changes->changes;
     }
-    link.Results().frames =
-        SUploadFrames{0, static_cast<int>(sending.size()), static_cast<int>(frameCount)};
-    text += "would send " + FramesSummary(sending, frameCount, baudRate) + "; nothing was sent:\n";
-    for (const std::string& frame : sending) text += HexText(frame) + "\n";
+    link.Results().frames = SUploadFrames{0, static_cast<int>(plan.sending.size()),
+                                          static_cast<int>(plan.frames.size())};
+    text += "would send " + plan.Summary() + "; nothing was sent:\n";
+    for (const std::string& frame : plan.sending) text += HexText(frame) + "\n";
     out << text;
 }
 
@@ -538,49 +554,45 @@ int NothingSent(CPortExchange& link, std::ostream& err, const std::string& why, 
 // wanted has passed CheckForUpload.
 int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs& args, int baudRate,
            std::ostream& out, std::ostream& err) {
-    // A setting the profile leaves out keeps the device's own value.
-    const bool partial = !wanted.Missing().empty();
+    upload_plan::SAsk ask;
+    ask.wanted = wanted;
+    ask.changesOnly = args.changesOnly;
+    // A dry run writes nothing over the device's settings to back them up from.
+    ask.backup = !args.noBackup && !args.dryRun;
+    ask.baudRate = baudRate;
     link.Results().frames.emplace();
-    // A dry run of a whole profile without changes only needs nothing from
-    // the device.
-    if (args.dryRun && !args.changesOnly && !partial) {
-        CPelionMode record = wanted.record;
-        record.EncodeFrames();
-        PrintDryRun(link, nullptr, record.m_frames, record.m_frames.size(), baudRate, out);
+    upload_plan::SPlan plan = upload_plan::Plan(ask, std::nullopt);
+    // A dry run that needs nothing from the device does not open it.
+    if (args.dryRun && plan.MaySend()) {
+        PrintDryRun(link, plan, out);
         link.MarkNothingSent();
         return kExitOk;
     }
     if (const int code = link.Open(); code != kExitOk) return NothingSent(link, err, "", code);
 
-    // What the device holds is read before anything is written: the base of
-    // a changes-only upload and of the settings a profile leaves out, and the
-    // backup to restore from. Without all of it nothing is written.
-    Downloaded before;
-    if (args.changesOnly || !args.noBackup || partial) {
-        if (const int code = DownloadFrom(link, before, true); code != kExitOk)
-            return NothingSent(link, err, "the device could not be read first", code);
-        if (before.missing > 0) {
-            ShortDumpWarning(err, link.PortName(), before.missing);
-            return NothingSent(link, err, "the device's settings came back short", kExitShortDump);
+    if (plan.step == upload_plan::EStep::EReadFirst) {
+        Downloaded before;
+        if (const int code = DownloadFrom(link, before, true, nullptr, true); code != kExitOk)
+            return NothingSent(link, err, std::string(upload_plan::kReadFailed), code);
+        // The dry run's list names the guests.
+        if (args.dryRun) ask.names = KnownNames({&wanted.names}, err);
+        plan = link.PlanUpload(ask);
+        if (!plan.MaySend()) {
+            if (before.missing > 0) ShortDumpWarning(err, link.PortName(), before.missing);
+            return NothingSent(link, err, plan.refusal, kExitShortDump);
         }
     }
-    CPelionMode record = partial ? profile::Fill(wanted, before.record) : wanted.record;
-    record.EncodeFrames();
-    const std::vector<std::string>& frames = record.m_frames;
-    const std::vector<std::string> sending = args.changesOnly ? link.ChangedFrames(frames) : frames;
     if (args.dryRun) {
-        const profile::Comparison comparison =
-            profile::CompareUpload(before.settings, record, KnownNames({&wanted.names}, err));
-        PrintDryRun(link, &comparison, sending, frames.size(), baudRate, out);
+        PrintDryRun(link, plan, out);
         link.MarkNothingSent();
         return kExitOk;
     }
-    if (sending.empty()) {
-        link.Results().frames = SUploadFrames{0, 0, static_cast<int>(frames.size())};
+    if (plan.sending.empty()) {
+        link.Results().frames = SUploadFrames{0, 0, static_cast<int>(plan.frames.size())};
         out << "nothing to send: the device already holds the profile\n";
         link.MarkNothingSent();
     } else {
-        if (const int code = link.Upload(record, args.changesOnly); code != kExitOk) {
+        if (const int code = link.Upload(plan); code != kExitOk) {
             return link.UploadWroteNothing() ? NothingSent(link, err, "", code) : code;
         }
         out << SentWords(*link.Results().frames) << "\n";
@@ -589,7 +601,7 @@ int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs&
     Downloaded after;
     if (const int code = DownloadFrom(link, after, false); code != kExitOk) return code;
     if (after.missing > 0) return ShortDumpWarning(err, link.PortName(), after.missing);
-    return Compare(link, after, record, KnownNames({&wanted.names}, err), out);
+    return Compare(link, after, plan.record, KnownNames({&wanted.names}, err), out);
 }
 
 struct VerifyArgs {
@@ -604,7 +616,7 @@ int Verify(CPortExchange& link, const profile::Parsed& wanted, std::ostream& out
     Downloaded device;
     if (const int code = DownloadFrom(link, device, false); code != kExitOk) return code;
     if (device.missing > 0) return ShortDumpWarning(err, link.PortName(), device.missing);
-    return Compare(link, device, profile::Fill(wanted, device.record),
+    return Compare(link, device, upload_plan::Filled(wanted, device.record),
                    KnownNames({&wanted.names}, err), out);
 }
 
@@ -645,7 +657,7 @@ Side ReadSide(const std::string& path, std::istream& in) {
             throw InputError{path, e.what()};
         }
         side.record = side.profile->record;
-        side.settings = profile::SettingsOf(side.record);
+        side.settings = upload_plan::SettingsOf(side.record);
         return side;
     }
     if (bytes.find(protocol::kDownload) == std::string::npos) {
@@ -683,10 +695,10 @@ int Diff(const std::string& first, const std::string& second, bool json, std::is
     const Side wanted = ReadSide(second, in);
     // What B leaves out, an upload takes from the device.
     const CPelionMode written =
-        wanted.profile ? profile::Fill(*wanted.profile, device.record) : wanted.record;
+        wanted.profile ? upload_plan::Filled(*wanted.profile, device.record) : wanted.record;
     const phone_book::Names noNames;
     const profile::Comparison comparison =
-        profile::CompareUpload(device.settings, written,
+        upload_plan::Compare(device.settings, written,
                                KnownNames({device.profile ? &device.profile->names : &noNames,
                                            wanted.profile ? &wanted.profile->names : &noNames},
                                           err));
@@ -733,19 +745,14 @@ int ListBackups(std::ostream& out, std::ostream& err) {
 void CheckWritable(const std::string& path) {
     namespace fs = std::filesystem;
     if (path.empty() || path == "-") return;
-    const auto refuse = [&](int error) {
-        throw InputError{path, std::string("cannot write the file: ") + std::strerror(error) +
-                                   "; nothing was sent"};
-    };
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             throw InputError{path, "a folder, not a file; nothing was sent"};
-        // A device or a pipe is written into; a file is replaced in its folder.
-        if (!S_ISREG(existing.st_mode)) {
-            if (::access(path.c_str(), W_OK) != 0) refuse(errno);
-            return;
-        }
+        // A pipe could wait for a reader forever, and a device takes bytes
+        // that no file keeps.
+        if (!S_ISREG(existing.st_mode))
+            throw InputError{path, "not a regular file; nothing was sent"};
     }
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -895,7 +902,10 @@ int OnPorts(const DeviceOptions& options, bool json, const std::function<void(bo
         }
         CPortExchange link(Settings(options, options.ports.front()), context.environment,
                            context.err);
-        return command(link, context.out, context.err);
+        const int code = command(link, context.out, context.err);
+        link.Finish();
+        // A trace that could not be written is an output lost.
+        return code == kExitOk && link.TraceFailed() ? kExitBadInput : code;
     }
     prepare(many);
     const std::string traceFolder = many && !options.line.traceFile.empty()

@@ -10,6 +10,7 @@
 #include "GuestRows.h"
 #include "JsonOutput.h"
 #include "Profile.h"
+#include "ShownText.h"
 
 namespace cli {
 namespace {
@@ -20,7 +21,7 @@ int Refused(std::ostream& err, const std::string& file, const std::string& why) 
     std::string line = std::string(kProgram) + ": " + file + ": " + why;
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    err << line << "\n";
+    err << EscapeControls(line) << "\n";
     return kExitBadInput;
 }
 
@@ -42,7 +43,8 @@ int List(const profile::Parsed& parsed, bool json, std::ostream& out, std::ostre
         if (number.empty()) continue;
         const std::string name = phone_book::NameOf(names, number);
         rows.push_back({{"slot", slot + 1}, {"number", number}, {"name", name}});
-        text += std::to_string(slot + 1) + "\t" + number + (name.empty() ? "" : "\t" + name) + "\n";
+        text += std::to_string(slot + 1) + "\t" + EscapeControls(number) +
+                (name.empty() ? "" : "\t" + EscapeControls(name)) + "\n";
     }
     if (json) {
         out << JsonText(Json{{"guests", std::move(rows)}});

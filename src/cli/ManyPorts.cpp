@@ -146,6 +146,7 @@ void RunOne(PortRun& run, const PortCommand& command, const Environment& environ
     }
     if (link) {
         link->Finish();
+        if (link->TraceFailed() && run.code == kExitOk) run.code = kExitBadInput;
         run.failure = link->Failure();
         run.nothingSent = link->NothingSent();
         run.results = link->Results();

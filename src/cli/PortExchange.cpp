@@ -111,11 +111,11 @@ int CPortExchange::Open() {
 }
 
 int CPortExchange::Download(std::string& reply, CPelionMode& record, std::size_t& settingsArrived,
-                            bool keep) {
+                            bool keep, bool beforeUpload) {
     m_link.KeepBackups(keep && m_settings.keepBackups);
     m_holdWarnings = true;
     m_heldWarning.reset();
-    const int code = AwaitDownload(reply, record, settingsArrived);
+    const int code = AwaitDownload(reply, record, settingsArrived, beforeUpload);
     m_holdWarnings = false;
     // A failed download is no backup the user needs to hear of.
     if (code == kExitOk && m_heldWarning) OnBackupFailed(*m_heldWarning);
@@ -124,12 +124,16 @@ int CPortExchange::Download(std::string& reply, CPelionMode& record, std::size_t
 }
 
 int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
-                                 std::size_t& settingsArrived) {
+                                 std::size_t& settingsArrived, bool beforeUpload) {
     m_frameCount = 0;
     const std::uint64_t before = m_link.Session().BytesReceived();
     if (m_link.Stopped()) return Stopped("before the download");
     m_link.Capture(true);
-    m_link.Download();
+    if (beforeUpload) {
+        m_link.ReadBeforeUpload();
+    } else {
+        m_link.Download();
+    }
     Awaiting("the device", m_link.ReplyTimes().answer);
     const SExchangeEnd& end = m_link.ExchangeEnd();
     m_link.Await([&] { return end.gotRecord; });
@@ -149,15 +153,12 @@ int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
         return Failed(SFailure::ENoAnswer, {}, kExitNoAnswer);
     }
     if (end.brokenReply) {
-        m_err << "torvane-cli: " << PortName() << ": the reply stopped after " << *end.brokenReply
-              << " bytes without its end\n";
+        m_err << "torvane-cli: " << PortName() << ": " << m_link.ReplyEndSentence() << "\n";
         WarnOfRivals();
         return Failed(SFailure::EBrokenReply, {}, kExitNoAnswer);
     }
     if (end.cutShort) {
-        m_err << "torvane-cli: " << PortName() << ": the reply stopped for more than "
-              << SecondsText(m_link.ReplyGap()) << " (" << arrived
-              << " bytes arrived); it ends there as a short reply\n";
+        m_err << "torvane-cli: " << PortName() << ": " << m_link.ReplyEndSentence() << "\n";
     }
     // Part of the reply may have gone to another reader of the port.
     if (end.cutShort || m_settingsArrived < DumpLayout::kSize) WarnOfRivals();
@@ -166,17 +167,16 @@ int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
     return kExitOk;
 }
 
-int CPortExchange::Upload(const CPelionMode& record, bool changesOnly) {
-    if (changesOnly) m_link.Knowledge().RequestChangesOnly();
+int CPortExchange::Upload(const upload_plan::SPlan& plan) {
     m_link.KeepBackups(m_settings.keepBackups);
     m_link.UploadStarting();
-    const bool started = m_link.UploadFrames(record, record.m_frames);
+    const bool started = m_link.UploadPlanned(plan);
     // Progress, result, messages and report all count the frames the
     // session was given.
     m_frameCount = m_link.Session().UploadOutcome().frameCount;
     SUploadFrames& frames = m_results.frames.emplace();
     frames.total = m_frameCount;
-    frames.device = static_cast<int>(record.m_frames.size());
+    frames.device = static_cast<int>(plan.frames.size());
     if (m_link.Stopped()) return Stopped("before the upload");
     if (!started) return Lost();
     const auto start = Clock::now();
@@ -338,9 +338,10 @@ void CPortExchange::EndProgress() {
 void CPortExchange::WriteTrace() {
     if (m_settings.traceFile.empty() || !m_opened) return;
     try {
-        profile::WriteFileAtomically(m_settings.traceFile, m_link.TraceText());
+        profile::WriteRegularFile(m_settings.traceFile, m_link.TraceText());
         m_results.trace = m_settings.traceFile;
     } catch (const profile::Error& e) {
+        m_traceFailed = true;
         m_err << "torvane-cli: " << m_settings.traceFile << ": " << e.what() << "\n";
     }
 }

@@ -89,19 +89,20 @@ public:
     // Each returns an exit code and has said what went wrong on err.
     int Open();
     // The reply as it came off the line, and what it decodes to; keep: a
-    // backup of it is kept unless the settings keep none.
-    int Download(std::string& reply, CPelionMode& record, std::size_t& settingsArrived, bool keep);
-    // The frames of the record; the link leaves out what the device holds
-    // when changesOnly.
-    int Upload(const CPelionMode& record, bool changesOnly);
+    // backup of it is kept unless the settings keep none; beforeUpload: it
+    // is the read the upload's plan is made on.
+    int Download(std::string& reply, CPelionMode& record, std::size_t& settingsArrived, bool keep,
+                 bool beforeUpload = false);
+    // The plan of an upload on what the link knows of the device.
+    upload_plan::SPlan PlanUpload(const upload_plan::SAsk& ask) const {
+        return m_link.PlanUpload(ask);
+    }
+    // Sends the plan's frames.
+    int Upload(const upload_plan::SPlan& plan);
     int Learn(ELearnOutcome& outcome);
 
     // The port as the user knows it.
     const std::string& PortName() const { return m_settings.port; }
-    // The frames a changes-only upload of these would send.
-    std::vector<std::string> ChangedFrames(const std::vector<std::string>& frames) const {
-        return m_link.Knowledge().ChangedFrames(frames);
-    }
     // How the last failed exchange ended; ENone when none failed.
     const SFailure& Failure() const { return m_failure; }
     // The command wrote nothing to the device, and has said so.
@@ -116,6 +117,8 @@ public:
     // Closes the port and writes the trace, once; the destructor does it
     // when nobody did. The results then name the trace and the backups.
     void Finish();
+    // The trace was asked for and could not be written (Finish said why).
+    bool TraceFailed() const { return m_traceFailed; }
 
 private:
     void OnBusy(bool) override {}
@@ -132,7 +135,8 @@ private:
     int Lost();
     int Stopped(const std::string& where);
     int Failed(SFailure::EKind kind, std::string detail, int code);
-    int AwaitDownload(std::string& reply, CPelionMode& record, std::size_t& settingsArrived);
+    int AwaitDownload(std::string& reply, CPelionMode& record, std::size_t& settingsArrived,
+                      bool beforeUpload);
     // On a terminal: the wait that shows nothing else, and how long it may be.
     void Awaiting(const std::string& what, std::chrono::milliseconds timeout);
     void Progress(const std::string& text);
@@ -158,6 +162,7 @@ private:
     std::size_t m_settingsArrived = 0;
     SPortResults m_results;
     bool m_finished = false;
+    bool m_traceFailed = false;
 };
 
 }  // namespace cli

@@ -9,10 +9,28 @@ std::size_t CReplyDump::Take(std::string_view bytes) {
         const char byte = bytes[i];
         if (m_head.size() < kHeadSize) m_head.push_back(byte);
         ++m_taken;
+        if (!m_echoSkipped && m_taken <= kEchoRoom + protocol::kDownload.size() &&
+            m_head.ends_with(protocol::kDownload)) {
+            // What came so far was the line's echo of the command (and any
+            // noise behind it): the device's reply begins here.
+            m_echoSkipped = true;
+            m_head.clear();
+            m_tail.clear();
+            m_taken = 0;
+            m_lastEnd = std::string::npos;
+            continue;
+        }
         const bool end = m_tail == kEnd.substr(0, kEnd.size() - 1) && byte == kEnd.back();
         m_tail.push_back(byte);
         if (m_tail.size() >= kEnd.size()) m_tail.erase(0, 1);
-        if (!end) continue;
+        if (!end) {
+            if (m_taken >= kMaxTaken) {
+                m_overlong = true;
+                m_stopped = true;
+                return i + 1;
+            }
+            continue;
+        }
         const std::size_t begin = m_taken - kEnd.size();
         if (begin >= DumpLayout::kSize) {
             m_whole = true;
@@ -33,6 +51,9 @@ std::string_view CReplyDump::Settings() const {
 
 std::string CReplyDump::Reply() const {
     std::string reply(protocol::kDownload);
+    // Read again, the echo skipped once more leaves a marker among the
+    // settings where it was.
+    if (m_echoSkipped) reply += protocol::kDownload;
     if (m_whole) {
         reply += Settings();
         reply += protocol::kEnd;

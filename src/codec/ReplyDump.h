@@ -19,8 +19,24 @@
 // the file ended) it ends at its last "END". One that stops without any "END"
 // is broken: no dump at all, since nothing says its bytes are the device's
 // memory. Where the dump ends never depends on how the bytes were split.
+//
+// A line that echoes sends the command back before the device's own marker:
+// a marker within kEchoRoom bytes behind the first one means the first was
+// the echo, and the reply begins again behind the second (once). No settings
+// image that passes the field checks holds the marker's "#" so early.
+//
+// A reply that goes on past kMaxTaken bytes without the "END" that makes it
+// whole ends there, as if the line had fallen silent: nothing the device
+// sends is that long, so the rest is no reply of its.
 class CReplyDump {
 public:
+    // Bytes behind the first marker in which a second one marks an echo.
+    static constexpr std::size_t kEchoRoom = 64;
+    // The largest reply the device sends behind its marker, and room for a
+    // line's noise (a modem's messages) between its settings and "END".
+    static constexpr std::size_t kNoiseRoom = 1024;
+    static constexpr std::size_t kMaxTaken = DumpLayout::kSize + protocol::kEnd.size() + kNoiseRoom;
+
     // Returns how many of the bytes it used: it stops behind the "END" that
     // makes the reply whole, and takes nothing once the reply has ended.
     std::size_t Take(std::string_view bytes);
@@ -29,9 +45,13 @@ public:
 
     bool Whole() const { return m_whole; }
     bool Ended() const { return m_whole || m_stopped; }
+    // Ended at kMaxTaken, without the "END" that makes it whole.
+    bool Overlong() const { return m_overlong; }
+    // A marker echoed in front of the reply was skipped.
+    bool EchoSkipped() const { return m_echoSkipped; }
     // Stopped without an "END": its bytes must not be read as settings.
     bool Broken() const { return m_stopped && !m_whole && m_lastEnd == std::string::npos; }
-    // Bytes taken behind the marker.
+    // Bytes taken behind the marker (behind the second one after an echo).
     std::size_t Taken() const { return m_taken; }
     // The settings bytes: all of a whole reply's; of a short one those in
     // front of its last "END". Until the reply ends, and of a broken one,
@@ -58,6 +78,8 @@ private:
     std::size_t m_lastEnd = std::string::npos;
     bool m_whole = false;
     bool m_stopped = false;
+    bool m_overlong = false;
+    bool m_echoSkipped = false;
 };
 
 // The reply in a file of bytes as they came off the line: whatever lies in

@@ -27,11 +27,18 @@ std::vector<std::string> CDeviceKnowledge::ChangedFrames(
 }
 
 std::vector<std::string> CDeviceKnowledge::PlanUpload(std::vector<std::string> frames) {
-    m_changesOnly = std::exchange(m_changesOnlyRequested, false) && m_settings;
-    m_encoded = frames.size();
-    if (m_changesOnly) frames = ChangedFrames(frames);
-    m_sending = frames;
+    const bool changesOnly = std::exchange(m_changesOnlyRequested, false) && m_settings;
+    const std::size_t encoded = frames.size();
+    if (changesOnly) frames = ChangedFrames(frames);
+    Sending(frames, encoded, changesOnly);
     return frames;
+}
+
+void CDeviceKnowledge::Sending(std::vector<std::string> sending, std::size_t encoded,
+                               bool changesOnly) {
+    m_changesOnly = changesOnly;
+    m_encoded = encoded;
+    m_sending = std::move(sending);
 }
 
 SUploadResult CDeviceKnowledge::UploadEnded(const SUploadOutcome& outcome) {

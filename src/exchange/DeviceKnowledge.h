@@ -56,6 +56,9 @@ public:
     // sends: only the changed ones when changes only were asked for and the
     // device's settings are known. Takes the request.
     std::vector<std::string> PlanUpload(std::vector<std::string> frames);
+    // An upload of a plan made on this knowledge sends these of the
+    // record's `encoded` frames.
+    void Sending(std::vector<std::string> sending, std::size_t encoded, bool changesOnly);
     // The upload has ended as the session says: a whole one becomes what
     // the device holds, anything else (refused, stopped short) forgets it.
     SUploadResult UploadEnded(const SUploadOutcome& outcome);

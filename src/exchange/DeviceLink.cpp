@@ -21,6 +21,14 @@ std::uint32_t EventBits(std::uintptr_t wParam) {
     return static_cast<std::uint32_t>(wParam & 0xFFFF);
 }
 
+// What the capture keeps: far more than a reply with its noise, which the
+// session ends at its size limit; older bytes before it are noise that no
+// marker began, and go.
+constexpr std::size_t kMaxCaptured = 64 * 1024;
+// The trace stops growing here; a line that sends without end would
+// otherwise fill memory and then the trace's file.
+constexpr std::size_t kMaxTrace = 4 * 1024 * 1024;
+
 // The furthest a wait looks ahead: a far deadline would overflow the wait's
 // own arithmetic.
 constexpr auto kLongestWait = std::chrono::hours(24);
@@ -78,7 +86,11 @@ public:
     long Read(char* buffer, std::size_t capacity, std::size_t* count) override {
         const long result = m_port.Read(buffer, capacity, count);
         if (*count > 0) {
-            if (m_capturing) m_captured.append(buffer, *count);
+            if (m_capturing) {
+                m_captured.append(buffer, *count);
+                if (m_captured.size() > 2 * kMaxCaptured)
+                    m_captured.erase(0, m_captured.size() - kMaxCaptured);
+            }
             Trace('<', std::string_view(buffer, *count));
         }
         return result;
@@ -105,7 +117,13 @@ public:
 
 private:
     void Trace(char direction, std::string_view bytes) {
-        if (!m_tracing) return;
+        if (!m_tracing || m_traceFull) return;
+        if (m_trace.size() > kMaxTrace) {
+            m_traceFull = true;
+            m_trace += "trace full at " + std::to_string(kMaxTrace / (1024 * 1024)) +
+                       " MiB: what the line did later is not in it\n";
+            return;
+        }
         const auto since = std::chrono::duration<double>(Clock::now() - m_start).count();
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%10.6f %c ", since, direction);
@@ -115,6 +133,7 @@ private:
     IDevicePort& m_port;
     std::string m_name;
     bool m_tracing = false;
+    bool m_traceFull = false;
     bool m_capturing = false;
     std::string m_captured;
     std::string m_trace;
@@ -200,9 +219,7 @@ void CDeviceLink::Watch() { m_timer.Update(m_session, Now()); }
 bool CDeviceLink::Tick() {
     if (m_ticking) return false;
     m_ticking = true;
-    const bool receiving = m_session.State() == CDeviceSession::EState::EReceiving;
-    const bool expired = m_timer.Expire(m_session, Now());
-    if (expired && receiving && !m_end.brokenReply) m_end.cutShort = true;
+    m_timer.Expire(m_session, Now());
     m_ticking = false;
     Watch();
     return true;
@@ -240,12 +257,25 @@ void CDeviceLink::BeginExchange() {
     const bool lost = m_end.lost;
     m_end = {};
     m_end.lost = lost;
+    m_readForUpload = false;
+    m_settingsArrived = 0;
 }
 
 void CDeviceLink::Download() {
     BeginExchange();
     m_session.Download();
     Watch();
+}
+
+void CDeviceLink::ReadBeforeUpload() {
+    Download();
+    m_readForUpload = true;
+}
+
+upload_plan::SPlan CDeviceLink::PlanUpload(const upload_plan::SAsk& ask) const {
+    std::optional<upload_plan::SRead> read;
+    if (m_readForUpload && ReadEnded()) read = upload_plan::SRead{m_end.gotRecord, m_settingsArrived};
+    return upload_plan::Plan(ask, m_knowledge.Settings(), read);
 }
 
 void CDeviceLink::Learn() {
@@ -270,12 +300,15 @@ const std::string& CDeviceLink::TraceText() const { return m_line->TraceText(); 
 
 void CDeviceLink::UploadStarting() {
     m_uploadWrites = 0;
+    m_readForUpload = false;
     m_session.UploadStarting();
 }
 
-bool CDeviceLink::UploadFrames(const CPelionMode& record, std::vector<std::string> frames) {
-    KeepBackup("upload", record, nullptr);
-    return m_session.UploadFrames(m_knowledge.PlanUpload(std::move(frames)));
+bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
+    if (!plan.MaySend()) return false;
+    KeepBackup("upload", plan.record, nullptr);
+    m_knowledge.Sending(plan.sending, plan.frames.size(), plan.changesOnly);
+    return m_session.UploadFrames(plan.sending);
 }
 
 EStepsEnd CDeviceLink::RunUpload(const SUploadPacing& pacing) {
@@ -312,6 +345,13 @@ void CDeviceLink::OnNotice(const SNotice& notice) {
             break;
         case SNotice::EReplyBroken:
             m_end.brokenReply = notice.replyBytes;
+            m_end.replyEnding = notice.ending;
+            m_end.replyBytes = notice.replyBytes;
+            break;
+        case SNotice::ECompleteReceiver:
+            m_end.replyEnding = notice.ending;
+            m_end.replyBytes = notice.replyBytes;
+            m_end.cutShort = notice.ending != SNotice::EMarker;
             break;
         case SNotice::ELearnedOk:
             m_end.learned = ELearnOutcome::ELearned;
@@ -327,10 +367,30 @@ void CDeviceLink::OnNotice(const SNotice& notice) {
             m_uploadResult = m_knowledge.UploadEnded(m_session.UploadOutcome());
             break;
         case SNotice::EFrameRefused:
-        case SNotice::ECompleteReceiver:
             break;
     }
     m_listener.OnNotice(notice);
+}
+
+std::string CDeviceLink::ReplyEndSentence() const {
+    const bool broken = m_end.brokenReply.has_value();
+    if (!broken && !m_end.cutShort) return {};
+    const std::string bytes = std::to_string(m_end.replyBytes) + " bytes";
+    const std::string tail = broken ? " without its end" : "; it ends there as a short reply";
+    switch (m_end.replyEnding) {
+        case SNotice::ESizeLimit:
+            return "the reply went on past " + bytes + ", longer than any the device sends" +
+                   (broken ? ", without its end" : tail);
+        case SNotice::EDeadline:
+            return "the reply took longer than " + SecondsText(m_timer.WholeReply()) + " (" +
+                   bytes + " arrived)" + tail;
+        case SNotice::ESilence:
+        case SNotice::EMarker:
+            break;
+    }
+    if (broken) return "the reply stopped after " + bytes + " without its end";
+    return "the reply stopped for more than " + SecondsText(m_timer.Gap()) + " (" + bytes +
+           " arrived); it ends there as a short reply";
 }
 
 void CDeviceLink::OnLearning(bool learning, bool transferRunning) {
@@ -340,6 +400,7 @@ void CDeviceLink::OnLearning(bool learning, bool transferRunning) {
 
 void CDeviceLink::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
     m_knowledge.Downloaded(record.m_dump, settingsArrived);
+    m_settingsArrived = settingsArrived;
     // The reply as it came off the line when it is being kept, else the dump.
     KeepBackup("download", record, m_line->Capturing() ? &m_line->Captured() : &m_session.Dump());
     m_end.gotRecord = true;

@@ -29,6 +29,7 @@
 #include "DeviceKnowledge.h"
 #include "DeviceSession.h"
 #include "PortDriver.h"
+#include "UploadPlan.h"
 
 class CSerial;
 class CSerialWnd;
@@ -70,8 +71,13 @@ struct SExchangeEnd {
     bool noAnswer = false;  // a reply or the learning answer did not come in time
     // A reply fell silent without any "END": the bytes of it that came.
     std::optional<std::size_t> brokenReply;
-    // A reply fell silent after an "END" and ended there, short.
+    // A reply ended at something other than the "END" that makes it whole
+    // (a silence, its size limit, its deadline), at its last "END": short.
     bool cutShort = false;
+    // What ended the reply, whole, short or broken.
+    SNotice::EEnding replyEnding = SNotice::EMarker;
+    // The reply's bytes that came, its marker included.
+    std::size_t replyBytes = 0;
     bool gotRecord = false;
     bool learnAnswered = false;
     ELearnOutcome learned = ELearnOutcome::ENone;
@@ -159,11 +165,19 @@ public:
     // The backup files kept so far, in the order written.
     const std::vector<std::string>& BackupsKept() const;
 
+    // The upload plan of ask on what is known of the device, with the read
+    // made for it by ReadBeforeUpload once that has ended.
+    upload_plan::SPlan PlanUpload(const upload_plan::SAsk& ask) const;
+    // Reads the device as Download does, for the plan of the upload to come.
+    void ReadBeforeUpload();
+    // The read of ReadBeforeUpload is under way.
+    bool ReadingBeforeUpload() const { return m_readForUpload && !ReadEnded(); }
+
     void UploadStarting();
-    // The frames of the record to send: the changed ones when changes only
-    // were asked for of the knowledge. Keeps the backup of the record.
-    // False, with a notice, when the port is closed.
-    bool UploadFrames(const CPelionMode& record, std::vector<std::string> frames);
+    // The plan's frames go to the session, and a backup of its record is
+    // kept. False when the plan may not be sent, and, with a notice, when
+    // the port is closed.
+    bool UploadPlanned(const upload_plan::SPlan& plan);
     EStepsEnd RunUpload(const SUploadPacing& pacing);
     // Whether the last upload put no byte on the line.
     bool UploadWroteNothing() const { return m_uploadWrites.load() == 0; }
@@ -172,6 +186,10 @@ public:
     const SUploadResult& UploadResult() const { return m_uploadResult; }
 
     const SExchangeEnd& ExchangeEnd() const { return m_end; }
+    // The sentence that says what ended the last reply when its "END" did
+    // not: "the reply stopped after 900 bytes without its end"; empty when
+    // the reply was whole or none came.
+    std::string ReplyEndSentence() const;
     CDeviceSession& Session() { return m_session; }
     const CDeviceSession& Session() const { return m_session; }
     CDeviceKnowledge& Knowledge() { return m_knowledge; }
@@ -195,6 +213,7 @@ private:
     void BeginExchange();
     void KeepBackup(std::string_view kind, const CPelionMode& record, const std::string* reply);
     bool Ended() const { return m_end.lost || m_end.noAnswer || m_end.brokenReply.has_value(); }
+    bool ReadEnded() const { return m_end.gotRecord || Ended(); }
 
     IDeviceLinkListener& m_listener;
     // Owning: the driver, the port's queued events and the port, which
@@ -215,4 +234,7 @@ private:
     SUploadResult m_uploadResult;
     std::atomic<int> m_uploadWrites{0};
     SExchangeEnd m_end;
+    // The download under way or last ended is the read before an upload.
+    bool m_readForUpload = false;
+    std::size_t m_settingsArrived = 0;
 };

@@ -119,6 +119,7 @@ std::size_t CDeviceSession::ScanIdle(std::string_view bytes) {
             ClearReceive();
             m_dump.assign(kDownload);
             m_reply = {};
+            m_replyEnding = SNotice::EMarker;
             m_state = EState::EReceiving;
             m_listener.OnBusy(true);
             return i + 1;
@@ -140,6 +141,17 @@ std::size_t CDeviceSession::ScanDump(std::string_view bytes) {
         // What came behind "END" in the same read stays with the dump, which
         // ignores it, and is read again as what follows.
         CompleteDump(bytes.substr(used, kReadCapacity));
+        return used;
+    }
+    if (m_reply.Overlong()) {
+        // Past the longest reply the device sends: it ends here, as a
+        // silence would end it, and what follows is unasked.
+        m_replyEnding = SNotice::ESizeLimit;
+        if (m_reply.Broken()) {
+            BreakOffReply();
+        } else {
+            CompleteDump({});
+        }
         return used;
     }
     m_listener.OnProgress(ProgressOf(m_dump.size()));
@@ -184,7 +196,12 @@ void CDeviceSession::CompleteDump(std::string_view rest) {
     m_dump.append(rest);
     m_state = EState::ECompleting;
     m_listener.OnProgress(ProgressOf(m_dump.size()));
-    Notify(SNotice::ECompleteReceiver);
+    SNotice notice;
+    notice.kind = SNotice::ECompleteReceiver;
+    notice.port = m_port.Name();
+    notice.ending = m_reply.Whole() ? SNotice::EMarker : m_replyEnding;
+    notice.replyBytes = kDownload.size() + m_reply.Taken();
+    m_listener.OnNotice(notice);
     if (m_state != EState::ECompleting) return;
 
     CPelionMode record = m_reply.Record();
@@ -195,9 +212,14 @@ void CDeviceSession::CompleteDump(std::string_view rest) {
     m_listener.OnRecord(record, m_reply.Settings().size());
 }
 
-void CDeviceSession::ReplySilent() {
+void CDeviceSession::ReplySilent() { EndReplyUnfinished(SNotice::ESilence); }
+
+void CDeviceSession::ReplyTooSlow() { EndReplyUnfinished(SNotice::EDeadline); }
+
+void CDeviceSession::EndReplyUnfinished(SNotice::EEnding ending) {
     // Inside a scan the line is not silent: its bytes are still being read.
     if (m_state != EState::EReceiving || m_draining) return;
+    m_replyEnding = ending;
     m_reply.Stop();
     if (m_reply.Broken()) {
         BreakOffReply();
@@ -211,6 +233,7 @@ void CDeviceSession::BreakOffReply() {
     notice.kind = SNotice::EReplyBroken;
     notice.port = m_port.Name();
     notice.replyBytes = kDownload.size() + m_reply.Taken();
+    notice.ending = m_replyEnding;
     m_state = EState::EIdle;
     m_dump.clear();
     m_listener.OnNotice(notice);

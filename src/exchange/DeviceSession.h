@@ -50,14 +50,23 @@ struct SNotice {
         ENoLearnAnswer,  // learning got no answer in time
         EReplyBroken,    // a download's reply fell silent without any "END"
     };
+    // ECompleteReceiver, EReplyBroken: what ended the reply.
+    enum EEnding {
+        EMarker,     // its "END"
+        ESilence,    // the line fell silent for the gap time
+        ESizeLimit,  // it went past the longest reply the device sends
+        EDeadline,   // it took longer than the whole reply may take
+    };
     EKind kind = ECompleteReceiver;
+    EEnding ending = EMarker;
     std::string port;
     bool duringUpload = false;
     int framesSent = 0;
     int frameCount = 0;
     // ENoReply, ENoLearnAnswer: how long the device was given.
     std::chrono::milliseconds waited{0};
-    // EReplyBroken: the reply's bytes that came, its marker included.
+    // ECompleteReceiver, EReplyBroken: the reply's bytes that came, its
+    // marker included (behind an echo's).
     std::size_t replyBytes = 0;
 };
 
@@ -139,6 +148,9 @@ public:
     // notice, and the owner keeps what it showed. Nothing happens in any
     // other state.
     void ReplySilent();
+    // The owner's word that the reply has taken longer than a whole one
+    // may: it ends as ReplySilent ends it, however busy the line still is.
+    void ReplyTooSlow();
 
     // The upload, in three stages: Starting holds the controls; Frames takes
     // the frames to send (false, with a notice, when the port is closed,
@@ -182,6 +194,7 @@ private:
     void ClearReceive();
     void CompleteLearning();
     void CompleteDump(std::string_view rest);
+    void EndReplyUnfinished(SNotice::EEnding ending);
     void BreakOffReply();
     void StopUpload();
     void FinishUpload();
@@ -207,6 +220,7 @@ private:
 
     // Where the dump under way ends.
     CReplyDump m_reply;
+    SNotice::EEnding m_replyEnding = SNotice::EMarker;
     std::string m_dump;
     // Bytes not yet looked at: while a record is with the owner, and while a
     // listener call runs.

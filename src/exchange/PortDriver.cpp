@@ -235,6 +235,16 @@ std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRa
     return std::max(gap, std::chrono::milliseconds(kChunks * chunkTime));
 }
 
+std::chrono::milliseconds WholeReplyAllowance(std::chrono::milliseconds gap, int baudRate) {
+    // Twice the line time of the longest reply the session takes, and a few
+    // of the pauses allowed inside one: a device that answers at all is
+    // done well within it, a line that trickles forever is not.
+    constexpr long long kBytes =
+        static_cast<long long>(protocol::kDownload.size() + CReplyDump::kMaxTaken);
+    return std::chrono::milliseconds(2 * LineTime(kBytes, baudRate)) +
+           4 * GapAllowance(gap, baudRate);
+}
+
 std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate) {
     long long bytes = 0;
     for (const std::string& frame : frames) {
@@ -261,11 +271,14 @@ std::string SecondsText(std::chrono::milliseconds time) {
 }
 
 CReplyTimer::CReplyTimer(SReplyTimes times, int baudRate)
-    : m_times(times), m_gap(GapAllowance(times.gap, baudRate)) {}
+    : m_times(times),
+      m_gap(GapAllowance(times.gap, baudRate)),
+      m_whole(WholeReplyAllowance(times.gap, baudRate)) {}
 
 void CReplyTimer::SetTimes(SReplyTimes times, int baudRate) {
     m_times = times;
     m_gap = GapAllowance(times.gap, baudRate);
+    m_whole = WholeReplyAllowance(times.gap, baudRate);
 }
 
 void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
@@ -276,6 +289,7 @@ void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
 
     const bool receiving = session.State() == EState::EReceiving;
     if (session.BytesReceived() != m_bytes || (receiving && !m_receiving)) m_lastByte = now;
+    if (receiving && !m_receiving) m_receiveStart = now;
     m_bytes = session.BytesReceived();
     m_receiving = receiving;
 
@@ -286,7 +300,7 @@ void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
 CReplyTimer::Clock::time_point CReplyTimer::Deadline() const {
     Clock::time_point deadline = Clock::time_point::max();
     if (m_awaitingReply) deadline = std::min(deadline, m_replyStart + m_times.answer);
-    if (m_receiving) deadline = std::min(deadline, m_lastByte + m_gap);
+    if (m_receiving) deadline = std::min({deadline, m_lastByte + m_gap, m_receiveStart + m_whole});
     if (m_learning) deadline = std::min(deadline, m_learnStart + m_times.learning);
     return deadline;
 }
@@ -299,6 +313,10 @@ bool CReplyTimer::Expire(CDeviceSession& session, Clock::time_point now) {
         m_receiving = false;
         expired = true;
         session.ReplySilent();
+    } else if (m_receiving && now >= m_receiveStart + m_whole) {
+        m_receiving = false;
+        expired = true;
+        session.ReplyTooSlow();
     }
     if (m_awaitingReply && now >= m_replyStart + m_times.answer) {
         m_awaitingReply = false;

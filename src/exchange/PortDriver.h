@@ -106,6 +106,10 @@ inline constexpr std::size_t kDeviceChunkBytes = 32;
 // less than a few chunks' line time, so that slow rates still work.
 std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRate);
 
+// The longest a whole reply may take from its marker on at this rate,
+// however busy the line is meanwhile.
+std::chrono::milliseconds WholeReplyAllowance(std::chrono::milliseconds gap, int baudRate);
+
 // "10 s", "0.2 s".
 std::string SecondsText(std::chrono::milliseconds time);
 
@@ -123,6 +127,7 @@ public:
     void SetTimes(SReplyTimes times, int baudRate);
     const SReplyTimes& Times() const { return m_times; }
     std::chrono::milliseconds Gap() const { return m_gap; }
+    std::chrono::milliseconds WholeReply() const { return m_whole; }
 
     // Notes what the session now awaits and when bytes last came.
     void Update(const CDeviceSession& session, Clock::time_point now);
@@ -135,12 +140,14 @@ public:
 private:
     SReplyTimes m_times;
     std::chrono::milliseconds m_gap;
+    std::chrono::milliseconds m_whole;
     bool m_awaitingReply = false;
     bool m_receiving = false;
     bool m_learning = false;
     Clock::time_point m_replyStart{};
     Clock::time_point m_learnStart{};
     Clock::time_point m_lastByte{};
+    Clock::time_point m_receiveStart{};
     std::uint64_t m_bytes = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "MemoryMap.h"
 #include "Profile.h"
 #include "Protocol.h"
+#include "ShownText.h"
 #include "SettingsTable.h"
 #include "TrNoop.h"
 
@@ -116,13 +117,13 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
 
 std::string ShownValue(const Change& change, const std::string& value) {
     if (change.isSwitch) return value == kTrue ? "ON" : "OFF";
-    return value.empty() ? std::string(kEmpty) : value;
+    return value.empty() ? std::string(kEmpty) : EscapeControls(value);
 }
 
 std::string ChangeLine(const Change& change) {
     const auto named = [&](const std::string& value, const std::string& name) {
         const std::string shown = ShownValue(change, value);
-        return name.empty() ? shown : shown + " (" + name + ")";
+        return name.empty() ? shown : shown + " (" + EscapeControls(name) + ")";
     };
     return change.setting + ": " + named(change.from, change.fromName) + " -> " +
            named(change.to, change.toName);

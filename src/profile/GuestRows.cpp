@@ -7,6 +7,7 @@
 #include <set>
 
 #include "FieldRules.h"
+#include "ShownText.h"
 
 namespace guest_rows {
 
@@ -54,6 +55,14 @@ char Separator(std::string_view text) {
     return kSeparators[best];
 }
 
+// What a spreadsheet would run as a formula begins with one of these; such
+// a cell is written behind an apostrophe, which reading takes off again.
+constexpr std::string_view kFormulaLeads = "=+-@\t\r";
+
+bool FormulaLike(std::string_view text) {
+    return !text.empty() && kFormulaLeads.find(text.front()) != std::string_view::npos;
+}
+
 // The rows of a file with the line each begins on, cells trimmed.
 struct CsvRow {
     int line = 0;
@@ -66,7 +75,11 @@ public:
         auto* collector = static_cast<CRowCollector*>(self);
         const std::string_view cell(static_cast<const char*>(bytes), size);
         collector->m_breaksInRow += static_cast<int>(std::count(cell.begin(), cell.end(), '\n'));
-        collector->m_cells.emplace_back(Trim(cell));
+        std::string_view text = Trim(cell);
+        // An exported formula-like cell comes back without its apostrophe.
+        if (text.size() > 1 && text.front() == '\'' && FormulaLike(text.substr(1)))
+            text.remove_prefix(1);
+        collector->m_cells.emplace_back(text);
     }
     // ended: the character that ended the row; -1 at the end of the text.
     static void OnRowEnd(int ended, void* self) {
@@ -79,10 +92,13 @@ public:
         collector->m_breaksInRow = 0;
     }
 
-    std::vector<CsvRow> Read(std::string_view text) {
+    // separator: 0 for the one the first row suggests.
+    std::vector<CsvRow> Read(std::string_view text, char separator, int skippedLines) {
+        m_line = skippedLines;
         csv_parser parser{};
         csv_init(&parser, 0);
-        csv_set_delim(&parser, static_cast<unsigned char>(Separator(text)));
+        csv_set_delim(&parser,
+                      static_cast<unsigned char>(separator != 0 ? separator : Separator(text)));
         // Fed a line at a time: a row ends on the line being fed, and begins
         // as many lines before as its cells hold line breaks.
         while (!text.empty()) {
@@ -144,7 +160,8 @@ std::string NameCell(const std::vector<std::string>& cells, std::size_t numberCo
 }
 
 // Quoted only where a reader would split or drop something.
-std::string Cell(const std::string& text) {
+std::string Cell(const std::string& given) {
+    const std::string text = FormulaLike(given) ? "'" + given : given;
     const bool plain =
         text.find_first_of(",;\t\"\r\n") == std::string::npos && Trim(text).size() == text.size();
     if (plain) return text;
@@ -161,9 +178,77 @@ std::string NoRoomBeyond(std::size_t capacity) {
     return "no room beyond " + std::to_string(capacity);
 }
 
-Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
+namespace {
+
+// UTF-16 behind its byte-order mark, as UTF-8; a lone surrogate becomes
+// U+FFFD.
+std::string FromUtf16(std::string_view bytes, bool bigEndian) {
+    std::string text;
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    const auto put = [&text](char32_t c) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (c >> 18));
+            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                put(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        put(c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
+    }
+    return text;
+}
+
+}  // namespace
+
+Import ReadRows(std::string_view given, const std::vector<std::string>& listed,
                 std::size_t capacity) {
+    // What a spreadsheet saves as "Unicode text" is UTF-16 with its mark.
+    std::string converted;
+    std::string_view text = given;
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        converted = FromUtf16(text, text.front() == '\xFE');
+        text = converted;
+    }
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    // Lines that end in a carriage return alone, as old spreadsheets save them.
+    if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos) {
+        if (converted.data() != text.data()) converted = std::string(text);
+        std::replace(converted.begin(), converted.end(), '\r', '\n');
+        text = converted;
+    }
+    // "sep=;" as the first line names the separator, as spreadsheets write it.
+    char separator = 0;
+    int skipped = 0;
+    if (text.size() >= 5 && text.substr(0, 4) == "sep=" &&
+        (text.size() == 5 || text[5] == '\n' || text.substr(5, 2) == "\r\n")) {
+        separator = text[4];
+        const std::size_t end = text.find('\n');
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        skipped = 1;
+    }
     const std::set<std::string> before(listed.begin(), listed.end());
     std::set<std::string> fromFile;
     std::size_t count = listed.size();
@@ -172,7 +257,7 @@ Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
     bool firstRow = true;
     Import result;
 
-    for (const CsvRow& row : CRowCollector().Read(text)) {
+    for (const CsvRow& row : CRowCollector().Read(text, separator, skipped)) {
         const std::vector<std::string>& cells = row.cells;
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); }))
             continue;
@@ -214,11 +299,12 @@ Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
 std::string ReportText(const std::string& file, const Import& import) {
     std::string text = std::to_string(import.added.size()) +
                        (import.added.size() == 1 ? " guest number" : " guest numbers") +
-                       " added from " + file + ".";
+                       " added from " + EscapeControls(file) + ".";
     if (import.refused.empty()) return text;
     text += "\n\nNot added:";
     for (const RefusedRow& row : import.refused) {
-        text += "\nLine " + std::to_string(row.line) + ": \"" + row.cell + "\", " + row.reason;
+        text += "\nLine " + std::to_string(row.line) + ": \"" + EscapeControls(Clipped(row.cell)) +
+                "\", " + row.reason;
     }
     return text;
 }

@@ -6,10 +6,13 @@
 // line breaks. Pure functions: any thread.
 //
 // Import rules:
-// - UTF-8 with or without a byte-order mark; lines end in LF or CR LF.
-// - One separator for the whole file: the comma, semicolon or tab found most
-//   often outside quotes in its first row (the first of them on a tie; a
-//   comma when there is none). White space around a cell is dropped.
+// - UTF-8 with or without a byte-order mark, or UTF-16 behind its mark;
+//   lines end in LF, CR LF, or CR alone when the file holds no LF.
+// - One separator for the whole file: the one a first line "sep=;" names, or
+//   the comma, semicolon or tab found most often outside quotes in its first
+//   row (the first of them on a tie; a comma when there is none). White space
+//   around a cell is dropped, and the apostrophe export puts before a cell a
+//   spreadsheet would run as a formula (= + - @ tab CR).
 // - Rows that are empty or only white space are skipped.
 // - The first row is a header when its first cell holds no digit at all
 //   (e.g. "number", "slot", "Phone"). A header with a cell named "number"
@@ -58,7 +61,8 @@ Import ReadRows(std::string_view text, const std::vector<std::string>& listed,
                 std::size_t capacity);
 
 // What an import did, for the user: "2 guest numbers added from list.csv.",
-// then a line for each refused row.
+// then a line for each refused row, its cell clipped and its control
+// characters escaped.
 std::string ReportText(const std::string& file, const Import& import);
 
 struct Row {
@@ -66,7 +70,8 @@ struct Row {
     std::string number;
     std::string name;
 };
-// The rows under the header "slot,number,name".
+// The rows under the header "slot,number,name"; a cell a spreadsheet would
+// run as a formula is written behind an apostrophe.
 std::string WriteRows(const std::vector<Row>& rows);
 
 }  // namespace guest_rows

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 
 #include "AtomicFile.h"
+#include "BoundedJson.h"
 #include "DataFolder.h"
+#include "FileLock.h"
 #include "Profile.h"
 
 namespace phone_book {
@@ -29,29 +32,12 @@ constexpr std::size_t kMaxFileSize = 1024 * 1024;
     throw profile::Error("the phone book " + path + " " + why + "; it was left as it is");
 }
 
-// Code points, or none when the bytes are not UTF-8.
-std::optional<std::size_t> Characters(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
-        }
-        i += length;
-    }
-    return count;
-}
-
 Names Parse(const std::string& path, const std::string& text) {
     Json json;
     try {
-        json = Json::parse(text);
+        json = bounded_json::Parse(text);
+    } catch (const bounded_json::TooLarge& e) {
+        Refuse(path, "is damaged (" + e.what + ")");
     } catch (const Json::exception&) {
         Refuse(path, "is damaged (not JSON)");
     }
@@ -66,7 +52,7 @@ Names Parse(const std::string& path, const std::string& text) {
     for (const auto& [number, name] : json[kNamesKey].items()) {
         if (!IsNumber(number) || !name.is_string() || Tidy(name.get<std::string>()).empty() ||
             !NameProblem(name.get<std::string>()).empty())
-            Refuse(path, "is damaged (at \"" + number + "\")");
+            Refuse(path, "is damaged (at " + Json(Clipped(number)).dump() + ")");
         names[number] = name.get<std::string>();
     }
     return names;
@@ -102,7 +88,7 @@ std::string Tidy(std::string_view name) {
 }
 
 std::string NameProblem(std::string_view name) {
-    const std::optional<std::size_t> characters = Characters(name);
+    const std::optional<std::size_t> characters = Utf8Characters(name);
     if (!characters) return "name not UTF-8 text";
     if (*characters > kMaxNameLength)
         return "name longer than " + std::to_string(kMaxNameLength) + " characters";
@@ -146,7 +132,36 @@ Names Read(const std::string& path) {
     return Parse(path, text);
 }
 
+namespace {
+
+// Held from the read to the write, so that programs changing the book at
+// the same time each keep their change.
+std::unique_ptr<files::CFileLock> LockBook(const std::string& path) {
+    NeedPath(path);
+    if (const int error = files::MakePrivateFolder(std::filesystem::path(path).parent_path())) {
+        throw profile::Error("the phone book " + path +
+                             " was not written: " + std::strerror(error));
+    }
+    auto lock = std::make_unique<files::CFileLock>(path);
+    if (lock->Error() != 0) {
+        throw profile::Error("the phone book " + path +
+                             " cannot be locked: " + std::strerror(lock->Error()));
+    }
+    return lock;
+}
+
+}  // namespace
+
 std::size_t Learn(const std::string& path, const Names& names) {
+    if (std::none_of(names.begin(), names.end(), [](const auto& entry) {
+            return !Tidy(entry.second).empty();
+        })) {
+        // Nothing to change: no lock, no folder made; a damaged book is
+        // still refused.
+        Read(path);
+        return 0;
+    }
+    const auto lock = LockBook(path);
     Names book = Read(path);
     std::size_t changed = 0;
     for (const auto& [number, given] : names) {
@@ -162,6 +177,7 @@ std::size_t Learn(const std::string& path, const Names& names) {
 }
 
 std::vector<std::string> Forget(const std::string& path, const std::vector<std::string>& numbers) {
+    const auto lock = LockBook(path);
     Names book = Read(path);
     std::vector<std::string> forgotten;
     for (const std::string& number : numbers) {

@@ -6,7 +6,8 @@
 // record, never in it.
 //
 // A number has at most one name; a name may belong to several numbers. The
-// file is read afresh for every change and written whole, atomically; a file
+// file is read afresh for every change and written whole, atomically, under
+// a lock that other programs changing it wait for (FileLock.h); a file
 // that is damaged or not a phone book is refused and never overwritten.
 //
 // Plain functions on the file system; no shared state, any thread. Errors

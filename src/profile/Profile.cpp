@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "BoundedJson.h"
 #include "Decimal.h"
 #include "FieldRules.h"
+#include "FrameChanges.h"
 #include "MemoryMap.h"
 
 namespace profile {
@@ -24,6 +26,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string Quoted(const std::string& key) { return Json(key).dump(); }
+
+// A value or a key of the file as a message shows it: escaped by JSON's
+// rules, and never the whole of a long one.
+std::string Shown(const Json& value) {
+    return Clipped(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+std::string QuotedClipped(const std::string& key) { return Quoted(Clipped(key)); }
 
 std::string SystemError(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
@@ -105,7 +114,9 @@ std::vector<std::string> Parsed::Missing() const {
 Parsed ParseGiven(std::string_view text) {
     Json json;
     try {
-        json = Json::parse(text);
+        json = bounded_json::Parse(text);
+    } catch (const bounded_json::TooLarge& e) {
+        throw Error("too large for a profile: " + e.what);
     } catch (const Json::exception& e) {
         // A number too large for any type is not a parse error to the
         // library, but it is bad input all the same. Drop the library's
@@ -143,11 +154,11 @@ Parsed ParseGiven(std::string_view text) {
         if (key == kVersionKey) {
             if (!value.is_number()) {
                 throw Error("wrong type: " + Quoted(key) + " must be a number, such as " +
-                            std::to_string(kVersion) + ", not " + value.dump());
+                            std::to_string(kVersion) + ", not " + Shown(value));
             }
             if (!value.is_number_integer() || value.get<long long>() < 1 ||
                 value.get<long long>() > kVersion) {
-                throw Error("unsupported " + Quoted(key) + " " + value.dump() +
+                throw Error("unsupported " + Quoted(key) + " " + Shown(value) +
                             " (this program reads " + std::to_string(kVersion) + ")");
             }
             continue;
@@ -156,9 +167,20 @@ Parsed ParseGiven(std::string_view text) {
             if (!value.is_number_integer() || value.get<long long>() < 0 ||
                 value.get<long long>() >= static_cast<long long>(DumpLayout::kSize)) {
                 throw Error("wrong type: " + Quoted(key) + " must be a number of bytes below " +
-                            std::to_string(DumpLayout::kSize) + ", not " + value.dump());
+                            std::to_string(DumpLayout::kSize) + ", not " + Shown(value));
             }
             record.m_dumpMissing = DumpLayout::kSize - value.get<std::size_t>();
+            continue;
+        }
+        if (key == kRefusedValuesKey) {
+            // Written from the values; read, it is only checked for its form.
+            const bool list = value.is_array() && value.size() <= settings::kSettings.size() +
+                                                                      static_cast<std::size_t>(kMaxGuests);
+            if (!list || !std::all_of(value.begin(), value.end(), [](const Json& k) {
+                    return k.is_string() && k.get_ref<const std::string&>().size() <= 16;
+                })) {
+                throw Error("wrong type: " + Quoted(key) + " must be a list of setting keys");
+            }
             continue;
         }
         if (key == kGuestsKey) {
@@ -181,7 +203,7 @@ Parsed ParseGiven(std::string_view text) {
             if (!value.is_object())
                 throw Error("wrong type: " + Quoted(key) + " must be an object of number: name");
             for (const auto& [number, name] : value.items()) {
-                const std::string where = Quoted(key) + "[" + Quoted(number) + "]";
+                const std::string where = Quoted(key) + "[" + QuotedClipped(number) + "]";
                 if (!phone_book::IsNumber(number))
                     throw Error("wrong type: " + where + ": a guest number is digits only");
                 if (!name.is_string()) throw Error("wrong type: " + where + " must be a string");
@@ -197,7 +219,7 @@ Parsed ParseGiven(std::string_view text) {
         const auto known =
             std::find_if(settings::kSettings.begin(), settings::kSettings.end(),
                          [&](const settings::Setting& s) { return name == s.key && !IsGuests(s); });
-        if (known == settings::kSettings.end()) throw Error("unknown key " + Quoted(key));
+        if (known == settings::kSettings.end()) throw Error("unknown key " + QuotedClipped(key));
         if (known->text) {
             if (!value.is_string()) throw Error("wrong type: " + Quoted(key) + " must be a string");
             record.*(known->text) = CString::FromUtf8(value.get<std::string>());
@@ -266,6 +288,8 @@ std::string Write(const CPelionMode& record, const phone_book::Names& names) {
     if (record.m_dumpMissing > 0) {
         json[kShortDumpKey] = DumpLayout::kSize - std::min(record.m_dumpMissing, DumpLayout::kSize);
     }
+    if (const std::vector<std::string> refused = RefusedKeys(record); !refused.empty())
+        json[kRefusedValuesKey] = refused;
     for (const settings::Setting& setting : settings::kSettings) {
         const std::string key(setting.key);
         if (setting.text) {
@@ -283,7 +307,7 @@ std::string Write(const CPelionMode& record, const phone_book::Names& names) {
 std::string WithGuests(std::string_view text, const CPelionMode& guests,
                        const phone_book::Names& names) {
     ParseGiven(text);
-    Json json = Json::parse(text);
+    Json json = bounded_json::Parse(text);
     json[std::string(kGuestsKey)] = GuestsJson(guests);
     json.erase(kGuestNamesKey);
     if (Json named = NamesJson(guests, names); !named.empty())
@@ -313,6 +337,63 @@ std::string KeyLabel(const std::string& key) {
         if (setting.key == key) return std::string(setting.label);
     }
     return key;
+}
+
+namespace {
+
+// The dump offset just behind the bytes at these addresses.
+std::size_t DumpEndOf(int address, int length) {
+    std::size_t end = 0;
+    for (int a = address; a < address + length; ++a) {
+        if (const auto offset = DumpOffsetOf(a)) end = std::max(end, *offset + 1);
+    }
+    return end;
+}
+
+int GuestSlotAddress(int slot) {
+    for (const MemoryMap::GuestBlock& block : MemoryMap::kGuestBlocks) {
+        if (slot < block.slots) return block.start + slot * MemoryMap::kGuestSlotSize;
+        slot -= block.slots;
+    }
+    return -1;
+}
+
+// Field checks only; arrived: the settings bytes known, the rest is not
+// looked at.
+std::vector<Problem> FieldProblems(const CPelionMode& record, std::size_t arrived) {
+    std::vector<Problem> problems;
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.text && DumpEndOf(setting.address, setting.length) <= arrived)
+            CheckSetting(problems, std::string(setting.key), record.*setting.text, setting.rule);
+    }
+    for (int slot = 0; slot < kMaxGuests; ++slot) {
+        if (DumpEndOf(GuestSlotAddress(slot), MemoryMap::kGuestSlotSize) > arrived) continue;
+        CheckSetting(problems, GuestKey(slot), record.m_guests[slot], settings::kGuestTable.rule);
+    }
+    return problems;
+}
+
+}  // namespace
+
+std::vector<Problem> RefusedValues(const CPelionMode& record) {
+    return FieldProblems(record, DumpLayout::kSize - std::min(record.m_dumpMissing, DumpLayout::kSize));
+}
+
+std::vector<std::string> RefusedKeys(const CPelionMode& record) {
+    std::vector<std::string> keys;
+    for (const Problem& problem : RefusedValues(record)) {
+        if (keys.empty() || keys.back() != problem.key) keys.push_back(problem.key);
+    }
+    return keys;
+}
+
+std::vector<Problem> FillRefused(const Parsed& parsed, const CPelionMode& base) {
+    std::vector<Problem> refused = RefusedValues(base);
+    std::erase_if(refused, [&](const Problem& problem) {
+        const bool guest = problem.key.starts_with(std::string(kGuestsKey) + "[");
+        return parsed.Gives(guest ? std::string(kGuestsKey) : problem.key);
+    });
+    return refused;
 }
 
 std::vector<Problem> Check(const CPelionMode& record) {
@@ -415,6 +496,13 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const int error = files::WriteAtomically(path, bytes);
     if (error == EISDIR) throw Error("a folder, not a file");
     if (error != 0) throw Error(SystemError("cannot write the file", error));
+}
+
+void WriteRegularFile(const std::string& path, std::string_view bytes) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        throw Error(S_ISDIR(existing.st_mode) ? "a folder, not a file" : "not a regular file");
+    WriteFileAtomically(path, bytes);
 }
 
 }  // namespace profile

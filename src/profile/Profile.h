@@ -48,6 +48,13 @@ std::string KeyLabel(const std::string& key);
 // m_dumpMissing. Such a profile is not sent as it stands.
 inline constexpr const char* kShortDumpKey = "shortDump";
 
+// Written into a profile whose values, as they came from the device, break
+// the field checks: the keys of those values (admin, guests[3]). A line that
+// echoes or adds noise shifts a dump into such values, so a person should
+// look before anything sends them or fills a profile from them. Read back,
+// it changes nothing: the values are checked again wherever they go.
+inline constexpr const char* kRefusedValuesKey = "refusedValues";
+
 // Optional: the names of the profile's guest numbers, number to name, so
 // that a profile moved to another computer keeps them. They stay on the
 // computer: the record and its frames know nothing of them.
@@ -96,6 +103,16 @@ std::vector<Problem> Check(const CPelionMode& record);
 // The problems of the keys the profile gives.
 std::vector<Problem> Check(const Parsed& parsed);
 
+// The values the window's field checks refuse (a listed guest number is no
+// such value), of the settings whose bytes all arrived when the record comes
+// from a short dump.
+std::vector<Problem> RefusedValues(const CPelionMode& record);
+// Their keys, as kRefusedValuesKey lists them.
+std::vector<std::string> RefusedKeys(const CPelionMode& record);
+// The refused values (RefusedValues) of base that Fill would take for the
+// keys parsed leaves out; nothing may be filled from them.
+std::vector<Problem> FillRefused(const Parsed& parsed, const CPelionMode& base);
+
 // How a list of problems is worded, each setting by its name on screen: one
 // "\nName: rule" line each, as a box lists them, or "Name: rule; Name: rule"
 // within a one-line message.
@@ -122,5 +139,8 @@ std::string ReadFile(const std::string& path, std::size_t maxSize = kMaxFileSize
 // exists keeps its mode and owner, a symbolic link keeps its place and its
 // target gets the bytes; a device or a pipe is written directly. Throws Error.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same, for a file the user named as an output: what exists there must
+// be a regular file (or a link to one); a pipe or a device is refused.
+void WriteRegularFile(const std::string& path, std::string_view bytes);
 
 }  // namespace profile

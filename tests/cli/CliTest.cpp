@@ -253,13 +253,14 @@ TEST_F(CliTest, DecodeGivesTheProfileBack) {
 
 TEST_F(CliTest, DecodeKeepsFreeSlotsBetweenUsedOnes) {
     CDeviceMemory device;
-    device.SetByte(0x0100, '7');  // slot 25
+    for (std::size_t i = 0; i < 7; ++i)
+        device.SetByte(0x0100 + i, static_cast<std::uint8_t>("5550026"[i]));  // slot 25
     const Result r = Run({"decode", File("reply.bin", "#GPRS2#" + device.Dump() + "END")});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto guests = nlohmann::json::parse(r.out).at("guests");
     ASSERT_EQ(guests.size(), 26u);
     EXPECT_EQ(guests[0], "");
-    EXPECT_EQ(guests[25], "7");
+    EXPECT_EQ(guests[25], "5550026");
     EXPECT_EQ(nlohmann::json::parse(r.out).at("password"), "80726");
 }
 

@@ -41,6 +41,7 @@
 #include "Profile.h"
 #include "Pty.h"
 #include "ReferenceRecord.h"
+#include "ReplyDump.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "Serial.h"
@@ -115,12 +116,22 @@ TEST_F(CliDeviceTest, DownloadEqualsDecodeOfTheRawReply) {
     EXPECT_EQ(record.m_admin.ToUtf8(), "55501234");
     EXPECT_EQ(record.m_guests[249].ToUtf8(), "5550250");
 
-    // A device as the output file is written into, never renamed over; a
-    // full one is an error.
-    const Result full = Run({"download", "-o", "/dev/full"});
-    EXPECT_EQ(full.code, cli::kExitBadInput);
-    EXPECT_EQ(full.err, "torvane-cli: /dev/full: cannot write the file: No space left on device\n");
+    // Outputs are regular files: a device or a pipe is refused before the
+    // device is asked, and stays as it was.
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    for (const std::string& output : {std::string("/dev/full"), Path("fifo")}) {
+        for (const char* option : {"-o", "--raw", "--trace"}) {
+            SCOPED_TRACE(output + " " + option);
+            const std::string received = m_device->Received();
+            const Result refused = Run({"download", option, output});
+            EXPECT_EQ(refused.code, cli::kExitBadInput);
+            EXPECT_EQ(refused.err,
+                      "torvane-cli: " + output + ": not a regular file; nothing was sent\n");
+            EXPECT_EQ(m_device->Received(), received);
+        }
+    }
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
 
     // Without -o the profile goes to stdout.
     const Result toStdout = Run({"download"});
@@ -190,9 +201,18 @@ TEST_F(CliDeviceTest, ADownloadsProfileIsDecodeOfItsRawReply) {
     };
     SimulatorFaults noise;
     noise.noiseBeforeReply = "AT\r\nOK END #GPRS";
+    SimulatorFaults echo;
+    echo.echo = true;
+    SimulatorFaults echoNoise = echo;
+    echoNoise.noiseBeforeReply = "\r\nOK\r\n";
     const Row rows[] = {
         {"whole", {}, ReferenceDevice(), 0, ""},
-        {"END inside the image", endInside, ReferenceDevice(), 0, ""},
+        {"END inside the image, in a guest slot", endInside, ReferenceDevice(),
+         cli::kExitShortDump,
+         "warning: the reply holds values the field checks refuse, marked in \"refusedValues\": "
+         "Guest 207: exactly 7 digits"},
+        {"a line that echoes", echo, ReferenceDevice(), 0, ""},
+        {"a line that echoes, with noise", echoNoise, ReferenceDevice(), 0, ""},
         {"END in unused memory", {}, unusedEnd, 0, ""},
         {"a short dump", cut, ReferenceDevice(), cli::kExitShortDump,
          "warning: short dump, 1616 of 1816 bytes missing"},
@@ -235,10 +255,12 @@ TEST_F(CliDeviceTest, ADownloadsProfileIsDecodeOfItsRawReply) {
         const CPelionMode record = profile::Parse(ReadBack("device.json"));
         EXPECT_EQ(record.m_admin.ToUtf8(), "55501234");
         EXPECT_EQ(record.m_guests[1].ToUtf8(), "5550002");
-        EXPECT_EQ(record.m_guests[249].ToUtf8(), row.code == 0 ? "5550250" : "");
-        EXPECT_EQ(record.m_dumpMissing, row.code == 0 ? 0u : DumpLayout::kSize - 200);
+        const bool shortDump = row.faults.shortDump >= 0;
+        EXPECT_EQ(record.m_guests[249].ToUtf8(), shortDump ? "" : "5550250");
+        EXPECT_EQ(record.m_password.ToUtf8(), "80726");
+        EXPECT_EQ(record.m_dumpMissing, shortDump ? DumpLayout::kSize - 200 : 0u);
         EXPECT_EQ(ReadBack("device.json").find("\"shortDump\": 200") != std::string::npos,
-                  row.code != 0);
+                  shortDump);
     }
 }
 
@@ -1138,3 +1160,86 @@ TEST_F(CliPortsTest, ARunningTorvaneSimIsListedAndNamedByItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line that answers the download command with its marker and then sends
+// without end, never pausing, until the test is over.
+class CEndlessLine {
+public:
+    explicit CEndlessLine(std::string marker) : m_thread([this, marker] { Serve(marker); }) {}
+    ~CEndlessLine() {
+        m_stop = true;
+        m_thread.join();
+    }
+    const std::string& Path() const { return m_pty.Path(); }
+    std::uint64_t Sent() const { return m_sent; }
+
+private:
+    void Serve(const std::string& marker) {
+        ::fcntl(m_pty.Master(), F_SETFL, O_NONBLOCK);
+        std::string heard;
+        const std::string noise(4096, '7');
+        bool answering = false;
+        while (!m_stop) {
+            pollfd fd{m_pty.Master(), static_cast<short>(POLLIN | (answering ? POLLOUT : 0)), 0};
+            if (::poll(&fd, 1, 20) <= 0) continue;
+            char buffer[256];
+            if ((fd.revents & POLLIN) != 0) {
+                const ssize_t n = ::read(m_pty.Master(), buffer, sizeof buffer);
+                if (n > 0) heard.append(buffer, static_cast<std::size_t>(n));
+                if (!answering && heard.find("#GPRS2#") != std::string::npos) {
+                    answering = true;
+                    if (::write(m_pty.Master(), marker.data(), marker.size()) < 0) return;
+                }
+            }
+            if (answering && (fd.revents & POLLOUT) != 0) {
+                const ssize_t n = ::write(m_pty.Master(), noise.data(), noise.size());
+                if (n > 0) m_sent += static_cast<std::uint64_t>(n);
+            }
+        }
+    }
+
+    Pty m_pty;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_sent{0};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// A reply that never ends, sent as fast as the line goes: it ends at its size
+// limit, the longest reply the device sends and room for noise, whatever the
+// line does next; the trace stops at its own limit; the user's files stay.
+// Noise that never holds the marker ends at the answer's deadline.
+TEST_F(CliDeviceTest, AnEndlessReplyEndsAtItsSizeLimit) {
+    struct Row {
+        const char* what;
+        std::string marker;  // sent once the command came; then noise without end
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::string past = std::to_string(7 + CReplyDump::kMaxTaken);
+    const Row rows[] = {
+        {"bytes behind the marker without END", "#GPRS2#", {},
+         ": the reply went on past " + past +
+             " bytes, longer than any the device sends, without its end\n"},
+        {"noise without a marker", "", {"--timeout", "0.5"}, ": no answer within 0.5 s"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CEndlessLine line(row.marker);
+        ASSERT_FALSE(line.Path().empty());
+        File("device.json", "the user's profile");
+        std::vector<std::string> args{"download",        "--port",     line.Path(),
+                                      "-o",              Path("device.json"), "--trace",
+                                      Path("trace.log")};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::Run(args, out, err, m_environment), cli::kExitNoAnswer);
+        EXPECT_NE(err.str().find(line.Path() + row.message), std::string::npos) << err.str();
+        EXPECT_EQ(ReadBack("device.json"), "the user's profile");
+        // The trace holds what came, up to its own limit.
+        EXPECT_LE(fs::file_size(Path("trace.log")), 5u * 1024 * 1024);
+    }
+}

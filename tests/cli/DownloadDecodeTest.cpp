@@ -88,13 +88,19 @@ TEST(DownloadAndDecode, GiveOneProfileForEveryReplyAndEverySplit) {
         const char* what;
         std::string reply;    // as it came off the line, then silence
         std::size_t arrived;  // 0: no dump, for want of an END
+        bool refused = false;  // holds values the field checks refuse
     };
     const Row rows[] = {
-        {"END inside the image", "#GPRS2#" + endInside + "END", 1816},
+        {"END inside the image, in two guest slots", "#GPRS2#" + endInside + "END", 1816, true},
+        {"behind the line's echo", "#GPRS2##GPRS2#" + image + "END", 1816},
+        {"behind an echo and noise", "#GPRS2#\r\nOK\r\n#GPRS2#" + image + "END", 1816},
+        {"noise for ever behind the marker", "#GPRS2#" + image.substr(0, 700) + "END" +
+                                                 std::string(8000, '7'),
+         700},
         {"END in unused memory", "#GPRS2#" + unusedEnd.Dump() + "END", 1816},
         {"a short dump", "#GPRS2#" + image.substr(0, 1200) + "END", 1200},
         {"a short dump with END among its bytes", "#GPRS2#" + endInside.substr(0, 1600) + "END",
-         1600},
+         1600, true},
         {"a dump without its END", "#GPRS2#" + image.substr(0, 900), 0},
         {"a dump without its END after every settings byte", "#GPRS2#" + image, 0},
         {"noise before the marker", "AT\r\nOK END #GPRS#GPRS2#" + image + "END", 1816},
@@ -106,10 +112,11 @@ TEST(DownloadAndDecode, GiveOneProfileForEveryReplyAndEverySplit) {
         std::ostringstream decoded, err;
         const int code = cli::Run({"decode", scratch.File("reply.bin", row.reply)}, decoded, err);
         const bool broken = row.arrived == 0;
-        EXPECT_EQ(code, broken                            ? cli::kExitBadInput
-                        : row.arrived < DumpLayout::kSize ? cli::kExitShortDump
-                                                          : cli::kExitOk)
+        EXPECT_EQ(code, broken ? cli::kExitBadInput
+                        : row.arrived < DumpLayout::kSize || row.refused ? cli::kExitShortDump
+                                                                         : cli::kExitOk)
             << err.str();
+        EXPECT_EQ(decoded.str().find("\"refusedValues\"") != std::string::npos, row.refused);
         if (broken) {
             EXPECT_NE(err.str().find("the reply stops after " + std::to_string(row.reply.size()) +
                                      " bytes without its end"),

@@ -3,6 +3,9 @@
 // not change with names. Every test of this program keeps its phone book in
 // a scratch data folder, never in the user's.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -178,6 +181,47 @@ TEST_F(GuestsTest, DiffNamesTheGuestsItListsAndFramesIgnoreNames) {
     EXPECT_EQ(damaged.err, "torvane-cli: the phone book " + BookPath() +
                                " is damaged (not JSON); it was left as it is\n");
     EXPECT_EQ(ReadBack(BookPath()), "{\"format\": \"torvane-ph");
+}
+
+}  // namespace
+
+namespace {
+
+// Twenty imports at once, each its own process with its own file and one
+// name, into the one phone book: every name is kept. A bad name crashes none
+// of them: its row is refused by number.
+TEST_F(GuestsTest, TwentyImportsAtOnceKeepTwentyNames) {
+    constexpr int kImports = 20;
+    std::vector<std::string> profiles, lists;
+    for (int i = 0; i < kImports; ++i) {
+        const std::string number = std::to_string(5550100 + i);
+        profiles.push_back(File("gate" + std::to_string(i) + ".json", "{}"));
+        lists.push_back(File("list" + std::to_string(i) + ".csv",
+                             "number,name\n" + number + ",Guest " + std::to_string(i) + "\n" +
+                                 "5559999,B\xC0\x80" + "d\n"));
+    }
+    std::vector<pid_t> children;
+    for (int i = 0; i < kImports; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ostringstream out, err;
+            const int code = cli::Run({"guests", "import", lists[i], profiles[i]}, out, err);
+            const bool refusedByNumber =
+                out.str().find("Line 3: \"5559999\", name not UTF-8 text") != std::string::npos;
+            ::_exit(code == 0 && refusedByNumber ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const phone_book::Names book = phone_book::Read(BookPath());
+    EXPECT_EQ(book.size(), static_cast<std::size_t>(kImports));
+    for (int i = 0; i < kImports; ++i)
+        EXPECT_EQ(phone_book::NameOf(book, std::to_string(5550100 + i)), "Guest " + std::to_string(i));
 }
 
 }  // namespace

@@ -57,6 +57,15 @@ std::vector<Row> Rows() {
          image.substr(0, 1000)},
         {"no END at all", image.substr(0, 500), false, true, 500, image.substr(0, 500)},
         {"no END, every settings byte", image + "xy", false, true, 1818, image},
+        {"behind the line's echo of the command", "#GPRS2#" + image + "END", true, false, 1826,
+         image},
+        {"behind an echo and a modem's noise", "\r\nOK\r\n#GPRS2#" + image + "END", true, false,
+         1832, image},
+        {"a second echo is data", "#GPRS2##GPRS2#" + image.substr(7) + "END", true, false, 1826,
+         "#GPRS2#" + image.substr(7)},
+        {"a marker beyond the echo's room is data",
+         image.substr(0, 70) + "#GPRS2#" + image.substr(77) + "END", true, false, 1819,
+         image.substr(0, 70) + "#GPRS2#" + image.substr(77)},
         {"only the trailer", "END", false, false, 3, ""},
         {"nothing", "", false, true, 0, ""},
     };
@@ -113,6 +122,55 @@ TEST(ReplyDump, ASavedReplyReadsAsTheReplyDid) {
     }
     CReplyDump none;
     EXPECT_FALSE(ReadReply("#GPRS1#END", none));
+}
+
+// A line that never stops sending: the reply ends at its size limit, as a
+// silence would end it, whatever the split, and takes nothing more.
+TEST(ReplyDump, EndsAtItsSizeLimit) {
+    const std::string image = Image();
+    struct Limit {
+        const char* what;
+        std::string bytes;
+        bool broken;
+        std::string settings;
+    };
+    const Limit rows[] = {
+        {"noise without END", std::string(5000, 'x'), true, std::string(DumpLayout::kSize, 'x')},
+        {"settings, then noise", image + std::string(5000, 'x'), true, image},
+        {"a short reply's END, then noise", image.substr(0, 900) + "END" + std::string(5000, 'x'),
+         false, image.substr(0, 900)},
+        {"an echo, then noise", "#GPRS2#" + std::string(5000, 'x'), true,
+         std::string(DumpLayout::kSize, 'x')},
+    };
+    for (const Limit& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::size_t echo = row.bytes.starts_with("#GPRS2#") ? 7 : 0;
+        for (const std::vector<std::string>& pieces : Splits(row.bytes)) {
+            CReplyDump dump;
+            std::size_t used = 0;
+            for (const std::string& piece : pieces) used += dump.Take(piece);
+            EXPECT_TRUE(dump.Ended());
+            EXPECT_TRUE(dump.Overlong());
+            EXPECT_FALSE(dump.Whole());
+            EXPECT_EQ(dump.Broken(), row.broken);
+            EXPECT_EQ(used, echo + CReplyDump::kMaxTaken);
+            EXPECT_EQ(dump.Taken(), CReplyDump::kMaxTaken);
+            EXPECT_EQ(dump.Settings(), row.settings);
+            EXPECT_EQ(dump.Take("END"), 0u);
+            if (HasFailure()) return;
+        }
+        // Its saved bytes read back as the same reply.
+        CReplyDump live;
+        live.Take(row.bytes);
+        CReplyDump saved;
+        ASSERT_TRUE(ReadReply(live.Reply(), saved));
+        EXPECT_EQ(saved.Broken(), row.broken);
+        EXPECT_EQ(saved.Settings(), row.settings);
+    }
+    // The longest reply the device sends, with its noise room, is whole.
+    CReplyDump noisy;
+    noisy.Take(image + std::string(CReplyDump::kNoiseRoom, 'x') + "END");
+    EXPECT_TRUE(noisy.Whole());
 }
 
 TEST(ReplyDump, AShortReplysTrailerIsNoData) {

@@ -75,6 +75,16 @@ struct Borrowed {
 
 std::string ReferenceImage() { return AfterUpload(ReferenceRecord()).Dump(); }
 
+// The link's plan of a whole record, without a backup of the device.
+upload_plan::SPlan PlanOf(const CDeviceLink& link, const CPelionMode& record,
+                          bool changesOnly = false) {
+    upload_plan::SAsk ask;
+    ask.wanted = upload_plan::Whole(record);
+    ask.changesOnly = changesOnly;
+    ask.backup = false;
+    return link.PlanUpload(ask);
+}
+
 TEST(DeviceLink, ADownloadUnpacksTheEventsKnowsTheDeviceAndKeepsItsBackup) {
     Borrowed b;
     b.link.Download();
@@ -117,7 +127,7 @@ TEST(DeviceLink, AnUploadRunsItsStepsOnPausesFromOutsideAndKeepsItsBackup) {
         return true;
     };
     b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadFrames(record, frames));
+    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, record)));
     EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
 
     ASSERT_EQ(b.port.writes.size(), 2 * frames.size());
@@ -151,11 +161,10 @@ TEST(DeviceLink, AChangesOnlyUploadSendsWhatDiffersFromTheLastDownload) {
     ASSERT_LT(sending.size(), frames.size());
 
     b.port.writes.clear();
-    b.link.Knowledge().RequestChangesOnly();
     SUploadPacing pacing;
     pacing.pause = [](std::chrono::milliseconds) { return true; };
     b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadFrames(changed, frames));
+    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, changed, true)));
     EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
     EXPECT_EQ(b.port.writes.size(), 2 * sending.size());
     EXPECT_TRUE(b.link.UploadResult().changesOnly);
@@ -168,7 +177,7 @@ TEST(DeviceLink, AnUploadAbandonedInAPauseEndsInterrupted) {
     SUploadPacing pacing;
     pacing.pause = [&](std::chrono::milliseconds) { return ++pauses < 3; };
     b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadFrames(ReferenceRecord(), FramesOf(ReferenceRecord())));
+    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, ReferenceRecord())));
     EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
     EXPECT_EQ(b.port.writes.size(), 3u);
 }

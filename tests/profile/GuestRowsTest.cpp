@@ -227,3 +227,83 @@ TEST(GuestRowsTest, ExportWritesSlotNumberAndNameAndReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files as other programs save them, and rows with hostile text: every one
+// reads as a person means it, a name that is no UTF-8 refuses its row by
+// number, and nothing is shown raw.
+TEST(GuestRowsTest, HostileAndForeignFilesReadAsMeant) {
+    const auto utf16 = [](const std::string& ascii, bool big) {
+        std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : ascii) bytes += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return bytes;
+    };
+    struct Row {
+        const char* what;
+        std::string text;
+        Numbers added;
+        std::vector<RefusedRow> refused;
+        Names names;
+    };
+    const Row rows[] = {
+        {"UTF-16, little-endian", utf16("number,name\r\n5550001,Ann\r\n5550002,Bo\r\n", false),
+         {"5550001", "5550002"}, {}, {{"5550001", "Ann"}, {"5550002", "Bo"}}},
+        {"UTF-16, big-endian", utf16("5550001;Ann\n", true), {"5550001"}, {},
+         {{"5550001", "Ann"}}},
+        {"sep=; on the first line", "sep=;\nnumber;name\n5550001;Ann, the elder\n",
+         {"5550001"}, {}, {{"5550001", "Ann, the elder"}}},
+        {"CR-only line ends", "5550001,Ann\r5550002,Bo\r5550x\r", {"5550001", "5550002"},
+         {{3, "5550x", kNonDigit}}, {{"5550001", "Ann"}, {"5550002", "Bo"}}},
+        {"an overlong NUL in a name", "5550001,Ann\n5550002,B\xC0\x80o\n", {"5550001"},
+         {{2, "5550002", "name not UTF-8 text"}}, {{"5550001", "Ann"}}},
+        {"a surrogate in a name", "5550003,\xED\xA0\x80x\n", {},
+         {{1, "5550003", "name not UTF-8 text"}}, {}},
+        {"a formula exported behind its apostrophe", "5550001,'=1+2\n5550002,'@SUM(A1)\n",
+         {"5550001", "5550002"}, {}, {{"5550001", "=1+2"}, {"5550002", "@SUM(A1)"}}},
+        {"an apostrophe before plain text stays", "5550001,'Ann\n", {"5550001"}, {},
+         {{"5550001", "'Ann"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const guest_rows::Import import = ReadRows(row.text, {}, 250);
+        EXPECT_EQ(import.added, row.added);
+        EXPECT_EQ(import.refused, row.refused);
+        EXPECT_EQ(import.names, row.names);
+    }
+
+    // A cell with escape codes reaches the report escaped, and clipped.
+    const guest_rows::Import bad =
+        ReadRows("\x1b[2J\x1b]0;pwned\x07" + std::string(100, '9') + "\n", {}, 250);
+    const std::string report = guest_rows::ReportText("list\x1b[31m.csv", bad);
+    EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+    EXPECT_EQ(report.find('\x07'), std::string::npos) << report;
+    EXPECT_NE(report.find("from list\\x1B[31m.csv."), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 1: \"\\x1B[2J"), std::string::npos) << report;
+    EXPECT_LT(report.size(), 200u) << report;
+}
+
+// Names a spreadsheet would run as formulas are exported behind an
+// apostrophe and read back as they were.
+TEST(GuestRowsTest, FormulaLikeNamesExportInertAndReadBack) {
+    const std::vector<std::string> names = {"=HYPERLINK(\"x\")", "+1", "-Ann", "@SUM(A1)",
+                                            "Plain"};
+    std::vector<guest_rows::Row> rows;
+    Names expected;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string number = std::to_string(5550001 + i);
+        rows.push_back({std::to_string(i + 1), number, names[i]});
+        expected[number] = phone_book::Tidy(names[i]);
+    }
+    const std::string text = WriteRows(rows);
+    for (const std::string& line : {std::string(",\"'=HYPERLINK"), std::string(",'+1\n"),
+                                    std::string(",'-Ann\n"), std::string(",'@SUM(A1)\n")}) {
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+    }
+    const guest_rows::Import back = ReadRows(text, {}, 250);
+    EXPECT_EQ(back.added.size(), names.size());
+    EXPECT_TRUE(back.refused.empty());
+    EXPECT_EQ(back.names, expected);
+}
+
+}  // namespace

@@ -300,4 +300,53 @@ TEST_F(ProfileFiles, ReadingRefusesWhatIsNotASmallFile) {
     EXPECT_THROW(profile::ReadFile((m_dir / "absent").string()), profile::Error);
 }
 
+// Files built to crash or stall a reader: each is refused with a short
+// message, before anything recurses over it or inserts its keys one by one.
+TEST(Profile, HostileFilesAreRefusedWithinTheirLimits) {
+    const auto nested = [](const std::string& key, std::size_t depth) {
+        return "{\"" + key + "\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    std::string wide = "{";
+    for (int i = 0; i < 385000; ++i) wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    wide += "}";
+    std::string manyGuests = "{\"guests\": [";
+    for (int i = 0; i < 300000; ++i) manyGuests += i ? ",\"\"" : "\"\"";
+    manyGuests += "]}";
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"version nested 60,000 deep", nested("version", 60000),
+         "too large for a profile: nested deeper than 8 levels"},
+        {"shortDump nested 60,000 deep", nested("shortDump", 60000),
+         "too large for a profile: nested deeper than 8 levels"},
+        {"an object of 385,000 keys", wide, "too large for a profile: more than 8192 values"},
+        {"300,000 guests", manyGuests, "too large for a profile: more than 8192 values"},
+        {"a long unknown key", "{\"" + std::string(1 << 20, 'k') + "\": 1}",
+         "unknown key \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\u2026\""},
+        {"a long version", "{\"version\": \"" + std::string(1 << 20, 'v') + "\"}",
+         "wrong type: \"version\" must be a number, such as 1, not \"vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv\u2026"},
+        {"an escape code in a key", "{\"\\u001b[2J\": 1}", "unknown key \"\\u001b[2J\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            profile::ParseGiven(row.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const profile::Error& e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+    }
+    // Within the limits, a whole profile with every guest named reads.
+    CPelionMode full = ReferenceRecord();
+    phone_book::Names names;
+    for (int slot = 0; slot < kMaxGuests; ++slot) {
+        full.m_guests[slot] = CString::FromUtf8(std::to_string(5550000 + slot));
+        names[std::to_string(5550000 + slot)] = "Guest " + std::to_string(slot);
+    }
+    EXPECT_EQ(profile::ParseGiven(profile::Write(full, names)).names.size(), 250u);
+}
+
 }  // namespace
