@@ -369,6 +369,14 @@
             <numerusform>%n Gastnummern aus %1 hinzugefügt.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 after %2 of the %3 frames were sent. The port is closed; open it again under Option.</source>
+        <translation>%1, nachdem %2 von %3 Rahmen gesendet waren. Der Port ist geschlossen; öffnen Sie ihn erneut unter „Optionen“.</translation>
+    </message>
+    <message>
+        <source>%1. The port is closed; open it again under Option.</source>
+        <translation>%1. Der Port ist geschlossen; öffnen Sie ihn erneut unter „Optionen“.</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>

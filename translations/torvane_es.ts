@@ -369,6 +369,14 @@
             <numerusform>%n números de invitado añadidos desde %1.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 after %2 of the %3 frames were sent. The port is closed; open it again under Option.</source>
+        <translation>%1 después de enviar %2 de las %3 tramas. El puerto está cerrado; ábralo de nuevo en «Opciones».</translation>
+    </message>
+    <message>
+        <source>%1. The port is closed; open it again under Option.</source>
+        <translation>%1. El puerto está cerrado; ábralo de nuevo en «Opciones».</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>

@@ -369,6 +369,14 @@
             <numerusform>%n numeri ospite aggiunti da %1.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 after %2 of the %3 frames were sent. The port is closed; open it again under Option.</source>
+        <translation>%1 dopo l&apos;invio di %2 dei %3 frame. La porta è chiusa; riaprirla da «Opzioni».</translation>
+    </message>
+    <message>
+        <source>%1. The port is closed; open it again under Option.</source>
+        <translation>%1. La porta è chiusa; riaprirla da «Opzioni».</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>

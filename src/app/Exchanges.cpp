@@ -38,7 +38,25 @@ CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {
         rivals);
 }
 
-CString DisconnectedText(const SNotice& notice) {
+CString DisconnectedText(const SNotice& notice, const std::string& networkReason) {
+    if (!networkReason.empty()) {
+        // A device server's port is lost with its connection, not its device:
+        // the reason's sentence, without its full stop, comes first.
+        QString reason = ShownText(networkReason);
+        if (reason.endsWith(u'.')) reason.chop(1);
+        if (notice.duringUpload) {
+            return FromQString(
+                QCoreApplication::translate("CPelionDlg",
+                                            "%1 after %2 of the %3 frames were sent. The port is"
+                                            " closed; open it again under Option.")
+                    .arg(reason)
+                    .arg(notice.framesSent)
+                    .arg(notice.frameCount));
+        }
+        return FromQString(QCoreApplication::translate(
+                               "CPelionDlg", "%1. The port is closed; open it again under Option.")
+                               .arg(reason));
+    }
     if (notice.duringUpload) {
         return FromQString(
             QCoreApplication::translate("CPelionDlg",
@@ -237,7 +255,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             MessageBox(FromQString(tr("RF_Learned fail!")));
             break;
         case SNotice::EDisconnected:
-            AfxMessageBox(DisconnectedText(notice));
+            AfxMessageBox(DisconnectedText(notice, m_dlgSerialSetting.LostReason()));
             break;
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:

@@ -218,7 +218,8 @@ void CPelionDlg::OnOption() {
         const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
         m_link.PortOpened(
             options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8(),
-            options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first);
+            options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first,
+            m_dlgSerialSetting.m_networkDelay);
         GetDlgItem(IDC_DOWNLOAD)->EnableWindow(true);
         GetDlgItem(IDC_UPLOAD)->EnableWindow(true);
         for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(true);

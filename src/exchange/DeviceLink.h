@@ -106,9 +106,11 @@ public:
                    const SimulatorOptions& simulator = {});
     // Owning: closes the port; stops the simulator, 0 or its save's error.
     long Close();
-    // The owner (re)opened the borrowed port under this name, at this rate:
-    // a lost port is forgotten, and so is the device, which may be another.
-    void PortOpened(const std::string& name, int baudRate);
+    // The owner (re)opened the borrowed port under this name, at this rate,
+    // with the network's round trip for a device server's port: a lost port
+    // is forgotten, and so is the device, which may be another.
+    void PortOpened(const std::string& name, int baudRate,
+                    std::chrono::milliseconds networkDelay = {});
     // Another device may be on the port when it opens again.
     void ForgetDevice() { m_knowledge.Forget(); }
     // The port as the user named it.
@@ -116,6 +118,8 @@ public:
     // Who else holds the owned port and may take the replies; empty when
     // nobody does or the port is borrowed.
     std::string RivalsWarning() const;
+    // Why the owned port was lost, when the network lost it; empty else.
+    std::string LostReason() const;
 
     // --- What comes in
 

@@ -168,7 +168,9 @@ std::vector<std::string> Clipped(QWidget* window) {
                 if (Advance(header, text) + margin > header->sectionSize(i))
                     report(text, "is wider than its column");
             }
-        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        } else if (auto* combo = qobject_cast<QComboBox*>(w);
+                   combo && combo->property("torvaneControlId").toInt() == IDC_PARITY) {
+            // The one list of words; the others hold port names and numbers.
             QStyleOptionComboBox option;
             option.initFrom(combo);
             const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
