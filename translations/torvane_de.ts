@@ -377,6 +377,75 @@
         <source>%1. The port is closed; open it again under Option.</source>
         <translation>%1. Der Port ist geschlossen; öffnen Sie ihn erneut unter „Optionen“.</translation>
     </message>
+    <message>
+        <source>UpLoad sent nothing: %1, so no backup holds what it has. UpLoad anyway, without a backup? The device then holds only what the screen shows.</source>
+        <translation>„Schreiben“ hat nichts gesendet: %1, daher hält keine Sicherung fest, was das Gerät enthält. Trotzdem ohne Sicherung schreiben? Das Gerät enthält dann nur, was die Maske zeigt.</translation>
+    </message>
+    <message>
+        <source>An upload is under way. Stop it once the frame being sent is written, and close the window?</source>
+        <translation>Ein Schreibvorgang läuft. Ihn nach dem gerade gesendeten Rahmen beenden und das Fenster schließen?</translation>
+    </message>
+    <message>
+        <source>An exchange with the device is under way. Stop it and close the window?</source>
+        <translation>Ein Austausch mit dem Gerät läuft. Ihn beenden und das Fenster schließen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of the %n frame(s) was sent</source>
+        <translation>
+            <numerusform>%1 von %n Rahmen wurde gesendet</numerusform>
+            <numerusform>%1 von %n Rahmen wurde gesendet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of the %n frame(s) were sent</source>
+        <translation>
+            <numerusform>%1 von %n Rahmen wurden gesendet</numerusform>
+            <numerusform>%1 von %n Rahmen wurden gesendet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the other was not</source>
+        <translation>der andere nicht</translation>
+    </message>
+    <message>
+        <source>the other %1 were not</source>
+        <translation>die übrigen %1 nicht</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only sends the rest.</source>
+        <translation>„Nur Änderungen schreiben“ sendet den Rest.</translation>
+    </message>
+    <message>
+        <source>UpLoad sends them all again.</source>
+        <translation>„Schreiben“ sendet sie alle erneut.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 (the device refused frame %3); %4</source>
+        <translation>%1 und %2 (das Gerät lehnte Rahmen %3 ab); %4</translation>
+    </message>
+    <message>
+        <source>%1 and %2; %3</source>
+        <translation>%1 und %2; %3</translation>
+    </message>
+    <message>
+        <source>The screen was %1.</source>
+        <translation>Die Maske: %1.</translation>
+    </message>
+    <message>
+        <source>%1 sent nothing: %2.</source>
+        <translation>%1 hat nichts gesendet: %2.</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only</source>
+        <translation>Nur Änderungen schreiben</translation>
+    </message>
+    <message numerus="yes">
+        <source>UpLoad will send %1, and change %n setting(s) on the device:</source>
+        <translation>
+            <numerusform>„Schreiben“ sendet %1 und ändert %n Einstellung am Gerät:</numerusform>
+            <numerusform>„Schreiben“ sendet %1 und ändert %n Einstellungen am Gerät:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>

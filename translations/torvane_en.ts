@@ -31,5 +31,26 @@
             <numerusform>%n guest numbers added from %1.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 of the %n frame(s) was sent</source>
+        <translation>
+            <numerusform>%1 of the %n frame was sent</numerusform>
+            <numerusform>%1 of the %n frames was sent</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of the %n frame(s) were sent</source>
+        <translation>
+            <numerusform>%1 of the %n frame were sent</numerusform>
+            <numerusform>%1 of the %n frames were sent</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>UpLoad will send %1, and change %n setting(s) on the device:</source>
+        <translation>
+            <numerusform>UpLoad will send %1, and change %n setting on the device:</numerusform>
+            <numerusform>UpLoad will send %1, and change %n settings on the device:</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -377,6 +377,75 @@
         <source>%1. The port is closed; open it again under Option.</source>
         <translation>%1. El puerto está cerrado; ábralo de nuevo en «Opciones».</translation>
     </message>
+    <message>
+        <source>UpLoad sent nothing: %1, so no backup holds what it has. UpLoad anyway, without a backup? The device then holds only what the screen shows.</source>
+        <translation>«Escribir» no envió nada: %1, así que ninguna copia de seguridad guarda lo que tiene el dispositivo. ¿Escribir de todos modos, sin copia? El dispositivo tendrá entonces solo lo que muestra la pantalla.</translation>
+    </message>
+    <message>
+        <source>An upload is under way. Stop it once the frame being sent is written, and close the window?</source>
+        <translation>Hay una escritura en curso. ¿Detenerla tras la trama que se está enviando y cerrar la ventana?</translation>
+    </message>
+    <message>
+        <source>An exchange with the device is under way. Stop it and close the window?</source>
+        <translation>Hay un intercambio con el dispositivo en curso. ¿Detenerlo y cerrar la ventana?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of the %n frame(s) was sent</source>
+        <translation>
+            <numerusform>%1 de %n trama se envió</numerusform>
+            <numerusform>%1 de las %n tramas se envió</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of the %n frame(s) were sent</source>
+        <translation>
+            <numerusform>%1 de %n trama se enviaron</numerusform>
+            <numerusform>%1 de las %n tramas se enviaron</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the other was not</source>
+        <translation>la otra no</translation>
+    </message>
+    <message>
+        <source>the other %1 were not</source>
+        <translation>las otras %1 no</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only sends the rest.</source>
+        <translation>«Escribir solo los cambios» envía el resto.</translation>
+    </message>
+    <message>
+        <source>UpLoad sends them all again.</source>
+        <translation>«Escribir» las envía todas de nuevo.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 (the device refused frame %3); %4</source>
+        <translation>%1 y %2 (el dispositivo rechazó la trama %3); %4</translation>
+    </message>
+    <message>
+        <source>%1 and %2; %3</source>
+        <translation>%1 y %2; %3</translation>
+    </message>
+    <message>
+        <source>The screen was %1.</source>
+        <translation>La pantalla: %1.</translation>
+    </message>
+    <message>
+        <source>%1 sent nothing: %2.</source>
+        <translation>%1 no envió nada: %2.</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only</source>
+        <translation>Escribir solo los cambios</translation>
+    </message>
+    <message numerus="yes">
+        <source>UpLoad will send %1, and change %n setting(s) on the device:</source>
+        <translation>
+            <numerusform>«Escribir» enviará %1 y cambiará %n ajuste en el dispositivo:</numerusform>
+            <numerusform>«Escribir» enviará %1 y cambiará %n ajustes en el dispositivo:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>

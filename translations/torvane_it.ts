@@ -377,6 +377,75 @@
         <source>%1. The port is closed; open it again under Option.</source>
         <translation>%1. La porta è chiusa; riaprirla da «Opzioni».</translation>
     </message>
+    <message>
+        <source>UpLoad sent nothing: %1, so no backup holds what it has. UpLoad anyway, without a backup? The device then holds only what the screen shows.</source>
+        <translation>«Scrivi» non ha inviato nulla: %1, quindi nessun backup contiene ciò che ha il dispositivo. Scrivere comunque, senza backup? Il dispositivo conterrà solo ciò che mostra la schermata.</translation>
+    </message>
+    <message>
+        <source>An upload is under way. Stop it once the frame being sent is written, and close the window?</source>
+        <translation>È in corso una scrittura. Interromperla dopo il frame in invio e chiudere la finestra?</translation>
+    </message>
+    <message>
+        <source>An exchange with the device is under way. Stop it and close the window?</source>
+        <translation>È in corso uno scambio con il dispositivo. Interromperlo e chiudere la finestra?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of the %n frame(s) was sent</source>
+        <translation>
+            <numerusform>%1 di %n frame è stato inviato</numerusform>
+            <numerusform>%1 dei %n frame è stato inviato</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of the %n frame(s) were sent</source>
+        <translation>
+            <numerusform>%1 di %n frame sono stati inviati</numerusform>
+            <numerusform>%1 dei %n frame sono stati inviati</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the other was not</source>
+        <translation>l&apos;altro no</translation>
+    </message>
+    <message>
+        <source>the other %1 were not</source>
+        <translation>gli altri %1 no</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only sends the rest.</source>
+        <translation>«Scrivi solo le modifiche» invia il resto.</translation>
+    </message>
+    <message>
+        <source>UpLoad sends them all again.</source>
+        <translation>«Scrivi» li invia di nuovo tutti.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 (the device refused frame %3); %4</source>
+        <translation>%1 e %2 (il dispositivo ha rifiutato il frame %3); %4</translation>
+    </message>
+    <message>
+        <source>%1 and %2; %3</source>
+        <translation>%1 e %2; %3</translation>
+    </message>
+    <message>
+        <source>The screen was %1.</source>
+        <translation>La schermata: %1.</translation>
+    </message>
+    <message>
+        <source>%1 sent nothing: %2.</source>
+        <translation>%1 non ha inviato nulla: %2.</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only</source>
+        <translation>Scrivi solo le modifiche</translation>
+    </message>
+    <message numerus="yes">
+        <source>UpLoad will send %1, and change %n setting(s) on the device:</source>
+        <translation>
+            <numerusform>«Scrivi» invierà %1 e cambierà %n impostazione sul dispositivo:</numerusform>
+            <numerusform>«Scrivi» invierà %1 e cambierà %n impostazioni sul dispositivo:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>

@@ -14,6 +14,11 @@
 #include "ShownText.h"
 #include "Translate.h"
 
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // What Learn disables while the device learns.
@@ -98,7 +103,66 @@ CString BrokenReplyText(const SNotice& notice, const std::string& rivals) {
                       rivals);
 }
 
+// What UpLoad says before it writes, and how a transfer that did not end
+// whole ended.
+
+CString ReadFailedText(const upload_plan::SPlan& plan) {
+    return FromQString(QCoreApplication::translate(
+                           "CPelionDlg",
+                           "UpLoad sent nothing: %1, so no backup holds what it has. UpLoad"
+                           " anyway, without a backup? The device then holds only what the"
+                           " screen shows.")
+                           .arg(ShownText(plan.refusal)));
+}
+
+CString StopQuestion(bool uploading) {
+    return FromQString(uploading ? QCoreApplication::translate(
+                                       "CPelionDlg",
+                                       "An upload is under way. Stop it once the frame being sent"
+                                       " is written, and close the window?")
+                                 : QCoreApplication::translate(
+                                       "CPelionDlg",
+                                       "An exchange with the device is under way. Stop it and"
+                                       " close the window?"));
+}
+
+// One sentence: how far it got and what sends the rest. A refused frame
+// counts with the rest: the device did not take it.
+CString PartialUploadText(const SUploadOutcome& outcome, bool restKnown) {
+    const int planned = outcome.frameCount;
+    const int sent = std::clamp(
+        outcome.kind == SUploadOutcome::ERefused ? outcome.refusedFrame - 1 : outcome.framesSent, 0,
+        planned);
+    const int rest = planned - sent;
+    const QString sentPart =
+        (sent == 1 ? QCoreApplication::translate("CPelionDlg", "%1 of the %n frame(s) was sent", "",
+                                                 planned)
+                   : QCoreApplication::translate("CPelionDlg", "%1 of the %n frame(s) were sent",
+                                                 "", planned))
+            .arg(sent);
+    const QString restPart =
+        rest == 1 ? QCoreApplication::translate("CPelionDlg", "the other was not")
+                  : QCoreApplication::translate("CPelionDlg", "the other %1 were not").arg(rest);
+    const QString then =
+        restKnown ? QCoreApplication::translate("CPelionDlg", "Upload Changes Only sends the rest.")
+                  : QCoreApplication::translate("CPelionDlg", "UpLoad sends them all again.");
+    if (outcome.kind == SUploadOutcome::ERefused) {
+        return FromQString(
+            QCoreApplication::translate("CPelionDlg", "%1 and %2 (the device refused frame %3); %4")
+                .arg(sentPart, restPart, QString::number(outcome.refusedFrame), then));
+    }
+    return FromQString(
+        QCoreApplication::translate("CPelionDlg", "%1 and %2; %3").arg(sentPart, restPart, then));
+}
+
 }  // namespace
+
+CString CPelionDlg::RefusedText(const CString& what, const upload_plan::SPlan& plan) {
+    // The short dump's mark is the screen's; anything else, the device's.
+    if (plan.record.m_dumpMissing > 0)
+        return FromQString(tr("The screen was %1.").arg(ShownText(plan.refusal)));
+    return FromQString(tr("%1 sent nothing: %2.").arg(ToQString(what), ShownText(plan.refusal)));
+}
 
 CString CPelionDlg::ProgressName(bool busy, bool uploading) {
     if (!busy) return FromQString(tr("No transfer under way"));
@@ -148,9 +212,49 @@ void CPelionDlg::OnReplyClock() {
 }
 
 void CPelionDlg::OnUpLoad() {
+    m_link.ForgetReadBeforeUpload();
+    StartUpload(true);
+}
+
+void CPelionDlg::StartUpload(bool backup) {
+    // Only a screen nobody filled shows its changes, with the guests' names.
+    const bool review = m_screenFrom == EScreenFrom::EStartUp;
+    const upload_plan::SPlan plan = m_link.PlanUpload(
+        UploadAsk(ScreenRecord(), false, backup, review ? KnownGuestNames() : phone_book::Names{}));
+    switch (plan.step) {
+        case upload_plan::EStep::EReadFirst:
+            // As DownLoad reads, but the screen stays; the link keeps the backup.
+            m_readBeforeUpload = true;
+            m_link.ReadBeforeUpload();
+            WatchReply();
+            return;
+        case upload_plan::EStep::ERefused:
+            if (!plan.readFailed) {
+                AfxMessageBox(
+                    RefusedText(FromQString(TranslateText("MainDialog", u"UpLoad")), plan));
+            } else if (m_pSerial->IsOpen() &&
+                       AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
+                StartUpload(false);
+            }
+            return;
+        case upload_plan::EStep::ESend:
+            break;
+    }
+    // The start-up values or what was typed over them would replace
+    // everything on the device: it says what, first.
+    if (review && plan.changes && !ReviewPlan(EReview::EUpLoad, plan)) {
+        return;
+    }
     m_changesOnlyAsked = false;
+    m_uploadBackup = backup;
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) return;
     m_workers.Pause(kStartPause);
+}
+
+void CPelionDlg::AfterReadBeforeUpload() {
+    if (!std::exchange(m_readBeforeUpload, false)) return;
+    // Planned again on what came: the device known, or why nothing may go.
+    StartUpload(true);
 }
 
 int CPelionDlg::UploadThread(CPelionDlg* dlg) {
@@ -163,8 +267,12 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
     bool sending = false;
     d.SendCall([&] {
+        if (d.m_stopAsked) {
+            d.m_link.Session().UploadAbandoned();
+            return;
+        }
         sending = d.m_link.UploadPlanned(
-            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, {})));
+            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
     });
     if (!sending) return 0;
 
@@ -174,12 +282,23 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     };
     // Its last call: a new upload may join this thread from here on.
     pacing.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
-    pacing.pause = [&d](std::chrono::milliseconds pause) { return d.m_workers.Pause(pause); };
+    // Once a stop is asked only the pause between a command and its frame
+    // is waited out: the frame follows its command whatever happens.
+    pacing.pause = [&d](std::chrono::milliseconds pause) {
+        return d.m_workers.Pause(pause, pause != kCommandPause);
+    };
     d.m_link.RunUpload(pacing);
     return 0;
 }
 
 void CPelionDlg::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
+    if (m_readBeforeUpload) {
+        // The screen keeps what it shows; the upload goes on from the next turn.
+        m_link.RecordShown();
+        GetGate()->Post([this] { AfterReadBeforeUpload(); });
+        return;
+    }
+    m_screenFrom = EScreenFrom::EDevice;
     // The controls stay disabled until the worker is done, so nothing else
     // touches the screen's record meanwhile.
     m_mode = record;
@@ -232,6 +351,21 @@ void CPelionDlg::OnProgressRange(int maximum) {
 void CPelionDlg::OnProgress(int position) { m_progress.SetPos(position); }
 
 void CPelionDlg::OnNotice(const SNotice& notice) {
+    // A closing window tells nothing more.
+    if (m_closing) return;
+    if (m_readBeforeUpload) {
+        switch (notice.kind) {
+            case SNotice::ECompleteReceiver:
+                return;
+            case SNotice::ENoReply:
+            case SNotice::EReplyBroken:
+                // UpLoad's own box says the read failed.
+                GetGate()->Post([this] { AfterReadBeforeUpload(); });
+                return;
+            default:
+                break;
+        }
+    }
     switch (notice.kind) {
         case SNotice::ECompleteReceiver:
             AfxMessageBox(FromQString(tr("Complete receiver")));
@@ -240,6 +374,14 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             AfxMessageBox(FromQString(tr("DownLoad Error.")));
             break;
         case SNotice::ECompleteSet: {
+            const SUploadResult& result = m_link.UploadResult();
+            if (!result.whole) {
+                AfxMessageBox(PartialUploadText(m_link.Session().UploadOutcome(),
+                                                m_link.Knowledge().Known()));
+                break;
+            }
+            // The screen is what the device holds now.
+            m_screenFrom = EScreenFrom::EDevice;
             const CString note = UploadEnded();
             AfxMessageBox(FromQString(tr("Complete set")));
             if (!note.IsEmpty()) AfxMessageBox(note);
@@ -276,6 +418,7 @@ void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
 }
 
 void CPelionDlg::OnPortLost() {
+    m_readBeforeUpload = false;
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
     if (m_pSerial->IsOpen()) m_pSerial->Close();
@@ -295,4 +438,40 @@ void CPelionDlg::StopWorkers() {
     // A write cut short by the close lets the upload worker see the flag.
     if (m_pSerial && m_pSerial->IsOpen()) m_pSerial->Close();
     m_workers.StopAndJoin();
+}
+
+bool CPelionDlg::TransferUnderWay() const {
+    // A dump that is in, being shown, has nothing left to lose.
+    using EState = CDeviceSession::EState;
+    const CDeviceSession& session = m_link.Session();
+    const EState state = session.State();
+    return state == EState::EWaiting || state == EState::EReceiving ||
+           state == EState::EUploading || session.Learning() ||
+           m_workers.IsRunning(CExchangeWorkers::EUpload);
+}
+
+void CPelionDlg::StopAndClose() {
+    if (m_closing) return;
+    const auto uploading = [this] {
+        return m_link.Session().Uploading() || m_workers.IsRunning(CExchangeWorkers::EUpload);
+    };
+    if (AfxMessageBox(StopQuestion(uploading()), MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    m_closing = true;
+    if (uploading()) {
+        // The frame under way is written whole; the pause after it is not
+        // waited out.
+        m_stopAsked = true;
+        m_link.Session().RequestStop();
+        m_workers.Hurry();
+        // The worker's calls are served meanwhile.
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!uploading()) loop.quit();
+        });
+        look.start(10);
+        if (uploading()) loop.exec();
+    }
+    // The files written so far stay; what the workers still do ends with the window.
+    CQelDialog::OnCancel();
 }

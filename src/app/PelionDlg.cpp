@@ -251,13 +251,24 @@ void CPelionDlg::DisablePortControls() {
 void CPelionDlg::OnChangeField() {}
 
 void CPelionDlg::OnClose() {
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
     if (AfxMessageBox(FromQString(tr("Application exit confirmation?")), MB_YESNO) == IDYES)
         CQelDialog::OnClose();
 }
 
 void CPelionDlg::OnOK() {}
 
-void CPelionDlg::OnCancel() { CQelDialog::OnCancel(); }
+void CPelionDlg::OnCancel() {
+    // Escape closes at once, unless that would cut a transfer short.
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
+    CQelDialog::OnCancel();
+}
 
 bool CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();

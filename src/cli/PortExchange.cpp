@@ -216,6 +216,7 @@ int CPortExchange::Upload(const upload_plan::SPlan& plan) {
                           kExitRefused);
         case SUploadOutcome::ERunning:
         case SUploadOutcome::EComplete:
+        case SUploadOutcome::EStopped:
             break;
     }
     if (m_link.ExchangeEnd().lost) return Lost();

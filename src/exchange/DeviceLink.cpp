@@ -312,7 +312,10 @@ void CDeviceLink::UploadStarting() {
 }
 
 bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
-    if (!plan.MaySend()) return false;
+    if (!plan.MaySend()) {
+        m_session.UploadAbandoned();
+        return false;
+    }
     KeepBackup("upload", plan.record, nullptr);
     m_knowledge.Sending(plan.sending, plan.frames.size(), plan.changesOnly);
     return m_session.UploadFrames(plan.sending);

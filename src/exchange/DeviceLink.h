@@ -174,6 +174,8 @@ public:
     upload_plan::SPlan PlanUpload(const upload_plan::SAsk& ask) const;
     // Reads the device as Download does, for the plan of the upload to come.
     void ReadBeforeUpload();
+    // A new upload asks: a read made for an earlier one is not its read.
+    void ForgetReadBeforeUpload() { m_readForUpload = false; }
     // The read of ReadBeforeUpload is under way.
     bool ReadingBeforeUpload() const { return m_readForUpload && !ReadEnded(); }
 
