@@ -446,6 +446,61 @@
             <numerusform>„Schreiben“ sendet %1 und ändert %n Einstellungen am Gerät:</numerusform>
         </translation>
     </message>
+    <message>
+        <source>all %1 frames sent</source>
+        <translation>alle %1 Rahmen gesendet</translation>
+    </message>
+    <message>
+        <source>frame %1 of %2, about %3 s left</source>
+        <translation>Rahmen %1 von %2, noch etwa %3 s</translation>
+    </message>
+    <message>
+        <source>all %1 bytes received</source>
+        <translation>alle %1 Bytes empfangen</translation>
+    </message>
+    <message>
+        <source>byte %1 of %2, about %3 s left</source>
+        <translation>Byte %1 von %2, noch etwa %3 s</translation>
+    </message>
+    <message>
+        <source>No backup of the device on %1 is kept in %2.</source>
+        <translation>In %2 ist keine Sicherung des Geräts an %1 abgelegt.</translation>
+    </message>
+    <message>
+        <source>backup of %1 (%2, %3)</source>
+        <translation>Sicherung vom %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>The %1 was not read: %2.</source>
+        <translation>Die %1 wurde nicht gelesen: %2.</translation>
+    </message>
+    <message>
+        <source>The %1 is not restored; the screen would refuse:%2</source>
+        <translation>Die %1 wird nicht wiederhergestellt; die Maske würde ablehnen:%2</translation>
+    </message>
+    <message>
+        <source>The %1 is not restored: %2.</source>
+        <translation>Die %1 wird nicht wiederhergestellt: %2.</translation>
+    </message>
+    <message>
+        <source>the device&apos;s settings are not known</source>
+        <translation>die Einstellungen des Geräts sind nicht bekannt</translation>
+    </message>
+    <message>
+        <source>Nothing to send: the device holds what the %1 holds, as of its last download or upload.</source>
+        <translation>Nichts zu senden: Das Gerät enthält, was die %1 enthält, Stand seines letzten Auslesens oder Schreibens.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Restoring the %1 will send %2, and change %n setting(s) on the device:</source>
+        <translation>
+            <numerusform>Das Wiederherstellen der %1 sendet %2 und ändert %n Einstellung am Gerät:</numerusform>
+            <numerusform>Das Wiederherstellen der %1 sendet %2 und ändert %n Einstellungen am Gerät:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Restore From Backup...</source>
+        <translation>Aus Sicherung &amp;wiederherstellen ...</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -460,6 +515,21 @@
     <message>
         <source>Enter up to %1 digits</source>
         <translation>Höchstens %1 Ziffern eingeben</translation>
+    </message>
+</context>
+<context>
+    <name>CRestoreBackupDlg</name>
+    <message>
+        <source>When</source>
+        <translation>Zeitpunkt</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
     </message>
 </context>
 <context>
@@ -499,6 +569,22 @@
     <message>
         <source>Open success!</source>
         <translation>Erfolgreich geöffnet!</translation>
+    </message>
+    <message>
+        <source>no serial port found at %1</source>
+        <translation>kein serieller Port unter %1</translation>
+    </message>
+    <message>
+        <source>a device server&apos;s port, typed in</source>
+        <translation>Port eines Geräteservers, eingetippt</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>open, and no longer found</source>
+        <translation>geöffnet, aber nicht mehr gefunden</translation>
     </message>
 </context>
 <context>
@@ -661,6 +747,25 @@
     <message>
         <source>Torvane</source>
         <translation>Torvane</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreBackup</name>
+    <message>
+        <source>Backups of the device on this port, newest first:</source>
+        <translation>Sicherungen des Geräts an diesem Port, neueste zuerst:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Restore From Backup</source>
+        <translation>Aus Sicherung wiederherstellen</translation>
     </message>
 </context>
 <context>

@@ -52,5 +52,12 @@
             <numerusform>UpLoad will send %1, and change %n settings on the device:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Restoring the %1 will send %2, and change %n setting(s) on the device:</source>
+        <translation>
+            <numerusform>Restoring the %1 will send %2, and change %n setting on the device:</numerusform>
+            <numerusform>Restoring the %1 will send %2, and change %n settings on the device:</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -446,6 +446,61 @@
             <numerusform>«Escribir» enviará %1 y cambiará %n ajustes en el dispositivo:</numerusform>
         </translation>
     </message>
+    <message>
+        <source>all %1 frames sent</source>
+        <translation>enviadas las %1 tramas</translation>
+    </message>
+    <message>
+        <source>frame %1 of %2, about %3 s left</source>
+        <translation>trama %1 de %2, quedan unos %3 s</translation>
+    </message>
+    <message>
+        <source>all %1 bytes received</source>
+        <translation>recibidos los %1 bytes</translation>
+    </message>
+    <message>
+        <source>byte %1 of %2, about %3 s left</source>
+        <translation>byte %1 de %2, quedan unos %3 s</translation>
+    </message>
+    <message>
+        <source>No backup of the device on %1 is kept in %2.</source>
+        <translation>En %2 no hay ninguna copia de seguridad del dispositivo en %1.</translation>
+    </message>
+    <message>
+        <source>backup of %1 (%2, %3)</source>
+        <translation>copia de seguridad del %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>The %1 was not read: %2.</source>
+        <translation>La %1 no se leyó: %2.</translation>
+    </message>
+    <message>
+        <source>The %1 is not restored; the screen would refuse:%2</source>
+        <translation>La %1 no se restaura; la pantalla rechazaría:%2</translation>
+    </message>
+    <message>
+        <source>The %1 is not restored: %2.</source>
+        <translation>La %1 no se restaura: %2.</translation>
+    </message>
+    <message>
+        <source>the device&apos;s settings are not known</source>
+        <translation>no se conoce la configuración del dispositivo</translation>
+    </message>
+    <message>
+        <source>Nothing to send: the device holds what the %1 holds, as of its last download or upload.</source>
+        <translation>Nada que enviar: el dispositivo contiene lo que contiene la %1, según su última lectura o escritura.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Restoring the %1 will send %2, and change %n setting(s) on the device:</source>
+        <translation>
+            <numerusform>Restaurar la %1 enviará %2 y cambiará %n ajuste en el dispositivo:</numerusform>
+            <numerusform>Restaurar la %1 enviará %2 y cambiará %n ajustes en el dispositivo:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Restore From Backup...</source>
+        <translation>&amp;Restaurar desde copia de seguridad...</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -460,6 +515,21 @@
     <message>
         <source>Enter up to %1 digits</source>
         <translation>Introduzca como máximo %1 dígitos</translation>
+    </message>
+</context>
+<context>
+    <name>CRestoreBackupDlg</name>
+    <message>
+        <source>When</source>
+        <translation>Cuándo</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Puerto</translation>
     </message>
 </context>
 <context>
@@ -499,6 +569,22 @@
     <message>
         <source>Open success!</source>
         <translation>¡Abierto correctamente!</translation>
+    </message>
+    <message>
+        <source>no serial port found at %1</source>
+        <translation>no hay puerto serie en %1</translation>
+    </message>
+    <message>
+        <source>a device server&apos;s port, typed in</source>
+        <translation>puerto de un servidor de dispositivos, escrito a mano</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>open, and no longer found</source>
+        <translation>abierto, pero ya no se encuentra</translation>
     </message>
 </context>
 <context>
@@ -661,6 +747,25 @@
     <message>
         <source>Torvane</source>
         <translation>Torvane</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreBackup</name>
+    <message>
+        <source>Backups of the device on this port, newest first:</source>
+        <translation>Copias de seguridad del dispositivo en este puerto, la más reciente primero:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Restore From Backup</source>
+        <translation>Restaurar desde copia de seguridad</translation>
     </message>
 </context>
 <context>

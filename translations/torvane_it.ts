@@ -446,6 +446,61 @@
             <numerusform>«Scrivi» invierà %1 e cambierà %n impostazioni sul dispositivo:</numerusform>
         </translation>
     </message>
+    <message>
+        <source>all %1 frames sent</source>
+        <translation>tutti i %1 frame inviati</translation>
+    </message>
+    <message>
+        <source>frame %1 of %2, about %3 s left</source>
+        <translation>frame %1 di %2, circa %3 s rimanenti</translation>
+    </message>
+    <message>
+        <source>all %1 bytes received</source>
+        <translation>tutti i %1 byte ricevuti</translation>
+    </message>
+    <message>
+        <source>byte %1 of %2, about %3 s left</source>
+        <translation>byte %1 di %2, circa %3 s rimanenti</translation>
+    </message>
+    <message>
+        <source>No backup of the device on %1 is kept in %2.</source>
+        <translation>In %2 non c&apos;è alcun backup del dispositivo su %1.</translation>
+    </message>
+    <message>
+        <source>backup of %1 (%2, %3)</source>
+        <translation>backup del %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>The %1 was not read: %2.</source>
+        <translation>Il %1 non è stato letto: %2.</translation>
+    </message>
+    <message>
+        <source>The %1 is not restored; the screen would refuse:%2</source>
+        <translation>Il %1 non viene ripristinato; la schermata rifiuterebbe:%2</translation>
+    </message>
+    <message>
+        <source>The %1 is not restored: %2.</source>
+        <translation>Il %1 non viene ripristinato: %2.</translation>
+    </message>
+    <message>
+        <source>the device&apos;s settings are not known</source>
+        <translation>le impostazioni del dispositivo non sono note</translation>
+    </message>
+    <message>
+        <source>Nothing to send: the device holds what the %1 holds, as of its last download or upload.</source>
+        <translation>Niente da inviare: il dispositivo contiene ciò che contiene il %1, secondo l&apos;ultima lettura o scrittura.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Restoring the %1 will send %2, and change %n setting(s) on the device:</source>
+        <translation>
+            <numerusform>Ripristinare il %1 invierà %2 e cambierà %n impostazione sul dispositivo:</numerusform>
+            <numerusform>Ripristinare il %1 invierà %2 e cambierà %n impostazioni sul dispositivo:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Restore From Backup...</source>
+        <translation>&amp;Ripristina da backup...</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -460,6 +515,21 @@
     <message>
         <source>Enter up to %1 digits</source>
         <translation>Inserire al massimo %1 cifre</translation>
+    </message>
+</context>
+<context>
+    <name>CRestoreBackupDlg</name>
+    <message>
+        <source>When</source>
+        <translation>Quando</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Porta</translation>
     </message>
 </context>
 <context>
@@ -499,6 +569,22 @@
     <message>
         <source>Open success!</source>
         <translation>Apertura riuscita!</translation>
+    </message>
+    <message>
+        <source>no serial port found at %1</source>
+        <translation>nessuna porta seriale in %1</translation>
+    </message>
+    <message>
+        <source>a device server&apos;s port, typed in</source>
+        <translation>porta di un device server, digitata</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>open, and no longer found</source>
+        <translation>aperta, ma non più trovata</translation>
     </message>
 </context>
 <context>
@@ -661,6 +747,25 @@
     <message>
         <source>Torvane</source>
         <translation>Torvane</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreBackup</name>
+    <message>
+        <source>Backups of the device on this port, newest first:</source>
+        <translation>Backup del dispositivo su questa porta, dal più recente:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Restore From Backup</source>
+        <translation>Ripristina da backup</translation>
     </message>
 </context>
 <context>

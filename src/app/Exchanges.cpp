@@ -5,11 +5,18 @@
 // worker procedures, which reach the window only through sent and posted
 // calls.
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "MemoryMap.h"
 #include "MessageBox.h"
 #include "Pauses.h"
 #include "PelionDlg.h"
 #include "PortDriver.h"
+#include "Protocol.h"
 #include "Serial.h"
 #include "ShownText.h"
 #include "Translate.h"
@@ -103,6 +110,11 @@ CString BrokenReplyText(const SNotice& notice, const std::string& rivals) {
                       rivals);
 }
 
+// Whole seconds, at least one: "about 60 s left".
+long long SecondsLeft(std::chrono::milliseconds left) {
+    return std::max<long long>(1, (left.count() + 999) / 1000);
+}
+
 // What UpLoad says before it writes, and how a transfer that did not end
 // whole ended.
 
@@ -156,6 +168,33 @@ CString PartialUploadText(const SUploadOutcome& outcome, bool restKnown) {
 }
 
 }  // namespace
+
+CString TransferWords(bool uploading, int position, int maximum, int baudRate) {
+    if (maximum <= 0) return {};
+    const int done = std::clamp(position, 0, maximum);
+    if (uploading) {
+        if (done == maximum)
+            return FromQString(
+                QCoreApplication::translate("CPelionDlg", "all %1 frames sent").arg(maximum));
+        // The frame on its way and those behind it, each with its pauses; the
+        // line time of a frame is a few per cent of them.
+        const std::chrono::milliseconds perFrame = kCommandPause + kFramePause;
+        return FromQString(
+            QCoreApplication::translate("CPelionDlg", "frame %1 of %2, about %3 s left")
+                .arg(done + 1)
+                .arg(maximum)
+                .arg(SecondsLeft((maximum - done) * perFrame)));
+    }
+    if (done == maximum)
+        return FromQString(
+            QCoreApplication::translate("CPelionDlg", "all %1 bytes received").arg(maximum));
+    const long long bits = static_cast<long long>(maximum - done) * protocol::kBitTimesPerByte;
+    const std::chrono::milliseconds left{baudRate > 0 ? bits * 1000 / baudRate : 0};
+    return FromQString(QCoreApplication::translate("CPelionDlg", "byte %1 of %2, about %3 s left")
+                           .arg(done)
+                           .arg(maximum)
+                           .arg(SecondsLeft(left)));
+}
 
 CString CPelionDlg::RefusedText(const CString& what, const upload_plan::SPlan& plan) {
     // The short dump's mark is the screen's; anything else, the device's.
@@ -259,9 +298,16 @@ void CPelionDlg::AfterReadBeforeUpload() {
 
 int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     CPelionDlg& d = *dlg;
-    d.SendCall([&d] { d.m_link.UploadStarting(); });
-    d.m_mode.Reset();
-    d.ScreenToRecord();
+    // A restore sends the backup it reviewed; every other upload the screen.
+    std::optional<upload_plan::SAsk> restoring;
+    d.SendCall([&] {
+        d.m_link.UploadStarting();
+        restoring = std::exchange(d.m_restoring, std::nullopt);
+    });
+    if (!restoring) {
+        d.m_mode.Reset();
+        d.ScreenToRecord();
+    }
     // A copy that missed fields because the window is going must never
     // reach the device.
     if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
@@ -271,8 +317,9 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
             d.m_link.Session().UploadAbandoned();
             return;
         }
-        sending = d.m_link.UploadPlanned(
-            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
+        sending = d.m_link.UploadPlanned(d.m_link.PlanUpload(
+            restoring ? *restoring
+                      : d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
     });
     if (!sending) return 0;
 
@@ -341,6 +388,7 @@ void CPelionDlg::FinishParse() {
 void CPelionDlg::OnBusy(bool busy) {
     EnableControls(!busy);
     m_progress.SetAccessibleName(ProgressName(busy, m_link.Session().Uploading()));
+    if (!busy) ShowTransferWords({});
 }
 
 void CPelionDlg::OnProgressRange(int maximum) {
@@ -348,7 +396,27 @@ void CPelionDlg::OnProgressRange(int maximum) {
     m_progress.SetStep(1);
 }
 
-void CPelionDlg::OnProgress(int position) { m_progress.SetPos(position); }
+void CPelionDlg::OnProgress(int position) {
+    int lower = 0;
+    int upper = 0;
+    m_progress.GetRange(lower, upper);
+    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
+    const int baudRate =
+        options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    const CDeviceSession& session = m_link.Session();
+    // The bar going back to 0 at the end says nothing more.
+    const bool ended = !session.TransferRunning() ||
+                       (session.Uploading() && position == 0 && session.FramesSent() > 0);
+    // The words first: whoever watches the bar move reads them with it.
+    ShowTransferWords(ended ? CString()
+                            : TransferWords(session.Uploading(), position, upper, baudRate));
+    m_progress.SetPos(position);
+}
+
+void CPelionDlg::ShowTransferWords(const CString& words) {
+    m_progress.SetText(words);
+    m_progress.SetAccessibleDescription(words);
+}
 
 void CPelionDlg::OnNotice(const SNotice& notice) {
     // A closing window tells nothing more.
@@ -425,6 +493,7 @@ void CPelionDlg::OnPortLost() {
     GetDlgItem(IDC_LEARN)->SetWindowText(FromQString(LearnText()));
     m_progress.SetPos(0);
     m_progress.SetAccessibleName(ProgressName(false, false));
+    ShowTransferWords({});
     ShowPortClosed();
 }
 

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "Resource.h"
 #include "Serial.h"
+#include "Settings.h"
 #include "TorvaneVersion.h"
 #include "Translate.h"
 
@@ -151,6 +152,8 @@ bool CPelionDlg::OnInitDialog() {
     GuestTableToList();
     NameControls();
     DescribeFieldRules();
+    // As large as the user left it.
+    if (const QSize size = ReadWindowSize(); !size.isEmpty()) ResizeWindow(size);
     return true;
 }
 
@@ -195,6 +198,9 @@ void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
         case IDM_LANGUAGE_FIRST + 0x20:
         case IDM_LANGUAGE_FIRST + 0x30:
             OnChooseLanguage(command & 0xFFF0);
+            break;
+        case IDM_RESTORE_BACKUP:
+            OnRestoreBackup();
             break;
         default:
             CQelDialog::OnSysCommand(command, lParam);
@@ -262,6 +268,8 @@ void CPelionDlg::OnClose() {
 void CPelionDlg::OnOK() {}
 
 void CPelionDlg::OnCancel() {
+    // Every way out of the window comes here, the close box's included.
+    if (const QSize size = WindowSize(); !size.isEmpty()) WriteWindowSize(size);
     // Escape closes at once, unless that would cut a transfer short.
     if (TransferUnderWay()) {
         StopAndClose();

@@ -23,9 +23,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Backups.h"
 #include "Controls.h"
 #include "DeviceLink.h"
 #include "DlgEditGuest.h"
@@ -104,6 +106,8 @@ protected:
     void OnShowBackups();
     void OnCompareWithDevice();
     void OnForgetGuestNames();
+    // RestoreBackup.cpp.
+    void OnRestoreBackup();
 
 private:
     void EnableControls(bool enable);
@@ -139,6 +143,10 @@ private:
     phone_book::Names KnownGuestNames();
     // Shows a phone book problem not yet shown (user-interface thread).
     void TellPhoneBookProblem();
+
+    // The backups kept of the device on the open port, newest first; only
+    // sets with their settings.
+    std::vector<backups::Set> BackupsOfOpenPort() const;
 
     // Whether the window menu's entry with this command may run now.
     bool WindowMenuAllows(unsigned command) const;
@@ -214,6 +222,8 @@ private:
     void DescribeFieldRules();
     // The progress bar's name says what it shows.
     static CString ProgressName(bool busy, bool uploading);
+    // Shown on the progress bar and as its description; empty for none.
+    void ShowTransferWords(const CString& words);
 
     QIcon m_hIcon;
     std::unique_ptr<CSerialMFC> m_pSerial;
@@ -235,6 +245,9 @@ private:
     // The upload the worker starts leaves out what the device holds, and
     // whether it was to read the device first.
     bool m_changesOnlyAsked = false;
+    // The upload the worker starts restores a backup: this ask, not the
+    // screen. Set before the worker starts, taken by it.
+    std::optional<upload_plan::SAsk> m_restoring;
     bool m_uploadBackup = true;
     // A read of the device for UpLoad runs; the screen stays as it is.
     bool m_readBeforeUpload = false;
@@ -263,6 +276,11 @@ private:
 
     static const MessageMapEntry s_messageEntries[];
 };
+
+// What the progress bar says of a transfer at this position of its range:
+// "frame 12 of 69, about 61 s left", "byte 900 of 1783, about 1 s left".
+// Empty for an empty range.
+CString TransferWords(bool uploading, int position, int maximum, int baudRate);
 
 // The About box (template 100).
 class CAboutDlg : public CDialog {

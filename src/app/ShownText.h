@@ -10,6 +10,9 @@
 #include <chrono>
 #include <string>
 
+#include "Comparison.h"
+#include "UploadPlan.h"
+
 inline constexpr char kShownTextsContext[] = "Texts";
 
 QString ShownText(const std::string& english);
@@ -17,3 +20,11 @@ QString ShownText(const std::string& english);
 QString SecondsWords(std::chrono::milliseconds time);
 // The text of Learn when the device is not learning: the template's.
 QString LearnText();
+
+// A setting as the window names it: "Set Hour", "Guest 3".
+QString SettingWords(const std::string& label);
+// A change as the reviews list it, in the words of profile::ChangeLine.
+QString ChangeWords(const profile::Change& change);
+// What a plan sends, in the words of its Summary: "3 of the 69 frames, in
+// about 3.5 s".
+QString FramesWords(const upload_plan::SPlan& plan);

@@ -47,15 +47,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 constexpr unsigned kLanguageCommands[] = {IDM_LANGUAGE_FIRST, IDM_LANGUAGE_FIRST + 0x10,
                                           IDM_LANGUAGE_FIRST + 0x20, IDM_LANGUAGE_FIRST + 0x30};
 
-// A setting as the window names it; "Guest 3" for a guest slot.
-QString SettingWords(const std::string& label) {
-    const std::string guest = std::string(settings::kGuestTable.label) + " ";
-    if (label.rfind(guest, 0) == 0)
-        return QCoreApplication::translate("CPelionDlg", "Guest %1")
-            .arg(Q(label.substr(guest.size())));
-    return ShownText(label);
-}
-
 // What an import did, in the words of guest_rows::ReportText.
 QString ImportReport(const std::string& file, const guest_rows::Import& import) {
     const int added = static_cast<int>(import.added.size());
@@ -70,24 +61,6 @@ QString ImportReport(const std::string& file, const guest_rows::Import& import) 
                             .arg(Q(row.cell), ShownText(row.reason));
     }
     return text;
-}
-
-// A change as the review lists it, in the words of profile::ChangeLine.
-QString ChangeWords(const profile::Change& change) {
-    const auto shown = [&](const std::string& value, const std::string& name) {
-        QString text = Q(value);
-        if (change.isSwitch) {
-            text = ToQString(CQelDialog::SwitchText(value == "true"));
-        } else if (value.empty()) {
-            text = ShownText("(empty)");
-        }
-        return name.empty()
-                   ? text
-                   : QCoreApplication::translate("CPelionDlg", "%1 (%2)").arg(text, Q(name));
-    };
-    return QCoreApplication::translate("CPelionDlg", "%1: %2 -> %3")
-        .arg(SettingWords(change.setting), shown(change.from, change.fromName),
-             shown(change.to, change.toName));
 }
 
 std::string FileName(const CString& path) {
@@ -108,6 +81,7 @@ void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
                      FromQString(tr("&Forget Names of Ticked Guests")));
     menu->AppendMenu(MF_STRING, IDM_UPLOAD_CHANGES, FromQString(tr("Upload &Changes Only")));
     menu->AppendMenu(MF_STRING, IDM_COMPARE_DEVICE, FromQString(tr("Compare With &Device")));
+    menu->AppendMenu(MF_STRING, IDM_RESTORE_BACKUP, FromQString(tr("&Restore From Backup...")));
     menu->AppendMenu(MF_STRING, IDM_SHOW_BACKUPS, FromQString(tr("Show &Backups")));
     AppendLanguageMenu(menu);
     AddSystemMenuShortcut(IDM_OPEN_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -158,6 +132,7 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_LANGUAGE_FIRST + 0x30:
             return true;
         case IDM_UPLOAD_CHANGES:
+        case IDM_RESTORE_BACKUP:
             return changing && m_link.Knowledge().Known() && m_pSerial->IsOpen();
         case IDM_COMPARE_DEVICE:
             return idle && m_link.Knowledge().Known() && m_pSerial->IsOpen();
@@ -180,9 +155,9 @@ void CPelionDlg::OnInitSystemMenu(CMenu* menu) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         menu->CheckMenuItem(kLanguageCommands[i], next == QLatin1String(all[i].code));
     }
-    for (unsigned command :
-         {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS, IDM_EXPORT_GUESTS,
-          IDM_FORGET_NAMES, IDM_UPLOAD_CHANGES, IDM_COMPARE_DEVICE, IDM_SHOW_BACKUPS}) {
+    for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
+                             IDM_EXPORT_GUESTS, IDM_FORGET_NAMES, IDM_UPLOAD_CHANGES,
+                             IDM_COMPARE_DEVICE, IDM_RESTORE_BACKUP, IDM_SHOW_BACKUPS}) {
         menu->EnableMenuItem(command, WindowMenuAllows(command) ? MF_ENABLED : MF_GRAYED);
     }
 }
@@ -396,11 +371,7 @@ bool CPelionDlg::ReviewPlan(EReview review, const upload_plan::SPlan& plan) {
                                               " last download or upload.")));
         return false;
     }
-    // In the words of the plan's Summary.
-    const QString frames = tr("%1 of the %2 frames, in about %3")
-                               .arg(plan.sending.size())
-                               .arg(plan.frames.size())
-                               .arg(SecondsWords(plan.time));
+    const QString frames = FramesWords(plan);
     const int count = static_cast<int>(plan.changes->changes.size());
     QString text;
     switch (review) {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStyle>
 
@@ -225,6 +226,11 @@ protected:
             default:
                 QDialog::keyPressEvent(event);
         }
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        if (m_owner) m_owner->FollowEdges();
     }
 
     void closeEvent(QCloseEvent* event) override {
@@ -464,7 +470,13 @@ bool CDialog::BuildWindow(CWnd* parent) {
     CDialogWidget* window = MakeWindow(parent);
     const BaseUnits base =
         WidenForTexts(*m_template, BaseUnitsForFont(window->font()), window->font());
-    window->setFixedSize(DialogSizeToPixels(m_template->cx, m_template->cy, base));
+    m_templateSize = DialogSizeToPixels(m_template->cx, m_template->cy, base);
+    if ((m_template->style & kDlgResizable) != 0) {
+        window->setMinimumSize(m_templateSize);
+        window->resize(m_templateSize);
+    } else {
+        window->setFixedSize(m_templateSize);
+    }
     MakeControls(window, base);
     Attach(window, GetGate(), 0);
     return true;
@@ -487,6 +499,8 @@ CDialogWidget* CDialog::MakeWindow(CWnd* parent) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (m_template->style & kDlgSysMenu) flags |= Qt::WindowSystemMenuHint;
     if (m_template->style & kDlgMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if ((m_template->style & kDlgMaximizeBox) && (m_template->style & kDlgResizable))
+        flags |= Qt::WindowMaximizeButtonHint;
     auto* window = new CDialogWidget(*this, parentWidget, flags);
     m_window = window;
     window->setWindowTitle(TranslateText(m_template->context, m_template->caption));
@@ -499,6 +513,8 @@ void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
     std::vector<QWidget*> groupBoxes;
     std::vector<QWidget*> widgets;
     m_labels.clear();
+    m_anchored.clear();
+    constexpr unsigned kAnchors = kFollowRight | kFollowBottom | kStretchWide | kStretchTall;
     for (const ControlTemplate& c : m_template->controls) {
         QRect rect = DialogToPixels(c.rect, base);
         QWidget* widget = MakeControl(c, window, rect);
@@ -514,6 +530,7 @@ void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
         if (c.kind == ControlKind::GroupBox) groupBoxes.push_back(widget);
         if (c.kind == ControlKind::Label) m_labels.emplace_back(static_cast<QLabel*>(widget));
         widget->setGeometry(rect);
+        if ((c.style & kAnchors) != 0) m_anchored.push_back({widget, rect, c.style});
         const bool takesFocus = (c.style & kTabStop) != 0;
         widget->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
         if (takesFocus) {
@@ -532,6 +549,30 @@ void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
     // a later one above an earlier one so its title covers what it touches.
     for (auto group = groupBoxes.rbegin(); group != groupBoxes.rend(); ++group) (*group)->lower();
     NameFromLabels(widgets);
+}
+
+void CDialog::FollowEdges() {
+    if (!m_window) return;
+    // Never smaller than the template, whatever the window manager did.
+    const int wider = std::max(0, m_window->width() - m_templateSize.width());
+    const int taller = std::max(0, m_window->height() - m_templateSize.height());
+    for (const Anchored& a : m_anchored) {
+        if (!a.widget) continue;
+        QRect rect = a.rect;
+        if ((a.style & kFollowRight) != 0) rect.translate(wider, 0);
+        if ((a.style & kFollowBottom) != 0) rect.translate(0, taller);
+        if ((a.style & kStretchWide) != 0) rect.setWidth(rect.width() + wider);
+        if ((a.style & kStretchTall) != 0) rect.setHeight(rect.height() + taller);
+        a.widget->setGeometry(rect);
+    }
+}
+
+QSize CDialog::WindowSize() const { return m_window ? m_window->size() : QSize(); }
+
+void CDialog::ResizeWindow(const QSize& size) {
+    if (!m_window || (m_template->style & kDlgResizable) == 0) return;
+    m_window->resize(size.expandedTo(m_templateSize));
+    FollowEdges();
 }
 
 void CDialog::NameFromLabels(const std::vector<QWidget*>& widgets) {

@@ -120,6 +120,13 @@ public:
     // The command that Enter and Escape send (IDOK, IDCANCEL).
     void SendCommand(int id);
 
+    // The window's size in pixels; empty without a window. A resizable
+    // template's window takes any size from the template's up; a smaller
+    // one is raised to it. The controls follow the edges as their template
+    // anchors them.
+    QSize WindowSize() const;
+    void ResizeWindow(const QSize& size);
+
     // Names a control where the template's labels give no good name (call
     // from OnInitDialog). The label that named it before lets it go; a label
     // of the template that reads this name becomes its buddy.
@@ -151,6 +158,8 @@ private:
     // widgets: one for each control of the template, in its order.
     void NameFromLabels(const std::vector<QWidget*>& widgets);
     void StartWindow();
+    // Places the controls for the window's size, from their template places.
+    void FollowEdges();
     void NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason);
     static void FillMenu(QMenu& menu, const std::vector<CMenu::Item>& items);
     bool TakeSwallowedPress();
@@ -164,6 +173,14 @@ private:
     QPointer<CDialogWidget> m_window;
     std::map<int, std::unique_ptr<CWnd>> m_items;
     std::vector<QPointer<QLabel>> m_labels;  // the template's, in its order
+    // Each anchored control with its place at the template's size.
+    struct Anchored {
+        QPointer<QWidget> widget;
+        QRect rect;
+        unsigned style;
+    };
+    std::vector<Anchored> m_anchored;
+    QSize m_templateSize;
     CMenu m_sysMenu;
     QIcon m_icon;
     int m_result = 0;
