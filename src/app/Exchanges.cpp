@@ -280,8 +280,8 @@ void CPelionDlg::StartUpload(bool backup) {
             break;
     }
     // The start-up values or what was typed over them would replace
-    // everything on the device: it says what, first.
-    if (review && plan.changes && !ReviewPlan(EReview::EUpLoad, plan)) {
+    // everything on the device: it says what, first, unless nothing changes.
+    if (review && plan.changes && !plan.changes->Same() && !ReviewPlan(EReview::EUpLoad, plan)) {
         return;
     }
     m_changesOnlyAsked = false;

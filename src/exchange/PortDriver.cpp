@@ -436,7 +436,16 @@ EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks)
                 break;
             case SUploadStep::EPause:
                 result = 0;
-                if (!hooks.pause(step.pause)) return EStepsEnd::EInterrupted;
+                if (!hooks.pause(step.pause)) {
+                    // A command is never left without its frame. (An owner
+                    // on another thread abandons only a port that is going.)
+                    if (!hooks.onOwner && session.FrameOwed()) {
+                        step = session.NextUploadStep(0);
+                        if (step.kind == SUploadStep::EWrite)
+                            session.NextUploadStep(hooks.write(step.bytes));
+                    }
+                    return EStepsEnd::EInterrupted;
+                }
                 break;
         }
     }

@@ -385,6 +385,37 @@ TEST_F(WindowFilesTest, RestoreListsThisPortsBackupsAndSendsOnlyTheFramesThatCha
               Texts{"The device holds what the screen shows, as of its last download or upload."});
 }
 
+// No backup of this port's device: one box says so. A backup the screen
+// would refuse sends nothing.
+TEST_F(WindowFilesTest, RestoreSaysWhenNoBackupIsKeptAndRefusesOneTheScreenWould) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    Download();
+    std::filesystem::remove_all(BackupFolder());
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Restore From Backup..."));
+    EXPECT_EQ(m_boxes.Texts(),
+              Texts{"No backup of the device on Test device is kept in " + BackupFolder() + "."});
+
+    CPelionMode refused = View().Mode();
+    refused.m_password = u"12";
+    backups::Keep(BackupFolder(), std::chrono::system_clock::now(), "upload",
+                  {{"json", profile::Write(refused)}, {"port", "Test device"}});
+    const std::size_t received = m_device.Received().size();
+    WhenModal([&](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Return); },
+              m_dlg->GetWidget());
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Restore From Backup..."));
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0].find("(UpLoad, Test device) is not restored; the screen would "
+                                      "refuse:"),
+              std::string::npos)
+        << m_boxes.Texts()[0];
+    EXPECT_NE(m_boxes.Texts()[0].find("Password"), std::string::npos) << m_boxes.Texts()[0];
+    EXPECT_FALSE(View().Workers().IsRunning(CExchangeWorkers::EUpload));
+    EXPECT_EQ(m_device.Received().size(), received);
+}
+
 // A review of every guest slot scrolls in its detail rather than growing the box.
 TEST_F(WindowFilesTest, TheReviewOfAFullGuestListNamesEverySlot) {
     m_device.SetMemory(CompactImage());

@@ -179,7 +179,8 @@ TEST(DeviceLink, AnUploadAbandonedInAPauseEndsInterrupted) {
     b.link.UploadStarting();
     ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, ReferenceRecord())));
     EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
-    EXPECT_EQ(b.port.writes.size(), 3u);
+    // Abandoned in the pause after frame 2's command: the frame still goes.
+    EXPECT_EQ(b.port.writes.size(), 4u);
 }
 
 TEST(DeviceLink, LearningEndsInAValue) {
