@@ -133,11 +133,11 @@ CString TransferWords(bool uploading, int position, int maximum, int baudRate) {
                              ", " + SecondsLeft(left));
 }
 
-CString CPelionDlg::RefusedText(const CString& what, const upload_plan::SPlan& plan) {
+CString CPelionDlg::RefusedText(const CString& lead, const upload_plan::SPlan& plan) {
     // The short dump's mark is the screen's; anything else, the device's.
     if (plan.record.m_dumpMissing > 0)
         return CString::FromUtf8("The screen was " + plan.refusal + ".");
-    return CString::FromUtf8(what.ToUtf8() + " sent nothing: " + plan.refusal + ".");
+    return CString::FromUtf8(lead.ToUtf8() + ": " + plan.refusal + ".");
 }
 
 const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
@@ -206,7 +206,7 @@ void CPelionDlg::StartUpload(bool backup) {
             return;
         case upload_plan::EStep::ERefused:
             if (!plan.readFailed) {
-                AfxMessageBox(RefusedText(u"UpLoad", plan));
+                AfxMessageBox(RefusedText(u"UpLoad sent nothing", plan));
             } else if (m_pSerial->IsOpen() &&
                        AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
                 StartUpload(false);

@@ -205,8 +205,8 @@ private:
     enum class EReview { ECompare, EChangesOnly, EUpLoad };
     bool ReviewChanges(EReview review);
     bool ReviewPlan(EReview review, const upload_plan::SPlan& plan);
-    // Why a plan may not go, in a sentence: what (the entry) sent nothing.
-    static CString RefusedText(const CString& what, const upload_plan::SPlan& plan);
+    // Why a plan may not go, in a sentence after the lead ("UpLoad sent nothing").
+    static CString RefusedText(const CString& lead, const upload_plan::SPlan& plan);
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);

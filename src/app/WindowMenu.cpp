@@ -274,7 +274,10 @@ bool CPelionDlg::ReviewChanges(EReview review) {
     const upload_plan::SPlan plan = m_link.PlanUpload(
         UploadAsk(ScreenRecord(), review != EReview::EUpLoad, true, KnownGuestNames()));
     if (!plan.MaySend()) {
-        AfxMessageBox(RefusedText(u"Upload Changes Only", plan));
+        AfxMessageBox(RefusedText(review == EReview::ECompare
+                                      ? u"Upload Changes Only would send nothing"
+                                      : u"Upload Changes Only sent nothing",
+                                  plan));
         return false;
     }
     return ReviewPlan(review, plan);
