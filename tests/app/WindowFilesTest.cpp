@@ -638,7 +638,8 @@ TEST_F(WindowFilesTest, AMarkedScreenIsRefusedUntilAWholeDownLoad) {
 }
 
 // A device holding a value the field checks refuse may not have been read
-// right: no changes-only upload, nor a comparison, is planned on it.
+// right: no changes-only upload, nor a comparison, is planned on it, and
+// nothing is sent.
 TEST_F(WindowFilesTest, AReadTheFieldChecksRefuseIsNoBaseForChangesOnly) {
     CDeviceMemory memory = CompactImage();
     memory.SetByte(0x00E9, 99);  // Set Hour
@@ -650,7 +651,7 @@ TEST_F(WindowFilesTest, AReadTheFieldChecksRefuseIsNoBaseForChangesOnly) {
         const char* lead;
     } rows[] = {
         {"Upload Changes Only", "Upload Changes Only sent nothing: "},
-        {"Compare With Device", "Upload Changes Only would send nothing: "},
+        {"Compare With Device", "Upload Changes Only sent nothing: "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.entry);
