@@ -196,11 +196,11 @@ CString TransferWords(bool uploading, int position, int maximum, int baudRate) {
                            .arg(SecondsLeft(left)));
 }
 
-CString CPelionDlg::RefusedText(const CString& what, const upload_plan::SPlan& plan) {
+CString CPelionDlg::RefusedText(const CString& lead, const upload_plan::SPlan& plan) {
     // The short dump's mark is the screen's; anything else, the device's.
     if (plan.record.m_dumpMissing > 0)
         return FromQString(tr("The screen was %1.").arg(ShownText(plan.refusal)));
-    return FromQString(tr("%1 sent nothing: %2.").arg(ToQString(what), ShownText(plan.refusal)));
+    return FromQString(tr("%1: %2.").arg(ToQString(lead), ShownText(plan.refusal)));
 }
 
 CString CPelionDlg::ProgressName(bool busy, bool uploading) {
@@ -269,8 +269,7 @@ void CPelionDlg::StartUpload(bool backup) {
             return;
         case upload_plan::EStep::ERefused:
             if (!plan.readFailed) {
-                AfxMessageBox(
-                    RefusedText(FromQString(TranslateText("MainDialog", u"UpLoad")), plan));
+                AfxMessageBox(RefusedText(FromQString(tr("UpLoad sent nothing")), plan));
             } else if (m_pSerial->IsOpen() &&
                        AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
                 StartUpload(false);
