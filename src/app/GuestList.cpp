@@ -12,6 +12,7 @@
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "Profile.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ constexpr int kNameColumn = 2;
 void CPelionDlg::InitGuestList() {
     m_listGuest.SetExtendedStyle(m_listGuest.GetExtendedStyle() | LVS_EX_GRIDLINES |
                                  LVS_EX_FULLROWSELECT);
-    m_listGuest.InsertColumn(0, u"Select", LVCFMT_LEFT, kSelectColumnWidth);
-    const CString numberHeading(u"Phone Number");
+    m_listGuest.InsertColumn(0, FromQString(tr("Select")), LVCFMT_LEFT, kSelectColumnWidth);
+    const CString numberHeading = FromQString(tr("Phone Number"));
     const int numberWidth = std::max(m_listGuest.GetStringWidth(kWidestNumber),
                                      m_listGuest.GetStringWidth(numberHeading)) +
                             kCellPadding;
@@ -41,7 +42,7 @@ void CPelionDlg::InitGuestList() {
     m_listGuest.SetExtendedStyle(m_listGuest.GetExtendedStyle() | LVS_EX_CHECKBOXES);
     m_guestRowImages.Create(1, kGuestRowHeight, ILC_COLOR32 | ILC_MASK, 1, 0);
     m_listGuest.SetImageList(&m_guestRowImages, LVSIL_SMALL);
-    m_listGuest.InsertColumn(kNameColumn, u"Name", LVCFMT_LEFT, kCellPadding);
+    m_listGuest.InsertColumn(kNameColumn, FromQString(tr("Name")), LVCFMT_LEFT, kCellPadding);
     m_listGuest.SetColumnWidth(kNameColumn, LVSCW_AUTOSIZE_USEHEADER);
     m_listGuest.SetEditableColumn(kNameColumn);
 }
@@ -134,7 +135,7 @@ std::intptr_t CPelionDlg::OnEndEditGuestName(std::uintptr_t row, std::intptr_t c
     const std::string name = phone_book::Tidy(m_listGuest.GetItemText(at, kNameColumn).ToUtf8());
     if (const std::string problem = phone_book::NameProblem(name); !problem.empty()) {
         m_listGuest.SetItemText(at, kNameColumn, GuestNameFor(number, PhoneBookNames()));
-        AfxMessageBox(CString::FromUtf8("The name was not kept: " + problem + "."));
+        AfxMessageBox(FromQString(tr("The name was not kept: %1.").arg(ShownText(problem))));
         return 0;
     }
     m_listGuest.SetItemText(at, kNameColumn, CString::FromUtf8(name));
@@ -187,6 +188,6 @@ void CPelionDlg::TellPhoneBookProblem() {
     const std::string problem = std::exchange(m_phoneBookProblem, std::string());
     if (problem.empty() || problem == m_phoneBookTold) return;
     m_phoneBookTold = problem;
-    AfxMessageBox(CString::FromUtf8("Guest names: " + problem +
-                                    ". The list shows the names it can without it."));
+    AfxMessageBox(FromQString(tr("Guest names: %1. The list shows the names it can without it.")
+                                  .arg(ShownText(problem))));
 }

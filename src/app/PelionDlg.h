@@ -15,6 +15,7 @@
 // writes the port through the link, whose line's lock keeps its writes apart
 // from the reads of the receive path.
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
 #include <atomic>
@@ -41,6 +42,8 @@
 class CSerialMFC;
 
 class CPelionDlg : public CQelDialog, private IDeviceLinkListener {
+    Q_DECLARE_TR_FUNCTIONS(CPelionDlg)
+
 public:
     // extraPorts: more entries for the port list (tests add paths of their own).
     explicit CPelionDlg(CWnd* parent = nullptr,
@@ -205,8 +208,11 @@ private:
     enum class EReview { ECompare, EChangesOnly, EUpLoad };
     bool ReviewChanges(EReview review);
     bool ReviewPlan(EReview review, const upload_plan::SPlan& plan);
-    // Why a plan may not go, in a sentence: what (the entry) sent nothing.
-    static CString RefusedText(const CString& what, const upload_plan::SPlan& plan);
+    // Why a plan may not go, in a sentence after the lead ("UpLoad sent nothing").
+    static CString RefusedText(const CString& lead, const upload_plan::SPlan& plan);
+    // The window menu's Language entry and the choice of one of its languages.
+    void AppendLanguageMenu(CMenu* menu);
+    void OnChooseLanguage(unsigned command);
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);
@@ -215,7 +221,7 @@ private:
     void NameControls();
     void DescribeFieldRules();
     // The progress bar's name says what it shows.
-    static const char16_t* ProgressName(bool busy, bool uploading);
+    static CString ProgressName(bool busy, bool uploading);
     // Shown on the progress bar and as its description; empty for none.
     void ShowTransferWords(const CString& words);
 
@@ -278,6 +284,11 @@ CString TransferWords(bool uploading, int position, int maximum, int baudRate);
 
 // The About box (template 100).
 class CAboutDlg : public CDialog {
+    Q_DECLARE_TR_FUNCTIONS(CAboutDlg)
+
 public:
     CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+protected:
+    bool OnInitDialog() override;
 };

@@ -16,10 +16,11 @@
 #include "PelionDlg.h"
 #include "Profile.h"
 #include "RestoreBackupDlg.h"
+#include "ShownText.h"
 
 namespace {
 
-CString Utf8(const std::string& text) { return CString::FromUtf8(text); }
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The settings file of a set; empty when it has none.
 std::string SettingsFileOf(const backups::Set& set) {
@@ -44,58 +45,63 @@ void CPelionDlg::OnRestoreBackup() {
     if (!WindowMenuAllows(IDM_RESTORE_BACKUP)) return;
     std::vector<backups::Set> sets = BackupsOfOpenPort();
     if (sets.empty()) {
-        AfxMessageBox(Utf8("No backup of the device on " + m_link.PortName() + " is kept in " +
-                           backups::Folder() + "."));
+        AfxMessageBox(FromQString(tr("No backup of the device on %1 is kept in %2.")
+                                      .arg(Q(m_link.PortName()), Q(backups::Folder()))));
         return;
     }
     CRestoreBackupDlg chooser(sets, this);
     if (chooser.DoModal() != IDOK || chooser.m_nChosen < 0) return;
     const backups::Set& set = sets[static_cast<std::size_t>(chooser.m_nChosen)];
-    const std::string backup = "backup of " + BackupWhen(set).ToUtf8() + " (" +
-                               BackupKind(set).ToUtf8() + ", " + set.port + ")";
-    const std::string named = "The " + backup;
+    const QString backup =
+        tr("backup of %1 (%2, %3)")
+            .arg(ToQString(BackupWhen(set)), ToQString(BackupKind(set)), Q(set.port));
 
     profile::Parsed parsed;
     try {
         parsed = profile::ParseGiven(profile::ReadFile(SettingsFileOf(set)));
     } catch (const profile::Error& error) {
-        AfxMessageBox(Utf8(named + " was not read: " + error.what() + "."));
+        AfxMessageBox(
+            FromQString(tr("The %1 was not read: %2.").arg(backup, ShownText(error.what()))));
         return;
     }
     if (const std::vector<profile::Problem> problems = profile::Check(parsed); !problems.empty()) {
-        AfxMessageBox(Utf8(named + " is not restored; the screen would refuse:" +
-                           profile::ProblemsText(problems, profile::EProblemsLayout::ELines)));
+        AfxMessageBox(
+            FromQString(tr("The %1 is not restored; the screen would refuse:%2")
+                            .arg(backup, ShownText(profile::ProblemsText(
+                                             problems, profile::EProblemsLayout::ELines)))));
         return;
     }
     upload_plan::SAsk ask = UploadAsk(parsed.record, true, true, KnownGuestNames());
     ask.wanted = std::move(parsed);
     const upload_plan::SPlan plan = m_link.PlanUpload(ask);
     if (!plan.MaySend() || !plan.changes) {
-        AfxMessageBox(
-            Utf8(named + " is not restored: " +
-                 (plan.refusal.empty() ? std::string("the device's settings are not known")
-                                       : plan.refusal) +
-                 "."));
+        AfxMessageBox(FromQString(tr("The %1 is not restored: %2.")
+                                      .arg(backup, plan.refusal.empty()
+                                                       ? tr("the device's settings are not known")
+                                                       : ShownText(plan.refusal))));
         return;
     }
     if (plan.sending.empty()) {
-        AfxMessageBox(Utf8("Nothing to send: the device holds what the " + backup +
-                           " holds, as of its last download or upload."));
+        AfxMessageBox(FromQString(tr("Nothing to send: the device holds what the %1 holds, as of"
+                                     " its last download or upload.")
+                                      .arg(backup)));
         return;
     }
-    const std::size_t settings = plan.changes->changes.size();
-    const std::string text = "Restoring the " + backup + " will send " + plan.Summary() +
-                             ", and change " + std::to_string(settings) +
-                             (settings == 1 ? " setting" : " settings") + " on the device:";
-    std::string detail;
+    const int settings = static_cast<int>(plan.changes->changes.size());
+    const QString text =
+        tr("Restoring the %1 will send %2, and change %n setting(s) on the device:", nullptr,
+           settings)
+            .arg(backup, FramesWords(plan));
+    QString detail;
     for (const profile::Change& change : plan.changes->changes) {
-        detail += profile::ChangeLine(change) + "\n";
+        detail += ChangeWords(change) + u'\n';
     }
-    if (detail.empty())
-        detail =
-            "No setting shown on the screen changes; the frames rewrite memory"
-            " around them.\n";
-    if (AfxMessageBoxWithDetail(Utf8(text), Utf8(detail), MB_OKCANCEL) != IDOK) return;
+    if (detail.isEmpty())
+        detail = tr("No setting shown on the screen changes; the frames rewrite memory around"
+                    " them.") +
+                 u'\n';
+    if (AfxMessageBoxWithDetail(FromQString(text), FromQString(detail), MB_OKCANCEL) != IDOK)
+        return;
     // The device may have gone while the box was up.
     if (!WindowMenuAllows(IDM_RESTORE_BACKUP)) return;
 

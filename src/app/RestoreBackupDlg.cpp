@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Resource.h"
+#include "Translate.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ CString BackupWhen(const backups::Set& set) {
 }
 
 CString BackupKind(const backups::Set& set) {
-    if (set.kind == "download") return u"DownLoad";
-    if (set.kind == "upload") return u"UpLoad";
+    // The main window's buttons' own words.
+    if (set.kind == "download") return FromQString(TranslateText("MainDialog", u"DownLoad"));
+    if (set.kind == "upload") return FromQString(TranslateText("MainDialog", u"UpLoad"));
     return CString::FromUtf8(set.kind);
 }
 
@@ -42,9 +44,9 @@ bool CRestoreBackupDlg::OnInitDialog() {
     CQelDialog::OnInitDialog();
     m_listBackups.SetExtendedStyle(m_listBackups.GetExtendedStyle() | LVS_EX_GRIDLINES |
                                    LVS_EX_FULLROWSELECT);
-    m_listBackups.InsertColumn(0, u"When", LVCFMT_LEFT, kWhenColumnWidth);
-    m_listBackups.InsertColumn(1, u"Kind", LVCFMT_LEFT, kKindColumnWidth);
-    m_listBackups.InsertColumn(2, u"Port", LVCFMT_LEFT, kKindColumnWidth);
+    m_listBackups.InsertColumn(0, FromQString(tr("When")), LVCFMT_LEFT, kWhenColumnWidth);
+    m_listBackups.InsertColumn(1, FromQString(tr("Kind")), LVCFMT_LEFT, kKindColumnWidth);
+    m_listBackups.InsertColumn(2, FromQString(tr("Port")), LVCFMT_LEFT, kKindColumnWidth);
     m_listBackups.SetColumnWidth(2, LVSCW_AUTOSIZE_USEHEADER);
     for (const backups::Set& set : m_sets) {
         const int row = m_listBackups.InsertItem(m_listBackups.GetItemCount(), BackupWhen(set));

@@ -9,6 +9,8 @@
 #include "QelDialog.h"
 
 class CRestoreBackupDlg : public CQelDialog {
+    Q_DECLARE_TR_FUNCTIONS(CRestoreBackupDlg)
+
 public:
     explicit CRestoreBackupDlg(std::vector<backups::Set> sets, CWnd* parent = nullptr);
 

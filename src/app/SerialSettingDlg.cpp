@@ -11,6 +11,7 @@
 #include "Resource.h"
 #include "Serial.h"
 #include "Settings.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -31,9 +32,12 @@ constexpr int kDefaultDataBitsIndex =
     IndexOf(line_options::kDataBits, line_options::kDefaultDataBits);
 static_assert(kDefaultBaudRateIndex == 6 && kDefaultDataBitsIndex == 3);
 
-constexpr std::pair<int, const char16_t*> kListNames[] = {
-    {IDC_PORT, u"COM"},      {IDC_BAUD_RATE, u"Baudrate"}, {IDC_DATA_BITS, u"DataBits"},
-    {IDC_PARITY, u"Parity"}, {IDC_STOP_BITS, u"StopBits"},
+constexpr std::pair<int, const char*> kListNames[] = {
+    {IDC_PORT, QT_TRANSLATE_NOOP("CSerialSettingDlg", "COM")},
+    {IDC_BAUD_RATE, QT_TRANSLATE_NOOP("CSerialSettingDlg", "Baudrate")},
+    {IDC_DATA_BITS, QT_TRANSLATE_NOOP("CSerialSettingDlg", "DataBits")},
+    {IDC_PARITY, QT_TRANSLATE_NOOP("CSerialSettingDlg", "Parity")},
+    {IDC_STOP_BITS, QT_TRANSLATE_NOOP("CSerialSettingDlg", "StopBits")},
 };
 
 }  // namespace
@@ -47,10 +51,10 @@ CSerialOptionLists::CSerialOptionLists(std::vector<std::pair<CString, CString>> 
     for (int bits : line_options::kDataBits)
         m_dataBits.emplace_back(bits, CString::Format(u"%d", bits));
     for (const auto& [code, text] : line_options::kStopBits) {
-        m_stopBits.emplace_back(code, Utf16(std::string(text)));
+        m_stopBits.emplace_back(code, FromQString(ShownText(std::string(text))));
     }
     for (const auto& [code, text] : line_options::kParities) {
-        m_parities.emplace_back(code, Utf16(std::string(text)));
+        m_parities.emplace_back(code, FromQString(ShownText(std::string(text))));
     }
 }
 
@@ -63,8 +67,9 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
     m_portDescriptions.clear();
     for (int n = 1; n <= port_names::kComPorts; ++n) {
         m_ports.emplace_back(Utf16(port_names::ComPath(n)), Utf16(port_names::ComName(n)));
-        m_portDescriptions.push_back(
-            Utf16("no serial port found at " + port_names::DevicePath(port_names::ComName(n))));
+        m_portDescriptions.push_back(FromQString(
+            QCoreApplication::translate("CSerialSettingDlg", "no serial port found at %1")
+                .arg(QString::fromStdString(port_names::DevicePath(port_names::ComName(n))))));
     }
     // The node under the roots that COMn stands for, for n = 1..32.
     const auto comNumber = [&](const std::string& node) {
@@ -84,18 +89,20 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
             }
             for (const CString& typed : m_typedPorts) {
                 m_ports.emplace_back(typed, typed);
-                m_portDescriptions.push_back(CString(u"a device server's port, typed in"));
+                m_portDescriptions.push_back(FromQString(QCoreApplication::translate(
+                    "CSerialSettingDlg", "a device server's port, typed in")));
             }
             simulator = m_ports.size();
         }
         if (const int n = port.found ? comNumber(port.node) : 0; n > 0) {
-            m_portDescriptions[static_cast<std::size_t>(n - 1)] =
-                Utf16(port.node + ", " + port.description);
+            m_portDescriptions[static_cast<std::size_t>(n - 1)] = FromQString(
+                QCoreApplication::translate("CSerialSettingDlg", "%1, %2")
+                    .arg(QString::fromStdString(port.node), ShownText(port.description)));
             continue;
         }
         // A port of this machine is opened by its node, the others by name.
         m_ports.emplace_back(Utf16(port.found ? port.node : port.name), Utf16(port.label));
-        m_portDescriptions.push_back(Utf16(port.description));
+        m_portDescriptions.push_back(FromQString(ShownText(port.description)));
     }
 
     m_nPort = 0;
@@ -110,7 +117,8 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
         m_ports.insert(m_ports.begin() + static_cast<std::ptrdiff_t>(simulator), *chosen);
         m_portDescriptions.insert(
             m_portDescriptions.begin() + static_cast<std::ptrdiff_t>(simulator),
-            CString(u"open, and no longer found"));
+            FromQString(
+                QCoreApplication::translate("CSerialSettingDlg", "open, and no longer found")));
         index = static_cast<int>(simulator);
     }
     m_nPort = std::max(index, 0);
@@ -215,7 +223,7 @@ void CSerialSettingDlg::DoDataExchange(CDataExchange* pDX) {
 bool CSerialSettingDlg::OnInitDialog() {
     CQelDialog::OnInitDialog();
     // Each list has its label, but all five labels come before the lists.
-    for (const auto& [id, name] : kListNames) SetControlName(id, name);
+    for (const auto& [id, name] : kListNames) SetControlName(id, FromQString(tr(name)));
     m_options.RefreshPorts(m_bPortOpen);
     if (!m_bPortOpen) m_options.ChooseLastOpened();
     FillOptionLists();
@@ -258,7 +266,8 @@ void CSerialSettingDlg::RestoreSelections() {
 }
 
 void CSerialSettingDlg::UpdatePortControls() {
-    GetDlgItem(IDC_OPEN_CLOSE)->SetWindowText(m_bPortOpen ? u"&Close" : u"&Open");
+    GetDlgItem(IDC_OPEN_CLOSE)
+        ->SetWindowText(FromQString(m_bPortOpen ? tr("&Close") : tr("&Open")));
     for (int id = IDC_PORT; id <= IDC_STOP_BITS; ++id) GetDlgItem(id)->EnableWindow(!m_bPortOpen);
 }
 
@@ -268,13 +277,13 @@ void CSerialSettingDlg::OnClickedOpenClose() {
         if (m_pSerial->IsOpen()) m_pSerial->Close();
         m_bPortOpen = false;
         UpdatePortControls();
-        AfxMessageBox(u"Close success!");
+        AfxMessageBox(FromQString(tr("Close success!")));
         return;
     }
     m_bPortOpen = OpenPort();
     UpdatePortControls();
     if (m_pSerial->IsOpen()) {
-        AfxMessageBox(u"Open success!");
+        AfxMessageBox(FromQString(tr("Open success!")));
         EndDialog(IDOK);
     }
 }
@@ -303,7 +312,7 @@ bool CSerialSettingDlg::OpenPort() {
     const SPortOpen opened = m_driver.Open(*m_pSerial, name, line, GetParent());
     m_networkDelay = opened.networkDelay;
     if (!opened.Opened()) {
-        AfxMessageBox(Utf16(opened.reason));
+        AfxMessageBox(FromQString(ShownText(opened.reason)));
         return false;
     }
     if (typed) {

@@ -71,6 +71,8 @@ private:
 CString AccessDeniedMessage(const std::string& device, const std::string& group);
 
 class CSerialSettingDlg : public CQelDialog {
+    Q_DECLARE_TR_FUNCTIONS(CSerialSettingDlg)
+
 public:
     explicit CSerialSettingDlg(std::vector<std::pair<CString, CString>> extraPorts = {});
     ~CSerialSettingDlg() override;

@@ -27,6 +27,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QRect>
 #include <map>
@@ -46,15 +47,22 @@ public:
         unsigned flags;
         unsigned id;
         CString text;
+        std::vector<Item> popup;  // the entries of an MF_POPUP item
     };
     // A text may name its shortcut after a tab ("&Open\tCtrl+O"); the key
     // itself comes from CDialog::AddSystemMenuShortcut.
     bool AppendMenu(unsigned flags, unsigned id = 0, const CString& text = {});
+    // An entry that opens the entries of popup; its commands are chosen as
+    // the menu's own.
+    bool AppendPopup(const CString& text, const CMenu& popup);
     // MF_ENABLED or MF_GRAYED for the item with this command; the previous
     // state, or -1 when there is no such item.
     int EnableMenuItem(unsigned id, unsigned enable);
     // The item's flags, or -1 when there is no such item.
     int GetMenuState(unsigned id) const;
+    // Ticks or clears the item with this command, in popups too; false when
+    // there is none.
+    bool CheckMenuItem(unsigned id, bool checked);
     const std::vector<Item>& Items() const { return m_items; }
     void Clear() { m_items.clear(); }
 
@@ -153,6 +161,7 @@ private:
     // Places the controls for the window's size, from their template places.
     void FollowEdges();
     void NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason);
+    static void FillMenu(QMenu& menu, const std::vector<CMenu::Item>& items);
     bool TakeSwallowedPress();
     void RunSystemMenuShortcut(unsigned command);
     std::unique_ptr<CWnd> MakeItem(ControlKind kind) const;

@@ -69,7 +69,12 @@ struct DialogTemplate {
     int cx, cy;     // client size in dialog units
     unsigned style;
     std::span<const ControlTemplate> controls;  // in tab order
+    // The translators' context of the caption and the controls' texts.
+    const char* context;
 };
+
+// The translators' context of the string table.
+inline constexpr char kStringsContext[] = "Strings";
 
 // nullptr for a number that names no template.
 const DialogTemplate* FindDialogTemplate(int id);

@@ -26,6 +26,11 @@ inline constexpr unsigned IDM_SHOW_BACKUPS = 0x0070;
 inline constexpr unsigned IDM_COMPARE_DEVICE = 0x0080;
 inline constexpr unsigned IDM_FORGET_NAMES = 0x0090;
 inline constexpr unsigned IDM_RESTORE_BACKUP = 0x00A0;
+// The Language entries, one for each language, 0x10 apart.
+inline constexpr unsigned IDM_LANGUAGE_FIRST = 0x0100;
+
+// About box (template 100): the version line, which the box fills in.
+inline constexpr int IDC_VERSION = 1001;
 
 // Main dialog (template 102).
 inline constexpr int IDC_ADMIN_NUMBER = 1017;

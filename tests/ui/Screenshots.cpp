@@ -5,6 +5,8 @@
 // backups of "Restore From Backup" and its review, the guest list with names
 // and the window made larger. Run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/tests/ui/torvane-screenshots docs
+// The desktop's language chooses the window's, as it does for torvane:
+//   LANGUAGE=de xvfb-run -a ... torvane-screenshots docs/de
 // Not a test: it only writes pictures. The phone book and the backups go to
 // a scratch data folder, not the user's.
 
@@ -27,6 +29,7 @@
 
 #include "Backups.h"
 #include "FileDialog.h"
+#include "Language.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "PelionDlgView.h"
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(dir);
     CWinAppEx shell;
+    InstallLanguage(DesktopLanguage());
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
 
     CPelionDlg dlg;

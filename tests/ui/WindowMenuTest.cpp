@@ -93,10 +93,11 @@ TEST_F(WindowMenuTest, EntriesSitAboveAboutAndFollowUpLoad) {
                                                  {"Compare With Device", false},
                                                  {"Restore From Backup...", false},
                                                  {"Show Backups", true},
+                                                 {"Language", true},
                                                  {"About Pelion...", true}}));
     EnableAll();
     const Entries open = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(open.size(), 12u);
+    ASSERT_EQ(open.size(), 13u);
     EXPECT_TRUE(open[2].second);   // Open
     EXPECT_TRUE(open[4].second);   // Import
     EXPECT_TRUE(open[6].second);   // Forget names
@@ -105,7 +106,7 @@ TEST_F(WindowMenuTest, EntriesSitAboveAboutAndFollowUpLoad) {
     EXPECT_FALSE(open[9].second);  // Restore: no download yet
     m_dlg.GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     const Entries noUpload = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(noUpload.size(), 12u);
+    ASSERT_EQ(noUpload.size(), 13u);
     EXPECT_FALSE(noUpload[2].second);
     EXPECT_FALSE(noUpload[4].second);
     EXPECT_FALSE(noUpload[6].second);
