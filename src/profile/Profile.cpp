@@ -137,7 +137,8 @@ Parsed ParseGiven(std::string_view text) {
                 shown += hex;
             }
         }
-        throw Error("invalid JSON: " + shown);
+        // The library quotes the token it stopped at, which may be huge.
+        throw Error("invalid JSON: " + Clipped(shown, 200));
     }
     if (!json.is_object()) throw Error("wrong type: the profile must be a JSON object");
 
