@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "Pauses.h"
 #include "PortAccess.h"
@@ -198,9 +199,9 @@ SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLi
     }
 
     if (const std::string differs = Differences(port, line); !differs.empty()) {
-        std::string sentence = label + " does not run what was asked: it runs " + differs + ".";
-        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-        result.warnings.push_back(std::move(sentence));
+        // The port's name leads as the user wrote it: "/dev/ttyUSB0", "com3".
+        result.warnings.push_back("The port " + label + " does not run what was asked: it runs " +
+                                  differs + ".");
     }
     m_node = node;
     m_label = label;
@@ -332,7 +333,18 @@ bool CReplyTimer::Expire(CDeviceSession& session, Clock::time_point now) {
 }
 
 EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks) {
+    const auto settle = [&hooks](std::chrono::milliseconds pause) {
+        if (hooks.settle) {
+            hooks.settle(pause);
+        } else {
+            std::this_thread::sleep_for(pause);
+        }
+    };
     long result = 0;
+    // The frame a command on the line announced, not yet sent.
+    std::string owed;
+    // Abandoned while a frame was owed: it goes out, then the loop ends.
+    bool stopping = false;
     for (;;) {
         SUploadStep step;
         const auto ask = [&] {
@@ -342,17 +354,30 @@ EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks)
         if (!hooks.onOwner) {
             ask();
         } else if (!hooks.onOwner(ask)) {
+            // The session cannot be asked any more; the device still gets
+            // the frame its command announced.
+            if (!owed.empty()) {
+                if (!stopping) settle(kCommandPause);
+                hooks.write(owed);
+            }
             return EStepsEnd::EInterrupted;
         }
         switch (step.kind) {
             case SUploadStep::EDone:
-                return EStepsEnd::EDone;
+                return stopping ? EStepsEnd::EInterrupted : EStepsEnd::EDone;
             case SUploadStep::EWrite:
                 result = hooks.write(step.bytes);
+                owed = result == 0 ? step.follow : std::string();
                 break;
             case SUploadStep::EPause:
                 result = 0;
-                if (!hooks.pause(step.pause)) return EStepsEnd::EInterrupted;
+                // The frame is out (and counted); its pause is not waited.
+                if (stopping) return EStepsEnd::EInterrupted;
+                if (!hooks.pause(step.pause)) {
+                    if (owed.empty()) return EStepsEnd::EInterrupted;
+                    stopping = true;
+                    settle(step.pause);
+                }
                 break;
         }
     }

@@ -927,7 +927,7 @@ TEST_F(CliDeviceTest, LineSettingsTheDriverRefusesOrChangesAreNamed) {
     const Result changed = Run({"learn", "--data-bits", "7", "--parity", "Odd"});
     EXPECT_EQ(changed.code, 0) << changed.err;
     EXPECT_EQ(changed.err, "torvane-cli: " + m_device->PortPath() +
-                               ": warning: " + m_device->PortPath() +
+                               ": warning: The port " + m_device->PortPath() +
                                " does not run what was asked: it runs 8 data bits instead of 7, "
                                "No parity instead of Odd "
                                "parity.\n");

@@ -16,6 +16,7 @@
 #include "FakeDevicePort.h"
 #include "PelionSimulator.h"
 #include "Profile.h"
+#include "Pauses.h"
 #include "ReferenceRecord.h"
 #include "SameSettings.h"
 #include "ScopedEnv.h"
@@ -171,15 +172,25 @@ TEST(DeviceLink, AChangesOnlyUploadSendsWhatDiffersFromTheLastDownload) {
     EXPECT_EQ(b.link.UploadResult().framesSent, sending.size());
 }
 
+// Abandoned in the pause between the second frame's command and the frame:
+// the frame still follows its command, after the command's whole pause, and
+// nothing after it.
 TEST(DeviceLink, AnUploadAbandonedInAPauseEndsInterrupted) {
     Borrowed b;
     int pauses = 0;
+    std::vector<std::chrono::milliseconds> settled;
     SUploadPacing pacing;
     pacing.pause = [&](std::chrono::milliseconds) { return ++pauses < 3; };
+    pacing.settle = [&](std::chrono::milliseconds pause) { settled.push_back(pause); };
     b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, ReferenceRecord())));
+    const upload_plan::SPlan plan = PlanOf(b.link, ReferenceRecord());
+    ASSERT_TRUE(b.link.UploadPlanned(plan));
     EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
-    EXPECT_EQ(b.port.writes.size(), 3u);
+    ASSERT_EQ(b.port.writes.size(), 4u);
+    EXPECT_EQ(b.port.writes[2], "#GPRS1#");
+    EXPECT_EQ(b.port.writes[3], plan.sending[1]);
+    EXPECT_EQ(settled, std::vector<std::chrono::milliseconds>{kCommandPause});
+    EXPECT_EQ(b.link.Session().FramesSent(), 2);
 }
 
 TEST(DeviceLink, LearningEndsInAValue) {
