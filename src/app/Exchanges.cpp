@@ -12,6 +12,11 @@
 #include "PortDriver.h"
 #include "Serial.h"
 
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // What Learn disables while the device learns.
@@ -31,8 +36,11 @@ CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {
                       rivals);
 }
 
-CString DisconnectedText(const SNotice& notice) {
-    std::string text = "The device on " + notice.port + " was disconnected";
+CString DisconnectedText(const SNotice& notice, const std::string& networkReason) {
+    // A device server's port is lost with its connection, not its device.
+    std::string text = networkReason.empty()
+                           ? "The device on " + notice.port + " was disconnected"
+                           : networkReason.substr(0, networkReason.size() - 1);
     if (notice.duringUpload) {
         text += " after " + std::to_string(notice.framesSent) + " of the " +
                 std::to_string(notice.frameCount) + " frames were sent";
@@ -57,7 +65,47 @@ CString BrokenReplyText(const SNotice& notice, const std::string& rivals) {
                       rivals);
 }
 
+// What UpLoad says before it writes, and how a transfer that did not end
+// whole ended.
+
+CString ReadFailedText(const upload_plan::SPlan& plan) {
+    return CString::FromUtf8("UpLoad sent nothing: " + plan.refusal +
+                             ", so no backup holds what it has. UpLoad anyway, without a"
+                             " backup? The device then holds only what the screen shows.");
+}
+
+CString StopQuestion(bool uploading) {
+    return uploading ? u"An upload is under way. Stop it once the frame being sent is written, and"
+                       u" close the window?"
+                     : u"An exchange with the device is under way. Stop it and close the window?";
+}
+
+// One sentence: how far it got and what sends the rest. A refused frame
+// counts with the rest: the device did not take it.
+CString PartialUploadText(const SUploadOutcome& outcome, bool restKnown) {
+    const int planned = outcome.frameCount;
+    const int sent = std::clamp(
+        outcome.kind == SUploadOutcome::ERefused ? outcome.refusedFrame - 1 : outcome.framesSent, 0,
+        planned);
+    const int rest = planned - sent;
+    std::string text =
+        std::to_string(sent) + " of the " + std::to_string(planned) +
+        (planned == 1 ? " frame" : " frames") + (sent == 1 ? " was" : " were") + " sent and the " +
+        (rest == 1 ? "other was" : "other " + std::to_string(rest) + " were") + " not";
+    if (outcome.kind == SUploadOutcome::ERefused)
+        text += " (the device refused frame " + std::to_string(outcome.refusedFrame) + ")";
+    text += restKnown ? "; Upload Changes Only sends the rest." : "; UpLoad sends them all again.";
+    return CString::FromUtf8(text);
+}
+
 }  // namespace
+
+CString CPelionDlg::RefusedText(const CString& what, const upload_plan::SPlan& plan) {
+    // The short dump's mark is the screen's; anything else, the device's.
+    if (plan.record.m_dumpMissing > 0)
+        return CString::FromUtf8("The screen was " + plan.refusal + ".");
+    return CString::FromUtf8(what.ToUtf8() + " sent nothing: " + plan.refusal + ".");
+}
 
 const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
     if (!busy) return u"No transfer under way";
@@ -107,9 +155,48 @@ void CPelionDlg::OnReplyClock() {
 }
 
 void CPelionDlg::OnUpLoad() {
+    m_link.ForgetReadBeforeUpload();
+    StartUpload(true);
+}
+
+void CPelionDlg::StartUpload(bool backup) {
+    // Only a screen nobody filled shows its changes, with the guests' names.
+    const bool review = m_screenFrom == EScreenFrom::EStartUp;
+    const upload_plan::SPlan plan = m_link.PlanUpload(
+        UploadAsk(ScreenRecord(), false, backup, review ? KnownGuestNames() : phone_book::Names{}));
+    switch (plan.step) {
+        case upload_plan::EStep::EReadFirst:
+            // As DownLoad reads, but the screen stays; the link keeps the backup.
+            m_readBeforeUpload = true;
+            m_link.ReadBeforeUpload();
+            WatchReply();
+            return;
+        case upload_plan::EStep::ERefused:
+            if (!plan.readFailed) {
+                AfxMessageBox(RefusedText(u"UpLoad", plan));
+            } else if (m_pSerial->IsOpen() &&
+                       AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
+                StartUpload(false);
+            }
+            return;
+        case upload_plan::EStep::ESend:
+            break;
+    }
+    // The start-up values or what was typed over them would replace
+    // everything on the device: it says what, first.
+    if (review && plan.changes && !ReviewPlan(EReview::EUpLoad, plan)) {
+        return;
+    }
     m_changesOnlyAsked = false;
+    m_uploadBackup = backup;
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) return;
     m_workers.Pause(kStartPause);
+}
+
+void CPelionDlg::AfterReadBeforeUpload() {
+    if (!std::exchange(m_readBeforeUpload, false)) return;
+    // Planned again on what came: the device known, or why nothing may go.
+    StartUpload(true);
 }
 
 int CPelionDlg::UploadThread(CPelionDlg* dlg) {
@@ -122,8 +209,12 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
     bool sending = false;
     d.SendCall([&] {
+        if (d.m_stopAsked) {
+            d.m_link.Session().UploadAbandoned();
+            return;
+        }
         sending = d.m_link.UploadPlanned(
-            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, {})));
+            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
     });
     if (!sending) return 0;
 
@@ -133,12 +224,23 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     };
     // Its last call: a new upload may join this thread from here on.
     pacing.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
-    pacing.pause = [&d](std::chrono::milliseconds pause) { return d.m_workers.Pause(pause); };
+    // Once a stop is asked only the pause between a command and its frame
+    // is waited out: the frame follows its command whatever happens.
+    pacing.pause = [&d](std::chrono::milliseconds pause) {
+        return d.m_workers.Pause(pause, pause != kCommandPause);
+    };
     d.m_link.RunUpload(pacing);
     return 0;
 }
 
 void CPelionDlg::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
+    if (m_readBeforeUpload) {
+        // The screen keeps what it shows; the upload goes on from the next turn.
+        m_link.RecordShown();
+        GetGate()->Post([this] { AfterReadBeforeUpload(); });
+        return;
+    }
+    m_screenFrom = EScreenFrom::EDevice;
     // The controls stay disabled until the worker is done, so nothing else
     // touches the screen's record meanwhile.
     m_mode = record;
@@ -191,6 +293,21 @@ void CPelionDlg::OnProgressRange(int maximum) {
 void CPelionDlg::OnProgress(int position) { m_progress.SetPos(position); }
 
 void CPelionDlg::OnNotice(const SNotice& notice) {
+    // A closing window tells nothing more.
+    if (m_closing) return;
+    if (m_readBeforeUpload) {
+        switch (notice.kind) {
+            case SNotice::ECompleteReceiver:
+                return;
+            case SNotice::ENoReply:
+            case SNotice::EReplyBroken:
+                // UpLoad's own box says the read failed.
+                GetGate()->Post([this] { AfterReadBeforeUpload(); });
+                return;
+            default:
+                break;
+        }
+    }
     switch (notice.kind) {
         case SNotice::ECompleteReceiver:
             AfxMessageBox(u"Complete receiver");
@@ -199,6 +316,14 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             AfxMessageBox(u"DownLoad Error.");
             break;
         case SNotice::ECompleteSet: {
+            const SUploadResult& result = m_link.UploadResult();
+            if (!result.whole) {
+                AfxMessageBox(PartialUploadText(m_link.Session().UploadOutcome(),
+                                                m_link.Knowledge().Known()));
+                break;
+            }
+            // The screen is what the device holds now.
+            m_screenFrom = EScreenFrom::EDevice;
             const CString note = UploadEnded();
             AfxMessageBox(u"Complete set");
             if (!note.IsEmpty()) AfxMessageBox(note);
@@ -214,7 +339,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             MessageBox(u"RF_Learned fail!");
             break;
         case SNotice::EDisconnected:
-            AfxMessageBox(DisconnectedText(notice));
+            AfxMessageBox(DisconnectedText(notice, m_dlgSerialSetting.LostReason()));
             break;
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:
@@ -235,6 +360,7 @@ void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
 }
 
 void CPelionDlg::OnPortLost() {
+    m_readBeforeUpload = false;
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
     if (m_pSerial->IsOpen()) m_pSerial->Close();
@@ -252,4 +378,40 @@ void CPelionDlg::StopWorkers() {
     // A write cut short by the close lets the upload worker see the flag.
     if (m_pSerial && m_pSerial->IsOpen()) m_pSerial->Close();
     m_workers.StopAndJoin();
+}
+
+bool CPelionDlg::TransferUnderWay() const {
+    // A dump that is in, being shown, has nothing left to lose.
+    using EState = CDeviceSession::EState;
+    const CDeviceSession& session = m_link.Session();
+    const EState state = session.State();
+    return state == EState::EWaiting || state == EState::EReceiving ||
+           state == EState::EUploading || session.Learning() ||
+           m_workers.IsRunning(CExchangeWorkers::EUpload);
+}
+
+void CPelionDlg::StopAndClose() {
+    if (m_closing) return;
+    const auto uploading = [this] {
+        return m_link.Session().Uploading() || m_workers.IsRunning(CExchangeWorkers::EUpload);
+    };
+    if (AfxMessageBox(StopQuestion(uploading()), MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    m_closing = true;
+    if (uploading()) {
+        // The frame under way is written whole; the pause after it is not
+        // waited out.
+        m_stopAsked = true;
+        m_link.Session().RequestStop();
+        m_workers.Hurry();
+        // The worker's calls are served meanwhile.
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!uploading()) loop.quit();
+        });
+        look.start(10);
+        if (uploading()) loop.exec();
+    }
+    // The files written so far stay; what the workers still do ends with the window.
+    CQelDialog::OnCancel();
 }

@@ -209,7 +209,8 @@ void CPelionDlg::OnOption() {
         const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
         m_link.PortOpened(
             options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8(),
-            options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first);
+            options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first,
+            m_dlgSerialSetting.m_networkDelay);
         GetDlgItem(IDC_DOWNLOAD)->EnableWindow(true);
         GetDlgItem(IDC_UPLOAD)->EnableWindow(true);
         for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(true);
@@ -241,9 +242,20 @@ void CPelionDlg::DisablePortControls() {
 void CPelionDlg::OnChangeField() {}
 
 void CPelionDlg::OnClose() {
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
     if (AfxMessageBox(u"Application exit confirmation?", MB_YESNO) == IDYES) CQelDialog::OnClose();
 }
 
 void CPelionDlg::OnOK() {}
 
-void CPelionDlg::OnCancel() { CQelDialog::OnCancel(); }
+void CPelionDlg::OnCancel() {
+    // Escape closes at once, unless that would cut a transfer short.
+    if (TransferUnderWay()) {
+        StopAndClose();
+        return;
+    }
+    CQelDialog::OnCancel();
+}

@@ -17,6 +17,7 @@
 
 #include <QIcon>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -173,17 +174,31 @@ private:
     CPelionMode ScreenRecord();
     CString AskFileName(bool save, const CString& title, const CString& fileName,
                         const CString& filter, const CString& suffix);
-    // What an upload of this record asks of the plan; names: the guests'
-    // names for its list of changes.
-    upload_plan::SAsk UploadAsk(const CPelionMode& record, bool changesOnly,
+    // What an upload of this record asks of the plan; backup: what the
+    // device holds is read and kept first; names: the guests' names for its
+    // list of changes.
+    upload_plan::SAsk UploadAsk(const CPelionMode& record, bool changesOnly, bool backup,
                                 phone_book::Names names) const;
+    // UpLoad's way to the worker: the read before writing, the refusals,
+    // the review of a screen nobody filled.
+    void StartUpload(bool backup);
+    void AfterReadBeforeUpload();
+    // A download, an upload, learning or the filling of the screen runs.
+    bool TransferUnderWay() const;
+    // Asks whether to stop what runs; Yes ends an upload after the frame
+    // under way, then closes the window.
+    void StopAndClose();
     // The note of a changes-only upload after "Complete set", else empty.
     CString UploadEnded();
-    // Shows what a changes-only upload of the screen would change on the
-    // device, and the frames it would send (those the plan sends). Asking:
-    // with OK and Cancel, true when the user lets it go ahead; the box says
-    // so when nothing differs, and false.
-    bool ReviewChanges(bool asking);
+    // Shows what an upload of the screen would change on the device, and
+    // the frames it would send (those the plan sends). Asking (EChangesOnly,
+    // EUpLoad): with OK and Cancel, true when the user lets it go ahead; the
+    // box says so when nothing differs, and false.
+    enum class EReview { ECompare, EChangesOnly, EUpLoad };
+    bool ReviewChanges(EReview review);
+    bool ReviewPlan(EReview review, const upload_plan::SPlan& plan);
+    // Why a plan may not go, in a sentence: what (the entry) sent nothing.
+    static CString RefusedText(const CString& what, const upload_plan::SPlan& plan);
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);
@@ -211,8 +226,19 @@ private:
 
     // The settings bytes the dump being shown brought.
     std::size_t m_settingsArrived = 0;
-    // The upload the worker starts leaves out what the device holds.
+    // The upload the worker starts leaves out what the device holds, and
+    // whether it was to read the device first.
     bool m_changesOnlyAsked = false;
+    bool m_uploadBackup = true;
+    // A read of the device for UpLoad runs; the screen stays as it is.
+    bool m_readBeforeUpload = false;
+    // Where what the screen shows came from: a screen nobody filled asks
+    // before a full UpLoad.
+    enum class EScreenFrom { EStartUp, EDevice, EFile };
+    EScreenFrom m_screenFrom = EScreenFrom::EStartUp;
+    // The window closes once the upload has stopped; the worker sees it.
+    bool m_closing = false;
+    std::atomic<bool> m_stopAsked{false};
 
     QTimer m_replyClock;
     // Where the next file dialog starts.

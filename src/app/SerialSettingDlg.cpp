@@ -65,6 +65,7 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
     for (const port_names::SPort& port : port_names::ListPorts(m_sysRoot, m_devRoot)) {
         if (port_names::IsSimulator(port.name)) {
             for (const auto& extra : m_extraPorts) m_ports.push_back(extra);
+            for (const CString& typed : m_typedPorts) m_ports.emplace_back(typed, typed);
             simulator = m_ports.size();
         }
         // A port of this machine is opened by its node, the others by name.
@@ -84,6 +85,24 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
         index = static_cast<int>(simulator);
     }
     m_nPort = std::max(index, 0);
+}
+
+void CSerialOptionLists::ChooseTyped(const CString& name) {
+    // A listed port typed by its name is that entry.
+    for (std::size_t i = 0; i < m_ports.size(); ++i) {
+        if (m_ports[i].second == name) {
+            m_nPort = static_cast<int>(i);
+            return;
+        }
+    }
+    if (std::find(m_typedPorts.begin(), m_typedPorts.end(), name) == m_typedPorts.end()) {
+        m_typedPorts.push_back(name);
+    }
+    m_nPort = -1;
+    RefreshPorts(false);
+    for (std::size_t i = 0; i < m_ports.size(); ++i) {
+        if (m_ports[i].first == name) m_nPort = static_cast<int>(i);
+    }
 }
 
 CString CSerialOptionLists::GetPortPath() const {
@@ -189,13 +208,26 @@ bool CSerialSettingDlg::OpenPort() {
     line.dataBits = at(m_options.m_dataBits, m_options.m_nDataBits);
     line.parity = at(m_options.m_parities, m_options.m_nParity);
     line.stopBits = at(m_options.m_stopBits, m_options.m_nStopBits);
-    const SPortOpen opened =
-        m_driver.Open(*m_pSerial, m_options.GetPortPath().ToUtf8(), line, GetParent());
+    // A name typed into the box rather than chosen from the list.
+    const CString shown = m_cmbPort.GetEditText();
+    const bool typed = m_options.m_nPort < 0 ||
+                       shown != m_options.m_ports.at(static_cast<std::size_t>(m_options.m_nPort)).second;
+    const std::string name = typed ? shown.ToUtf8() : m_options.GetPortPath().ToUtf8();
+    const SPortOpen opened = m_driver.Open(*m_pSerial, name, line, GetParent());
+    m_networkDelay = opened.networkDelay;
     if (!opened.Opened()) {
         AfxMessageBox(Utf16(opened.reason));
         return false;
     }
+    if (typed) {
+        m_options.ChooseTyped(shown);
+        m_cmbPort.ResetContent();
+        for (const auto& port : m_options.m_ports) m_cmbPort.AddString(port.second);
+        m_cmbPort.SetCurSel(m_options.m_nPort);
+    }
     return true;
 }
+
+std::string CSerialSettingDlg::LostReason() const { return m_driver.LostReason(); }
 
 std::string CSerialSettingDlg::RivalsWarning() const { return m_driver.RivalsWarning(); }

@@ -3,6 +3,7 @@
 // or closes the main window's port object, which it only borrows.
 // Thread contract: user-interface thread.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@ public:
     explicit CSerialOptionLists(std::vector<std::pair<CString, CString>> extraPorts = {});
 
     CString GetPortPath() const;
+    // Keeps a typed name that opened and chooses it.
+    void ChooseTyped(const CString& name);
 
     // COM1..COM32, the ports found under the roots, the extra ones,
     // "Simulator", then each running torvane-sim. The chosen port stays
@@ -40,6 +43,9 @@ public:
     std::vector<std::pair<int, CString>> m_dataBits;
     std::vector<std::pair<int, CString>> m_parities;
     std::vector<std::pair<int, CString>> m_stopBits;
+    // Names typed into the port box that opened (device servers' ports),
+    // offered again after the ports found, for as long as the window runs.
+    std::vector<CString> m_typedPorts;
     int m_nPort = 0;
     int m_nBaudRate = 0;
     int m_nDataBits = 0;
@@ -77,6 +83,11 @@ public:
     // Who else holds the open port and may take the device's replies; for
     // a device that does not answer. Empty when nobody does.
     std::string RivalsWarning() const;
+    // Why a device server's port was lost, when its connection went.
+    std::string LostReason() const;
+    // The round trip to a device server measured by the last open; zero for
+    // a local port.
+    std::chrono::milliseconds m_networkDelay{0};
 
     static const MessageMap s_messageMap;
     const MessageMap* GetMessageMap() const override { return &s_messageMap; }

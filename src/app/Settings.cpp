@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "AtomicFile.h"
+
 namespace {
 
 const char* const kKey = "DefaultPassword";
@@ -29,8 +31,9 @@ CString ReadDefaultPassword(const QString& path) {
     QSettings settings(path, QSettings::IniFormat);
     const QVariant value = settings.value(kKey);
     if (!value.isValid()) {
-        // Leave the user a file to edit, holding the value in use.
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Leave the user a file to edit, holding the value in use, in a
+        // folder of their own: it holds a password.
+        files::MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
         settings.setValue(kKey, QString::fromUtf16(kFactoryPassword));
         settings.sync();
     }

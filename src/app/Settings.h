@@ -2,7 +2,8 @@
 // The program's one setting, the default text of the password field, kept in
 // an INI file in the user's configuration directory:
 //   $XDG_CONFIG_HOME/Torvane/torvane.ini (normally ~/.config/...), key
-//   DefaultPassword. The file is readable by its owner only.
+//   DefaultPassword. The file is readable by its owner only, and the folder
+//   it makes is the owner's only.
 // Thread contract: user-interface thread.
 
 #include <QString>

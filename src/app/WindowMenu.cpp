@@ -127,6 +127,7 @@ void CPelionDlg::OnOpenSettingsFile() {
     }
     // A setting the file leaves out keeps what the screen shows.
     m_mode = profile::Fill(parsed, ScreenRecord());
+    m_screenFrom = EScreenFrom::EFile;
     GiveGuestNames(parsed.names);
     RecordToScreen();
     if (const std::size_t missing = parsed.record.m_dumpMissing; missing > 0) {
@@ -206,10 +207,11 @@ void CPelionDlg::OnExportGuests() {
 
 void CPelionDlg::OnUploadChangesOnly() {
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
-    if (!ReviewChanges(true)) return;
+    if (!ReviewChanges(EReview::EChangesOnly)) return;
     // The device may have gone while the box was up: what it listed no longer holds.
     if (!WindowMenuAllows(IDM_UPLOAD_CHANGES)) return;
     m_changesOnlyAsked = true;
+    m_uploadBackup = true;
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
         m_changesOnlyAsked = false;
         return;
@@ -251,25 +253,34 @@ void CPelionDlg::OnForgetGuestNames() {
 
 void CPelionDlg::OnCompareWithDevice() {
     if (!WindowMenuAllows(IDM_COMPARE_DEVICE)) return;
-    ReviewChanges(false);
+    ReviewChanges(EReview::ECompare);
 }
 
-upload_plan::SAsk CPelionDlg::UploadAsk(const CPelionMode& record, bool changesOnly,
+upload_plan::SAsk CPelionDlg::UploadAsk(const CPelionMode& record, bool changesOnly, bool backup,
                                         phone_book::Names names) const {
     upload_plan::SAsk ask;
     ask.wanted = upload_plan::Whole(record);
     ask.changesOnly = changesOnly;
-    ask.backup = false;
+    ask.backup = backup;
     const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
     ask.baudRate = options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
     ask.names = std::move(names);
     return ask;
 }
 
-bool CPelionDlg::ReviewChanges(bool asking) {
-    const upload_plan::SPlan plan =
-        m_link.PlanUpload(UploadAsk(ScreenRecord(), true, KnownGuestNames()));
-    if (!plan.MaySend() || !plan.changes) return false;
+bool CPelionDlg::ReviewChanges(EReview review) {
+    const upload_plan::SPlan plan = m_link.PlanUpload(
+        UploadAsk(ScreenRecord(), review != EReview::EUpLoad, true, KnownGuestNames()));
+    if (!plan.MaySend()) {
+        AfxMessageBox(RefusedText(u"Upload Changes Only", plan));
+        return false;
+    }
+    return ReviewPlan(review, plan);
+}
+
+bool CPelionDlg::ReviewPlan(EReview review, const upload_plan::SPlan& plan) {
+    if (!plan.changes) return false;
+    const bool asking = review != EReview::ECompare;
     if (plan.sending.empty()) {
         AfxMessageBox(asking ? u"Nothing to send: the device holds what the screen shows, as of"
                                u" its last download or upload."
@@ -281,10 +292,20 @@ bool CPelionDlg::ReviewChanges(bool asking) {
     const std::string frames = plan.Summary();
     const std::string counted =
         std::to_string(settings) + (settings == 1 ? " setting" : " settings");
-    const std::string text = asking ? "Upload Changes Only will send " + frames + ", and change " +
-                                          counted + " on the device:"
-                                    : "The screen differs from the device in " + counted +
-                                          ". Upload Changes Only would send " + frames + ".";
+    std::string text;
+    switch (review) {
+        case EReview::ECompare:
+            text = "The screen differs from the device in " + counted +
+                   ". Upload Changes Only would send " + frames + ".";
+            break;
+        case EReview::EChangesOnly:
+            text = "Upload Changes Only will send " + frames + ", and change " + counted +
+                   " on the device:";
+            break;
+        case EReview::EUpLoad:
+            text = "UpLoad will send " + frames + ", and change " + counted + " on the device:";
+            break;
+    }
     std::string detail;
     for (const profile::Change& change : plan.changes->changes) {
         detail += profile::ChangeLine(change) + "\n";

@@ -271,6 +271,11 @@ std::string PortFileName(const std::string& port) {
 
 std::string PortIdentity(const std::string& port) {
     if (port_names::IsSimulator(port)) return std::string(port_names::kSimulator);
+    // Either kind of name reaches the one line behind the server's port.
+    if (port_names::IsNetwork(port)) {
+        const auto address = port_names::NetworkAddress(port);
+        return address ? "network " + address->Place() : port;
+    }
     std::error_code error;
     const std::filesystem::path node =
         std::filesystem::weakly_canonical(port_names::NodeOf(port), error);

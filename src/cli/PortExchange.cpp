@@ -1,6 +1,7 @@
 #include "PortExchange.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ostream>
 #include <utility>
@@ -215,6 +216,7 @@ int CPortExchange::Upload(const upload_plan::SPlan& plan) {
                           kExitRefused);
         case SUploadOutcome::ERunning:
         case SUploadOutcome::EComplete:
+        case SUploadOutcome::EStopped:
             break;
     }
     if (m_link.ExchangeEnd().lost) return Lost();
@@ -262,7 +264,13 @@ int CPortExchange::Failed(SFailure::EKind kind, std::string detail, int code) {
 
 int CPortExchange::Lost() {
     EndProgress();
-    m_err << "torvane-cli: " << PortName() << ": the device hung up";
+    // When the network lost the port, it says so rather than the device.
+    std::string reason = m_link.LostReason();
+    if (!reason.empty()) {
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        if (reason.ends_with('.')) reason.pop_back();
+    }
+    m_err << "torvane-cli: " << PortName() << ": " << (reason.empty() ? "the device hung up" : reason);
     std::string after;
     const SUploadOutcome& outcome = m_link.Session().UploadOutcome();
     if (m_frameCount > 0 && outcome.framesSent < outcome.frameCount) {
@@ -270,7 +278,7 @@ int CPortExchange::Lost() {
                 std::to_string(outcome.frameCount);
         m_err << after << " frames";
     }
-    m_err << "; check its cable and power, then try again\n";
+    m_err << (reason.empty() ? "; check its cable and power, then try again\n" : "; try again\n");
     return Failed(SFailure::ELost, after, kExitPort);
 }
 

@@ -1,5 +1,7 @@
 #include "Doctor.h"
 
+#include "NetworkLine.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <sstream>
 
 #include "LineOptions.h"
+#include "NetworkLine.h"
 #include "PortAccess.h"
 #include "PortHolders.h"
 #include "PortList.h"
@@ -348,7 +351,74 @@ Machine ThisMachine() {
     return machine;
 }
 
+namespace {
+
+std::string Milliseconds(std::chrono::microseconds time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(time.count()) / 1000.0);
+    return text;
+}
+
+template <typename Choices>
+std::string ChoiceText(const Choices& choices, int value) {
+    for (const auto& choice : choices) {
+        if (choice.value == value) return std::string(choice.text);
+    }
+    return "code " + std::to_string(value);
+}
+
+// A device server's port: connects, finds its kind and, over telnet, sets
+// the line at 9600 8N1 and reads back what the server set.
+Report ExamineNetwork(const std::string& port) {
+    Report report;
+    const std::optional<port_names::SNetworkAddress> address = port_names::NetworkAddress(port);
+    if (!address) {
+        report.findings.push_back({ESeverity::Problem, "no-such-port", port,
+                                   "the name needs a host and a port number", "write it as " +
+                                   std::string(port.starts_with(port_names::kRfc2217Prefix)
+                                                   ? port_names::kRfc2217Prefix
+                                                   : port_names::kRawPrefix) +
+                                   "HOST:PORT"});
+        return report;
+    }
+    CNetworkLine line(*address);
+    const SNetworkLineSettings asked{9600, 8, 0, 0};
+    const SNetworkOpen opened = line.Connect(asked);
+    line.Stop();
+    if (!opened.Opened()) {
+        std::string text = opened.reason;
+        if (text.ends_with('.')) text.pop_back();
+        const char* kind = opened.kind == SNetworkOpen::EHeld ? "in-use" : "cannot-open";
+        report.findings.push_back({ESeverity::Problem, kind, port, text, {}});
+        return report;
+    }
+    std::string text = "connected to " + line.Place() + " in " + Milliseconds(opened.roundTrip);
+    if (opened.running) {
+        text += "; the server set the line in " + Milliseconds(opened.settingsTime);
+        const SNetworkLineSettings& ran = *opened.running;
+        if (ran.baudRate != asked.baudRate || ran.dataBits != asked.dataBits ||
+            ran.parity != asked.parity || ran.stopBits != asked.stopBits) {
+            report.findings.push_back(
+                {ESeverity::Warning, "line-settings", port,
+                 "asked for 9600 baud, 8 data bits, No parity, 1 stop bit; the server runs " +
+                     std::to_string(ran.baudRate) + " baud, " + std::to_string(ran.dataBits) +
+                     " data bits, " + ChoiceText(line_options::kParities, ran.parity) +
+                     " parity, " + ChoiceText(line_options::kStopBits, ran.stopBits) +
+                     " stop bits",
+                 "see the server's configuration"});
+        }
+    } else {
+        text += "; the server keeps the line settings of its configuration";
+    }
+    report.findings.insert(report.findings.begin(), {ESeverity::Ok, "port", port, text + "; can be used", {}});
+    report.usable = true;
+    return report;
+}
+
+}  // namespace
+
 Report Examine(const Machine& machine, const std::string& port) {
+    if (port_names::IsNetwork(port)) return ExamineNetwork(port);
     Report report;
     const std::vector<Account> users = ReadAccounts(Under(machine.root, "/etc/passwd"), false);
     const std::vector<Account> groups = ReadAccounts(Under(machine.root, "/etc/group"), true);

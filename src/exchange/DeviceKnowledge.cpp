@@ -49,10 +49,27 @@ SUploadResult CDeviceKnowledge::UploadEnded(const SUploadOutcome& outcome) {
     result.framesEncoded = m_encoded;
     result.whole =
         outcome.kind == SUploadOutcome::EComplete && result.framesSent == m_sending.size();
-    // What a broken-off upload left in the device is not known here.
-    if (!result.whole) {
+    // The frames the device surely holds: all that were sent, except one it
+    // refused. What it did with the refused one is not known, so it is
+    // taken as unwritten: a changes-only upload sends it again.
+    std::optional<std::size_t> taken;
+    switch (outcome.kind) {
+        case SUploadOutcome::EComplete:
+        case SUploadOutcome::EStopped:
+            taken = result.framesSent;
+            break;
+        case SUploadOutcome::ERefused:
+            taken = static_cast<std::size_t>(std::max(outcome.refusedFrame - 1, 0));
+            break;
+        case SUploadOutcome::ERunning:
+        case SUploadOutcome::ELost:
+        case SUploadOutcome::ENotOpen:
+            break;
+    }
+    if (!taken || *taken > m_sending.size()) {
         m_settings.reset();
     } else if (m_settings) {
+        m_sending.resize(*taken);
         m_settings = ApplyFramesToDump(std::move(*m_settings), m_sending);
     }
     m_sending.clear();

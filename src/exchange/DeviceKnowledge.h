@@ -2,10 +2,12 @@
 // CDeviceKnowledge: what the owner knows of the settings the device holds,
 // and the changes-only upload planned on it.
 //
-// The knowledge starts with a whole download; every whole upload since is
-// applied to it. Anything that leaves the device's memory uncertain makes it
-// forgotten: a short download, an upload that broke off or was refused, and
-// a port that closed (another device may be on it when it opens again).
+// The knowledge starts with a whole download; every upload since is applied
+// to it as far as the device surely took it: a refused upload up to the
+// frame before the refused one, a stopped one up to its last frame. Anything
+// that leaves the device's memory uncertain makes it forgotten: a short
+// download, an upload that broke off (the device went away), and a port
+// that closed (another device may be on it when it opens again).
 // Nothing here does I/O.
 //
 // Thread contract: one owner thread calls every member.
@@ -59,8 +61,8 @@ public:
     // An upload of a plan made on this knowledge sends these of the
     // record's `encoded` frames.
     void Sending(std::vector<std::string> sending, std::size_t encoded, bool changesOnly);
-    // The upload has ended as the session says: a whole one becomes what
-    // the device holds, anything else (refused, stopped short) forgets it.
+    // The upload has ended as the session says: what the device surely took
+    // of it is applied to what it holds.
     SUploadResult UploadEnded(const SUploadOutcome& outcome);
     // The upload broke off without an end (the device went away): nothing is
     // known of the device and no outcome will follow.

@@ -176,6 +176,7 @@ SPortOpen CDeviceLink::Open(const std::string& name, const SLineSettings& line,
     if (opened.Opened()) {
         m_end.lost = false;
         m_timer.SetTimes(m_timer.Times(), line.baudRate);
+        m_timer.SetNetworkDelay(opened.networkDelay);
         m_session.PortOpened();
     }
     return opened;
@@ -188,10 +189,12 @@ long CDeviceLink::Close() {
     return m_driver->StopSimulator();
 }
 
-void CDeviceLink::PortOpened(const std::string& name, int baudRate) {
+void CDeviceLink::PortOpened(const std::string& name, int baudRate,
+                             std::chrono::milliseconds networkDelay) {
     m_end.lost = false;
     m_line->SetName(name);
     m_timer.SetTimes(m_timer.Times(), baudRate);
+    m_timer.SetNetworkDelay(networkDelay);
     m_session.PortOpened();
 }
 
@@ -199,6 +202,10 @@ std::string CDeviceLink::PortName() const { return m_line->Name(); }
 
 std::string CDeviceLink::RivalsWarning() const {
     return m_driver ? m_driver->RivalsWarning() : std::string();
+}
+
+std::string CDeviceLink::LostReason() const {
+    return m_driver ? m_driver->LostReason() : std::string();
 }
 
 IDevicePort& CDeviceLink::Line() { return *m_line; }
@@ -305,7 +312,10 @@ void CDeviceLink::UploadStarting() {
 }
 
 bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
-    if (!plan.MaySend()) return false;
+    if (!plan.MaySend()) {
+        m_session.UploadAbandoned();
+        return false;
+    }
     KeepBackup("upload", plan.record, nullptr);
     m_knowledge.Sending(plan.sending, plan.frames.size(), plan.changesOnly);
     return m_session.UploadFrames(plan.sending);

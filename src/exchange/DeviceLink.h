@@ -109,9 +109,11 @@ public:
                    const SimulatorOptions& simulator = {});
     // Owning: closes the port; stops the simulator, 0 or its save's error.
     long Close();
-    // The owner (re)opened the borrowed port under this name, at this rate:
-    // a lost port is forgotten, and so is the device, which may be another.
-    void PortOpened(const std::string& name, int baudRate);
+    // The owner (re)opened the borrowed port under this name, at this rate,
+    // with the network's round trip for a device server's port: a lost port
+    // is forgotten, and so is the device, which may be another.
+    void PortOpened(const std::string& name, int baudRate,
+                    std::chrono::milliseconds networkDelay = {});
     // Another device may be on the port when it opens again.
     void ForgetDevice() { m_knowledge.Forget(); }
     // The port as the user named it.
@@ -119,6 +121,8 @@ public:
     // Who else holds the owned port and may take the replies; empty when
     // nobody does or the port is borrowed.
     std::string RivalsWarning() const;
+    // Why the owned port was lost, when the network lost it; empty else.
+    std::string LostReason() const;
 
     // --- What comes in
 
@@ -173,6 +177,8 @@ public:
     upload_plan::SPlan PlanUpload(const upload_plan::SAsk& ask) const;
     // Reads the device as Download does, for the plan of the upload to come.
     void ReadBeforeUpload();
+    // A new upload asks: a read made for an earlier one is not its read.
+    void ForgetReadBeforeUpload() { m_readForUpload = false; }
     // The read of ReadBeforeUpload is under way.
     bool ReadingBeforeUpload() const { return m_readForUpload && !ReadEnded(); }
 

@@ -362,9 +362,21 @@ SUploadStep CDeviceSession::NextUploadStep(long lastResult) {
     return {};
 }
 
+void CDeviceSession::RequestStop() {
+    if (m_state != EState::EUploading || m_stopRequested) return;
+    m_stopRequested = true;
+    m_outcome.kind = SUploadOutcome::EStopped;
+}
+
+void CDeviceSession::UploadAbandoned() {
+    if (m_state != EState::EUploading || !m_frames.empty()) return;
+    m_state = EState::EIdle;
+    m_listener.OnBusy(false);
+}
+
 void CDeviceSession::StopUpload() {
     // The frame under way keeps its pauses; the next one is not sent.
-    if (!m_stopRequested) {
+    if (m_outcome.kind != SUploadOutcome::ERefused) {
         // The answer belongs to the frame sent last.
         m_outcome.kind = SUploadOutcome::ERefused;
         m_outcome.refusedFrame = m_framesSent;

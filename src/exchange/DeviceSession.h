@@ -76,6 +76,7 @@ struct SUploadOutcome {
         ERunning,   // or none yet
         EComplete,  // every frame sent
         ERefused,   // the device answered "ERROR"; no later frame was sent
+        EStopped,   // the owner stopped it after a whole frame
         ELost,      // the device went away
         ENotOpen,   // the port was not open
     };
@@ -162,6 +163,12 @@ public:
     void UploadStarting();
     bool UploadFrames(std::vector<std::string> frames);
     SUploadStep NextUploadStep(long lastResult);
+    // The owner wants the upload to end: the frame under way (its command
+    // written, or the frame itself) is still written, no later one is sent.
+    void RequestStop();
+    // An upload that was held but given no frames (its plan may not be
+    // sent) gives the controls back without a notice.
+    void UploadAbandoned();
 
     // The owner's clock ran out: a download whose reply never began, or
     // learning without an answer, ends with a notice. Bytes that come later

@@ -11,6 +11,10 @@ bool CExchangeWorkers::Start(EWorker worker, std::function<void()> fn) {
     Slot& slot = m_slots[worker];
     if (Stopped() || IsRunning(worker)) return false;
     if (slot.thread.joinable()) slot.thread.join();
+    {
+        std::lock_guard lock(m_mutex);
+        m_hurry = false;
+    }
     auto returned = std::make_shared<std::atomic<bool>>(false);
     try {
         slot.thread = std::thread([fn = std::move(fn), returned] {
@@ -37,12 +41,22 @@ void CExchangeWorkers::Join(EWorker worker) {
     if (slot.thread.joinable()) slot.thread.join();
 }
 
-bool CExchangeWorkers::Pause(std::chrono::milliseconds nominal) {
+bool CExchangeWorkers::Pause(std::chrono::milliseconds nominal, bool hurriable) {
     const std::chrono::nanoseconds length = m_length ? m_length(nominal) : nominal;
     std::unique_lock lock(m_mutex);
     const unsigned interrupts = m_interrupts;
-    m_wake.wait_for(lock, length, [&] { return m_stop.load() || m_interrupts != interrupts; });
+    m_wake.wait_for(lock, length, [&] {
+        return m_stop.load() || m_interrupts != interrupts || (hurriable && m_hurry);
+    });
     return !m_stop.load();
+}
+
+void CExchangeWorkers::Hurry() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_hurry = true;
+    }
+    m_wake.notify_all();
 }
 
 void CExchangeWorkers::InterruptPauses() {

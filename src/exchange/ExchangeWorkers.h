@@ -46,10 +46,15 @@ public:
     bool IsRunning(EWorker worker) const;
 
     // False at once when stopped, or when stopped during the pause.
-    bool Pause(std::chrono::milliseconds nominal);
+    // hurriable: Hurry ends it.
+    bool Pause(std::chrono::milliseconds nominal, bool hurriable = false);
     bool Stopped() const { return m_stop.load(); }
     // Ends the pauses under way, which return true; later ones run as usual.
     void InterruptPauses();
+    // Ends the hurriable pauses under way and those that begin later, which
+    // return true, until the next Start: an upload that is to stop need not
+    // wait for the device after its last frame.
+    void Hurry();
     void Stop();
     // Stop, then wait for both workers.
     void StopAndJoin();
@@ -65,6 +70,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     unsigned m_interrupts = 0;  // guarded by m_mutex
+    bool m_hurry = false;       // guarded by m_mutex
     std::condition_variable m_wake;
     Slot m_slots[EWorkerCount];
 };

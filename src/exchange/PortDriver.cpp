@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "NetworkLine.h"
 #include "Pauses.h"
 #include "PortAccess.h"
 #include "PortHolders.h"
@@ -57,9 +58,8 @@ std::string RefusedSetting(CSerial& port, const SLineSettings& line) {
 
 // What the line runs, where it differs from what it was given; empty when
 // it runs them all.
-std::string Differences(CSerial& port, const SLineSettings& line) {
-    int baudRate = 0, dataBits = 0, parity = 0, stopBits = 0;
-    if (port.GetSetup(baudRate, dataBits, parity, stopBits) != 0) return {};
+std::string Differences(const SLineSettings& line, int baudRate, int dataBits, int parity,
+                        int stopBits) {
     std::vector<std::string> differs;
     if (baudRate != line.baudRate) {
         differs.push_back(std::to_string(baudRate) + " baud instead of " +
@@ -78,6 +78,17 @@ std::string Differences(CSerial& port, const SLineSettings& line) {
     std::string text;
     for (const std::string& difference : differs) text += (text.empty() ? "" : ", ") + difference;
     return text;
+}
+
+std::string Differences(CSerial& port, const SLineSettings& line) {
+    int baudRate = 0, dataBits = 0, parity = 0, stopBits = 0;
+    if (port.GetSetup(baudRate, dataBits, parity, stopBits) != 0) return {};
+    return Differences(line, baudRate, dataBits, parity, stopBits);
+}
+
+// what: "The port com3", "The server host:2001"; names keep their case.
+std::string NotRunning(const std::string& what, const std::string& differs) {
+    return what + " does not run what was asked: it runs " + differs + ".";
 }
 
 SPortOpen Failure(SPortOpen::EKind kind, long error, std::string reason) {
@@ -115,7 +126,72 @@ SPortOpen OpenFailure(long error, const std::string& label, const std::string& n
 
 }  // namespace
 
+CPortDriver::CPortDriver() = default;
 CPortDriver::~CPortDriver() { StopSimulator(); }
+
+SPortOpen CPortDriver::OpenNetwork(CSerialWnd& port, const std::string& name,
+                                   const SLineSettings& line, CMessageTarget* target) {
+    m_network.reset();
+    m_node.clear();
+    m_label.clear();
+    const std::optional<port_names::SNetworkAddress> address = port_names::NetworkAddress(name);
+    if (!address) {
+        return Failure(SPortOpen::ENoDevice, EINVAL,
+                       "The port name " + name + " needs a host and a port number, as in " +
+                           (name.starts_with(port_names::kRfc2217Prefix)
+                                ? std::string(port_names::kRfc2217Prefix)
+                                : std::string(port_names::kRawPrefix)) +
+                           "HOST:PORT.");
+    }
+    auto network = std::make_unique<CNetworkLine>(*address);
+    const SNetworkOpen connected =
+        network->Connect({line.baudRate, line.dataBits, line.parity, line.stopBits});
+    if (!connected.Opened()) {
+        SPortOpen::EKind kind = SPortOpen::EOtherError;
+        switch (connected.kind) {
+            case SNetworkOpen::EBadName:
+            case SNetworkOpen::ENoHost:
+            case SNetworkOpen::ERefused:
+                kind = SPortOpen::ENoDevice;
+                break;
+            case SNetworkOpen::EHeld:
+                kind = SPortOpen::EInUse;
+                break;
+            case SNetworkOpen::ERawPort:
+            case SNetworkOpen::ETelnetPort:
+                kind = SPortOpen::ENotSerial;
+                break;
+            case SNetworkOpen::ENoComPort:
+                kind = SPortOpen::ESettingsRefused;
+                break;
+            default:
+                break;
+        }
+        return Failure(kind, connected.error, connected.reason);
+    }
+    const std::string& terminal = network->TerminalPath();
+    long error = port.Open(terminal, target);
+    if (error == 0) error = port.Setup(line.baudRate, line.dataBits, line.parity, line.stopBits);
+    if (error == 0) error = port.SetMask(line_options::kEventMask);
+    if (error == 0) error = port.SetupReadTimeouts(CSerial::EReadTimeoutNonblocking);
+    if (error == 0) error = network->Start();
+    if (error != 0) {
+        port.Close();
+        return Failure(SPortOpen::EOtherError, error,
+                       "The port " + name + " cannot be opened: " + ErrorName(error) + ".");
+    }
+    SPortOpen result;
+    if (const auto& running = connected.running) {
+        if (const std::string differs = Differences(line, running->baudRate, running->dataBits,
+                                                    running->parity, running->stopBits);
+            !differs.empty()) {
+            result.warnings.push_back(NotRunning("The server " + address->Place(), differs));
+        }
+    }
+    result.networkDelay = std::chrono::ceil<std::chrono::milliseconds>(connected.roundTrip);
+    m_network = std::move(network);
+    return result;
+}
 
 long CPortDriver::StopSimulator() {
     if (!m_simulator) return 0;
@@ -156,6 +232,8 @@ SPortOpen CPortDriver::StartSimulator(int baudRate, std::string& path) {
 SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLineSettings& line,
                             CMessageTarget* target) {
     if (port.IsOpen()) port.Close();
+    if (port_names::IsNetwork(name)) return OpenNetwork(port, name, line, target);
+    m_network.reset();
     std::string node;
     std::string label;
     if (port_names::IsSimulator(name)) {
@@ -199,16 +277,20 @@ SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLi
     }
 
     if (const std::string differs = Differences(port, line); !differs.empty()) {
-        // The port's name leads as the user wrote it: "/dev/ttyUSB0", "com3".
-        result.warnings.push_back("The port " + label + " does not run what was asked: it runs " +
-                                  differs + ".");
+        // The port's name as the user wrote it: "/dev/ttyUSB0", "com3".
+        result.warnings.push_back(NotRunning("The port " + label, differs));
     }
     m_node = node;
     m_label = label;
     return result;
 }
 
+std::string CPortDriver::LostReason() const {
+    return m_network ? m_network->LostReason() : std::string();
+}
+
 std::string CPortDriver::RivalsWarning() const {
+    if (m_network) return m_network->StallWarning();
     if (m_node.empty()) return {};
     // Without a lock another program still reads what the device sends.
     const std::vector<SPortHolder> others = PortOpeners(m_node);
@@ -300,8 +382,10 @@ void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
 
 CReplyTimer::Clock::time_point CReplyTimer::Deadline() const {
     Clock::time_point deadline = Clock::time_point::max();
-    if (m_awaitingReply) deadline = std::min(deadline, m_replyStart + m_times.answer);
-    if (m_receiving) deadline = std::min({deadline, m_lastByte + m_gap, m_receiveStart + m_whole});
+    if (m_awaitingReply) deadline = std::min(deadline, m_replyStart + m_times.answer + m_delay);
+    if (m_receiving) {
+        deadline = std::min({deadline, m_lastByte + Gap(), m_receiveStart + WholeReply()});
+    }
     if (m_learning) deadline = std::min(deadline, m_learnStart + m_times.learning);
     return deadline;
 }
@@ -310,16 +394,16 @@ bool CReplyTimer::Expire(CDeviceSession& session, Clock::time_point now) {
     Update(session, now);
     bool expired = false;
     // Each call may show a box in which the state moves on: look afresh.
-    if (m_receiving && now >= m_lastByte + m_gap) {
+    if (m_receiving && now >= m_lastByte + Gap()) {
         m_receiving = false;
         expired = true;
         session.ReplySilent();
-    } else if (m_receiving && now >= m_receiveStart + m_whole) {
+    } else if (m_receiving && now >= m_receiveStart + WholeReply()) {
         m_receiving = false;
         expired = true;
         session.ReplyTooSlow();
     }
-    if (m_awaitingReply && now >= m_replyStart + m_times.answer) {
+    if (m_awaitingReply && now >= m_replyStart + m_times.answer + m_delay) {
         m_awaitingReply = false;
         expired = true;
         session.ReplyOverdue(m_times.answer);

@@ -1,6 +1,7 @@
 #pragma once
 // The port as both faces open it: by the name the user gave (COMn, a path, a
-// /dev/serial/by-id name, or the built-in simulator), with the line settings,
+// /dev/serial/by-id name, the built-in simulator, or a port on a serial
+// device server, tcp:// or rfc2217://), with the line settings,
 // and with a reason for a person when it fails. Also the time-outs of a
 // device's replies and the loop that carries out the upload's steps.
 //
@@ -21,6 +22,7 @@
 #include "PortNames.h"
 
 class CMessageTarget;
+class CNetworkLine;
 class CSerialWnd;
 
 struct SLineSettings {
@@ -49,13 +51,16 @@ struct SPortOpen {
     // Opened, but the user should know: the line runs other settings than
     // it was given.
     std::vector<std::string> warnings;
+    // A port on a device server: the round trip to it, which every reply
+    // takes as well; zero for a local port.
+    std::chrono::milliseconds networkDelay{0};
 
     bool Opened() const { return kind == EOpened; }
 };
 
 class CPortDriver {
 public:
-    CPortDriver() = default;
+    CPortDriver();
     ~CPortDriver();
     CPortDriver(const CPortDriver&) = delete;
     CPortDriver& operator=(const CPortDriver&) = delete;
@@ -72,7 +77,12 @@ public:
     // When a device that should answer does not: the sentence naming the
     // programs that hold the port last opened as well and may take its
     // replies; empty when none does. Looks through /proc, so only then.
+    // On a device server's port, the sentence that the network has stalled
+    // instead, when bytes sent wait for the server to take them.
     std::string RivalsWarning() const;
+    // Why a device server's port was lost, when the network lost it; empty
+    // for a local port and while the connection holds.
+    std::string LostReason() const;
 
     // The running simulator, if one was started.
     CPelionSimulator* Simulator() const { return m_simulator.get(); }
@@ -81,10 +91,13 @@ public:
 
 private:
     SPortOpen StartSimulator(int baudRate, std::string& path);
+    SPortOpen OpenNetwork(CSerialWnd& port, const std::string& name, const SLineSettings& line,
+                          CMessageTarget* target);
 
     SimulatorOptions m_simulatorOptions;
     std::unique_ptr<CPelionSimulator> m_simulator;
     int m_simulatorBaudRate = 0;
+    std::unique_ptr<CNetworkLine> m_network;
     // The port of the last successful open, and how the user knows it.
     std::string m_node;
     std::string m_label;
@@ -125,9 +138,12 @@ public:
     CReplyTimer(SReplyTimes times = {}, int baudRate = line_options::kDefaultBaudRate);
 
     void SetTimes(SReplyTimes times, int baudRate);
+    // The network's round trip, which a reply's start and every pause in it
+    // may take on top of the device's own.
+    void SetNetworkDelay(std::chrono::milliseconds delay) { m_delay = delay; }
     const SReplyTimes& Times() const { return m_times; }
-    std::chrono::milliseconds Gap() const { return m_gap; }
-    std::chrono::milliseconds WholeReply() const { return m_whole; }
+    std::chrono::milliseconds Gap() const { return m_gap + m_delay; }
+    std::chrono::milliseconds WholeReply() const { return m_whole + m_delay; }
 
     // Notes what the session now awaits and when bytes last came.
     void Update(const CDeviceSession& session, Clock::time_point now);
@@ -140,6 +156,7 @@ public:
 private:
     SReplyTimes m_times;
     std::chrono::milliseconds m_gap;
+    std::chrono::milliseconds m_delay{0};
     std::chrono::milliseconds m_whole;
     bool m_awaitingReply = false;
     bool m_receiving = false;

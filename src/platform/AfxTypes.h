@@ -11,6 +11,8 @@ inline constexpr unsigned MB_OK = 0x0000;
 inline constexpr unsigned MB_OKCANCEL = 0x0001;
 inline constexpr unsigned MB_YESNO = 0x0004;
 inline constexpr unsigned MB_TYPEMASK = 0x000F;
+// The second button (No, Cancel) is the default.
+inline constexpr unsigned MB_DEFBUTTON2 = 0x0100;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 

@@ -217,6 +217,14 @@ void CComboBox::ResetContent() {
     Call<QComboBox>([](QComboBox* c) { c->clear(); });
 }
 
+CString CComboBox::GetEditText() const {
+    return Call<QComboBox>([](QComboBox* c) { return FromQString(c->currentText()); });
+}
+
+void CComboBox::SetEditText(const CString& text) {
+    Call<QComboBox>([&](QComboBox* c) { c->setCurrentText(ToQString(text)); });
+}
+
 // --- CProgressCtrl ---------------------------------------------------------
 
 namespace {

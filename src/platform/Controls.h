@@ -30,6 +30,10 @@ public:
     int SetCurSel(int index);
     CString GetLBText(int index) const;
     void ResetContent();
+    // What the box shows: the chosen entry's text, or what was typed into an
+    // editable one.
+    CString GetEditText() const;
+    void SetEditText(const CString& text);
 };
 
 class CProgressCtrl : public CWnd {

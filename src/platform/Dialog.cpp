@@ -476,6 +476,11 @@ QWidget* CDialog::MakeControl(const ControlTemplate& c, QWidget* window, QRect& 
             return MakeGroupBox(text, window);
         case ControlKind::DropDownList: {
             auto* combo = new QComboBox(window);
+            if ((c.style & kEditable) != 0) {
+                combo->setEditable(true);
+                // A typed name is the user's choice, not a new entry.
+                combo->setInsertPolicy(QComboBox::NoInsert);
+            }
             // The template's height includes the dropped list.
             rect.setHeight(combo->sizeHint().height());
             return combo;

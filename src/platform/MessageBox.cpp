@@ -60,6 +60,7 @@ int ShowQtBox(const MessageBoxRequest& request) {
     QMessageBox box(icon, ToQString(request.caption), ToQString(request.text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, request.owner);
     box.setWindowModality(Qt::ApplicationModal);
+    if (yesNo && request.defaultNo) box.setDefaultButton(QMessageBox::No);
     const int answer = box.exec();
     if (!yesNo) return IDOK;
     return answer == QMessageBox::Yes ? IDYES : IDNO;
@@ -102,6 +103,7 @@ int AfxMessageBox(const CString& text, unsigned type) {
     MessageBoxRequest request;
     request.text = text;
     request.buttons = type & MB_TYPEMASK;
+    request.defaultNo = (type & MB_DEFBUTTON2) != 0;
     const unsigned icon = type & MB_ICONMASK;
     if (icon == MB_ICONQUESTION || (icon == 0 && request.buttons == MB_YESNO)) {
         request.icon = BoxIcon::Question;

@@ -23,6 +23,8 @@ struct MessageBoxRequest {
     CString caption;
     BoxIcon icon = BoxIcon::None;
     unsigned buttons = MB_OK;  // MB_OK, MB_OKCANCEL or MB_YESNO
+    // No (or Cancel) is the default: Enter does not say yes.
+    bool defaultNo = false;
     // Shown below the text in a read-only field that scrolls, for lists too
     // long for a box; empty: none.
     CString detail;

@@ -29,6 +29,8 @@ enum ControlStyle : unsigned {
     kBorder = 1u << 4,
     kVScroll = 1u << 5,
     kAlignLeft = 1u << 6,
+    // A drop-down list the user may also type into.
+    kEditable = 1u << 7,
 };
 
 enum DialogStyle : unsigned {

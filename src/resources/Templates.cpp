@@ -77,7 +77,8 @@ constexpr ControlTemplate kSerialControls[] = {
     {IDC_STATIC, ControlKind::Label, u"DataBits:", {15, 41, 30, 8}, kStyleNone},
     {IDC_STATIC, ControlKind::Label, u"Parity:", {23, 56, 22, 8}, kStyleNone},
     {IDC_STATIC, ControlKind::Label, u"StopBits:", {15, 71, 30, 8}, kStyleNone},
-    {IDC_PORT, ControlKind::DropDownList, u"", {48, 9, 62, 30}, kCombo},
+    // A device server's port is typed in: tcp://HOST:PORT, rfc2217://HOST:PORT.
+    {IDC_PORT, ControlKind::DropDownList, u"", {48, 9, 62, 30}, kCombo | kEditable},
     {IDC_BAUD_RATE, ControlKind::DropDownList, u"", {48, 24, 62, 30}, kCombo},
     {IDC_DATA_BITS, ControlKind::DropDownList, u"", {48, 39, 62, 30}, kCombo},
     {IDC_PARITY, ControlKind::DropDownList, u"", {48, 54, 62, 30}, kCombo},

@@ -55,6 +55,44 @@ bool IsSimulator(std::string_view name) { return name == kSimulator || name == k
 
 bool IsAnnounced(std::string_view name) { return name.starts_with(kAnnouncedPrefix); }
 
+bool IsNetwork(std::string_view name) {
+    return name.starts_with(kRawPrefix) || name.starts_with(kRfc2217Prefix);
+}
+
+std::string SNetworkAddress::Place() const {
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + port;
+}
+
+std::optional<SNetworkAddress> NetworkAddress(std::string_view name) {
+    SNetworkAddress address;
+    if (name.starts_with(kRfc2217Prefix)) {
+        address.telnet = true;
+        name.remove_prefix(kRfc2217Prefix.size());
+    } else if (name.starts_with(kRawPrefix)) {
+        name.remove_prefix(kRawPrefix.size());
+    } else {
+        return std::nullopt;
+    }
+    // A trailing slash is how some tools write it.
+    if (name.ends_with('/')) name.remove_suffix(1);
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view host = name.substr(0, colon);
+    const std::string_view port = name.substr(colon + 1);
+    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
+    if (host.empty() || host.find_first_of("/[] ") != std::string_view::npos) return std::nullopt;
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const int number = std::stoi(std::string(port));
+    if (number < 1 || number > 65535) return std::nullopt;
+    address.host = std::string(host);
+    address.port = std::string(port);
+    return address;
+}
+
 bool IsComBeyondLast(std::string_view name) {
     const std::optional<int> number = ComDigits(name);
     return number && *number > kComPorts;
@@ -67,7 +105,7 @@ std::string ComPath(int number) {
 }
 
 std::string DevicePath(const std::string& name, const std::string& root) {
-    if (IsSimulator(name)) return {};
+    if (IsSimulator(name) || IsNetwork(name)) return {};
     if (IsAnnounced(name)) {
         const auto port = announced_ports::Find(
             announced_ports::Folder(), std::string_view(name).substr(kAnnouncedPrefix.size()));
@@ -103,7 +141,8 @@ std::string Label(const std::string& name, const std::string& node) {
 }
 
 bool Present(const std::string& name) {
-    if (IsSimulator(name)) return true;
+    // Only a connection tells whether a server is there.
+    if (IsSimulator(name) || IsNetwork(name)) return true;
     const std::string node = DevicePath(name);
     std::error_code error;
     return !node.empty() && fs::exists(node, error);

@@ -4,6 +4,7 @@
 // The window, every command of torvane-cli and the doctor resolve names and
 // list ports here and nowhere else. Reads the file system only; any thread.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,23 @@ bool IsSimulator(std::string_view name);
 inline constexpr std::string_view kAnnouncedPrefix = "torvane-sim:";
 bool IsAnnounced(std::string_view name);
 
+// A port on a serial device server, reached over the network:
+// "tcp://HOST:PORT", a raw TCP port whose line settings the server fixes, or
+// "rfc2217://HOST:PORT", telnet with COM-port control. HOST may be a name,
+// an IPv4 address or an IPv6 address in brackets.
+inline constexpr std::string_view kRawPrefix = "tcp://";
+inline constexpr std::string_view kRfc2217Prefix = "rfc2217://";
+bool IsNetwork(std::string_view name);
+struct SNetworkAddress {
+    bool telnet = false;
+    std::string host;
+    std::string port;
+    // "HOST:PORT" as a person writes it, brackets kept.
+    std::string Place() const;
+};
+// Empty when the name lacks a host or a port number.
+std::optional<SNetworkAddress> NetworkAddress(std::string_view name);
+
 // COM1 to COM32 are /dev/ttyS0 to /dev/ttyS31.
 inline constexpr int kComPorts = 32;
 std::string ComName(int number);
@@ -28,7 +46,7 @@ bool IsComBeyondLast(std::string_view name);
 // The form the window's list opens it by: "COM9", "\\.\COM10".
 std::string ComPath(int number);
 
-// The path behind a name, in the machine's terms: "torvane-sim:NAME" is that
+// The path behind a name, in the machine's terms (empty for a network port): "torvane-sim:NAME" is that
 // simulator's terminal (empty when none runs under the name, and for the
 // built-in simulator); COMn and \\.\COMn (n = 1..32) are /dev/ttySn-1; a name
 // with a slash stands as it is; any other is looked for under

@@ -50,6 +50,11 @@ std::vector<long> PauseLog::Nominal() const {
     return m_nominal;
 }
 
+void PauseLog::Clear() {
+    std::lock_guard lock(m_mutex);
+    m_nominal.clear();
+}
+
 void PauseLog::Stretch(std::size_t index, std::function<std::chrono::nanoseconds()> length) {
     std::lock_guard lock(m_mutex);
     m_stretchIndex = index;
@@ -157,6 +162,20 @@ void ExchangeTest::ClosePort() {
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Close success!"});
     ASSERT_FALSE(View().Serial().IsOpen());
     m_boxes.Clear();
+}
+
+void ExchangeTest::ReadDevice() {
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
+    ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Complete receiver"});
+    m_boxes.Clear();
+    m_pauses.Clear();
+    m_progressValues.clear();
+    m_receivedBefore = m_device.Received().size();
+}
+
+std::string ExchangeTest::ReceivedSinceRead() const {
+    return m_device.Received().substr(m_receivedBefore);
 }
 
 void ExchangeTest::Click(int id) { QTest::mouseClick(Control(*m_dlg, id), Qt::LeftButton); }

@@ -44,6 +44,8 @@ public:
     // Returns how long the pause really waits; 0 unless stretched.
     std::chrono::nanoseconds Take(std::chrono::milliseconds nominal);
     std::vector<long> Nominal() const;
+    // Forgets the pauses taken so far.
+    void Clear();
     // Runs on the pausing thread for the pause with this index (0-based),
     // and its result is the pause's real length.
     void Stretch(std::size_t index, std::function<std::chrono::nanoseconds()> length);
@@ -91,6 +93,12 @@ protected:
     void OpenPort(const QString& port, const QString& baud);
     // Through "Option" again: clicks "Close".
     void ClosePort();
+    // Through "DownLoad", as the user reads the device before editing: the
+    // window holds a read of it, and the boxes, pauses and progress noted so
+    // far are forgotten. What the device received so far is m_receivedBefore.
+    void ReadDevice();
+    // What the device received after ReadDevice.
+    std::string ReceivedSinceRead() const;
 
     void Click(int id);
     bool WaitFor(const std::function<bool()>& done, int ms = kWaitMs);
@@ -115,6 +123,7 @@ protected:
     std::unique_ptr<CPelionDlg> m_dlg;
     CPelionDlg::TestView View() { return CPelionDlg::TestView(*m_dlg); }
     std::vector<int> m_progressValues;
+    std::size_t m_receivedBefore = 0;
 };
 
 // A device memory with every field set, zero bytes inside (the unused

@@ -24,6 +24,7 @@ std::vector<std::string> ExpectedFrames() { return FramesOf(CompactedRecord()); 
 
 TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     OpenPort("Test device", "115200");
+    ReadDevice();
     const CDeviceMemory before = m_device.Memory();
     ShowRecord(EditedRecord());
     const Screen shown = ReadScreen();
@@ -46,8 +47,9 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     ASSERT_EQ(frames.size(), 69u);
     std::string line;
     for (const std::string& frame : frames) line += "#GPRS1#" + frame;
-    ASSERT_TRUE(m_device.WaitForReceived(line.size(), std::chrono::milliseconds{kWaitMs}));
-    EXPECT_EQ(m_device.Received(), line);
+    ASSERT_TRUE(m_device.WaitForReceived(m_receivedBefore + line.size(),
+                                         std::chrono::milliseconds{kWaitMs}));
+    EXPECT_EQ(ReceivedSinceRead(), line);
     EXPECT_EQ(m_device.Frames(), frames);
 
     // The device holds byte for byte what the frames say.
@@ -76,8 +78,9 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EIdle);
 }
 
-TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
+TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrameAndSaysHowFarItGot) {
     OpenPort("Test device", "115200");
+    ReadDevice();
     ShowRecord(EditedRecord());
     Signal* errorShown = nullptr;
     m_boxes.OnBox([&](const MessageBoxRequest& box) {
@@ -101,8 +104,19 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
         });
 
         Click(IDC_UPLOAD);
-        ASSERT_TRUE(WaitForUploadEnd());
-        EXPECT_EQ(m_boxes.Texts(), (Texts{"DownLoad Error.", "Complete set"}));
+        ASSERT_TRUE(WaitFor([&] {
+            return m_boxes.Texts().size() == 2 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
+        }));
+        // Not "Complete set": one sentence of how far it got. The device
+        // took the frames before the refused one, and the window knows it.
+        const std::string rest =
+            k == 68 ? "the other was not" : "the other " + std::to_string(69 - k) + " were not";
+        EXPECT_EQ(m_boxes.Texts(),
+                  (Texts{"DownLoad Error.",
+                         std::to_string(k) + " of the 69 frames " + (k == 1 ? "was" : "were") +
+                             " sent and " + rest + " (the device refused frame " +
+                             std::to_string(k + 1) + "); Upload Changes Only sends the rest."}));
+        EXPECT_TRUE(View().WindowMenuAllows(IDM_UPLOAD_CHANGES));
         EXPECT_EQ(m_device.Frames().size() - framesBefore, k + 1);
         EXPECT_EQ(Occurrences(m_device.Received(), "#GPRS1#") - commandsBefore, k + 1);
         EXPECT_EQ(EnabledControls(), AllControls());
@@ -116,6 +130,7 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrame) {
 // other reply during an upload.
 TEST_F(ExchangeTest, ADumpDuringAnUploadStartsNoParse) {
     OpenPort("Test device", "115200");
+    ReadDevice();
     ShowRecord(EditedRecord());
     Signal resume;
     // The second after frame 3 lasts until the device has had its say.
@@ -142,6 +157,7 @@ TEST_F(ExchangeTest, ADumpDuringAnUploadStartsNoParse) {
 // controls the upload holds come back only with "Complete set".
 TEST_F(ExchangeTest, ALearningAnswerDuringAnUploadLeavesTheControlsToTheUpload) {
     OpenPort("Test device", "115200");
+    ReadDevice();
     ShowRecord(EditedRecord());
     Click(IDC_LEARN);
     ASSERT_EQ(Text(*m_dlg, IDC_LEARN), "Learning....");
@@ -176,6 +192,7 @@ TEST_F(ExchangeTest, ALearningAnswerDuringAnUploadLeavesTheControlsToTheUpload) 
 
 TEST_F(ExchangeTest, TheDeviceHangingUpMidUploadEndsItAndSaysHowFarItGot) {
     OpenPort("Test device", "115200");
+    ReadDevice();
     ShowRecord(EditedRecord());
     // The line goes in the second after frame 3, once the device has taken
     // it: the window counts a frame as sent when it is written, while the
@@ -201,8 +218,74 @@ TEST_F(ExchangeTest, TheDeviceHangingUpMidUploadEndsItAndSaysHowFarItGot) {
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
 }
 
-TEST_F(ExchangeTest, ClosingTheWindowDuringAnUploadEndsItsPause) {
+// Escape, the close box and the window menu's Close ask while an upload
+// runs; No leaves it running to its end, Yes ends it once the frame under way
+// is written (here: asked between a command and its frame) and closes.
+TEST_F(ExchangeTest, ClosingDuringAnUploadAsksAndYesStopsAfterTheFrameUnderWay) {
     OpenPort("Test device", "115200");
+    ReadDevice();
+    ShowRecord(EditedRecord());
+    const std::string question =
+        "An upload is under way. Stop it once the frame being sent is written, and close the "
+        "window?";
+    // The second after frame 4 lasts until the window has been asked to close three ways.
+    Signal asked;
+    m_pauses.Stretch(8, [&] {
+        EXPECT_TRUE(asked.Wait(std::chrono::milliseconds{kWaitMs}));
+        return 0ns;
+    });
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
+    QWidget* window = m_dlg->GetWidget();
+    QTest::keyClick(window, Qt::Key_Escape);
+    window->close();
+    View().OnSysCommand(SC_CLOSE, 0);
+    asked.Raise();
+    ASSERT_TRUE(WaitForUploadEnd());
+    EXPECT_EQ(m_boxes.Texts(), (Texts{question, question, question, "Complete set"}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_boxes.Boxes()[i].buttons, MB_YESNO);
+        EXPECT_EQ(m_boxes.Boxes()[i].icon, BoxIcon::Question);
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(m_device.Frames(), ExpectedFrames());
+
+    // Again, and Yes while the command of frame 4 waits for its frame.
+    m_boxes.Clear();
+    const std::size_t base = m_pauses.Nominal().size();
+    const std::size_t receivedBefore = m_device.Received().size();
+    Signal answered;
+    m_pauses.Stretch(base + 7, [&] {
+        EXPECT_TRUE(answered.Wait(std::chrono::milliseconds{kWaitMs}));
+        return 0ns;
+    });
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > base + 7; }));
+    m_boxes.Answer(IDYES);
+    m_boxes.OnBox([&](const MessageBoxRequest&) { answered.Raise(); });
+    QTest::keyClick(window, Qt::Key_Escape);
+    // Escape has returned once the upload stopped and the window closed.
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(m_boxes.Texts(), Texts{question});
+    const std::vector<std::string> frames = ExpectedFrames();
+    std::string line;
+    for (std::size_t i = 0; i < 4; ++i) line += "#GPRS1#" + frames[i];
+    ASSERT_TRUE(m_device.WaitForFrames(69 + 4, std::chrono::milliseconds{kWaitMs}));
+    EXPECT_EQ(m_device.Received().substr(receivedBefore), line);
+    // Nothing more follows the last frame.
+    QTest::qWait(200);
+    EXPECT_EQ(m_device.Received().substr(receivedBefore), line);
+    EXPECT_EQ(m_device.Frames().size(), 69u + 4u);
+    const std::string path = m_device.PortPath();
+    m_dlg.reset();
+    EXPECT_TRUE(LineIsFree(path));
+}
+
+// Closed by its destructor, as the program's end does, the window ends the
+// upload's pause at once.
+TEST_F(ExchangeTest, DestroyingTheWindowDuringAnUploadEndsItsPause) {
+    OpenPort("Test device", "115200");
+    ReadDevice();
     ShowRecord(EditedRecord());
     // The second after frame 3 would last an hour: only the closing ends it.
     m_pauses.Stretch(8, [] { return std::chrono::nanoseconds(1h); });
@@ -211,8 +294,8 @@ TEST_F(ExchangeTest, ClosingTheWindowDuringAnUploadEndsItsPause) {
     ASSERT_TRUE(m_device.WaitForFrames(4, std::chrono::milliseconds{kWaitMs}));
 
     const std::string path = m_device.PortPath();
-    CloseWindow();
-    EXPECT_EQ(Occurrences(m_device.Received(), "#GPRS1#"), 4u);
+    m_dlg.reset();
+    EXPECT_EQ(Occurrences(ReceivedSinceRead(), "#GPRS1#"), 4u);
     EXPECT_EQ(m_device.Frames().size(), 4u);
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_TRUE(LineIsFree(path));
@@ -285,6 +368,7 @@ protected:
     void RoundTrip(bool realPauses) {
         if (realPauses) View().Workers().SetPauseLength({});
         OpenPort("Simulator", "115200");
+        ReadDevice();
         ShowRecord(CompactedRecord());
         const Screen uploaded = ReadScreen();
         Click(IDC_UPLOAD);

@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "DeviceImages.h"
 #include "ExchangeFixture.h"
 #include "FileMode.h"
 #include "FrameChanges.h"
+#include "MemoryMap.h"
 #include "Occurrences.h"
 #include "PhoneBook.h"
 #include "Profile.h"
@@ -355,6 +357,158 @@ TEST_F(WindowFilesTest, EntriesThatChangeTheScreenAreRefusedRightAfterTheUpLoadC
     // Once the worker is done the entries are back.
     EXPECT_TRUE(View().WindowMenuAllows(IDM_IMPORT_GUESTS));
     EXPECT_TRUE(View().WindowMenuAllows(IDM_OPEN_SETTINGS));
+}
+
+// UpLoad on a screen nobody filled, with no read of the device since the
+// port opened: the device is read first (the screen stays), the read is the
+// backup, and the review says what the upload would erase. Cancel sends
+// nothing; OK sends the whole screen.
+TEST_F(WindowFilesTest, UpLoadWithoutADownLoadReadsFirstKeepsTheBackupAndAsks) {
+    m_device.SetMemory(KnownImage());
+    OpenPort("Test device", "115200");
+    const Screen startUp = ReadScreen();
+    m_boxes.Answer(IDCANCEL);
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_UPLOAD)->isEnabled(); }));
+    ASSERT_EQ(m_boxes.Texts().size(), 1u) << testing::PrintToString(m_boxes.Texts());
+    const RecordedBox review = m_boxes.Boxes()[0];
+    EXPECT_EQ(review.text.rfind("UpLoad will send 69 of the 69 frames, in about ", 0), 0u)
+        << review.text;
+    EXPECT_EQ(review.buttons, MB_OKCANCEL);
+    for (const char* line :
+         {"Phone Number 1: 55501234 -> (empty)\n", "Guest 1: 5550001 -> (empty)\n",
+          "Guest 250: 5550249 -> (empty)\n", "SSM: ON -> OFF\n"}) {
+        EXPECT_NE(review.detail.find(line), std::string::npos) << line << review.detail;
+    }
+    // Read as DownLoad reads, without a word and without touching the screen.
+    EXPECT_EQ(m_device.Received(), "#GPRS2#");
+    EXPECT_TRUE(m_device.Frames().empty());
+    EXPECT_EQ(ReadScreen(), startUp);
+    // The read is the backup: the reply as the device sent it.
+    const Texts replies = Backups("_download.bin");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(profile::ReadFile(replies[0]), "#GPRS2#" + KnownImage().Dump() + "END");
+    EXPECT_TRUE(Backups("_upload.json").empty());
+
+    // Again, OK: the read of a moment ago stands; the whole screen goes.
+    m_boxes.Clear();
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitForUploadEnd());
+    ASSERT_EQ(m_boxes.Texts().size(), 2u);
+    EXPECT_EQ(m_boxes.Texts()[0], review.text);
+    EXPECT_EQ(m_boxes.Texts()[1], "Complete set");
+    ASSERT_TRUE(m_device.WaitForFrames(69, std::chrono::milliseconds(kWaitMs)));
+    EXPECT_EQ(Occurrences(m_device.Received(), "#GPRS2#"), 1u);
+    EXPECT_EQ(Backups("_download.bin").size(), 1u);
+    EXPECT_EQ(Backups("_upload.json").size(), 1u);
+    EXPECT_EQ(m_device.Memory().Dump(), AfterFrames(m_device.Frames(), KnownImage()).Dump());
+}
+
+// A read that fails or comes back short sends nothing; the box offers to go
+// without a backup (No is the answer unless the user says Yes).
+TEST_F(WindowFilesTest, AFailedOrShortReadSendsNothingUnlessTheUserGoesWithoutABackup) {
+    struct Row {
+        const char* what;
+        SimulatorFaults faults;
+        const char* clause;
+    };
+    SimulatorFaults shortReply;
+    shortReply.shortDump = 900;
+    SimulatorFaults noEnd;
+    noEnd.neverSendEnd = true;
+    const Row rows[] = {
+        {"short", shortReply, "the device's settings came back short"},
+        {"without its end", noEnd, "the device could not be read first"},
+    };
+    m_device.SetMemory(KnownImage());
+    OpenPort("Test device", "115200");
+    const Screen startUp = ReadScreen();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_device.SetFaults(row.faults);
+        m_boxes.Clear();
+        const std::size_t received = m_device.Received().size();
+        Click(IDC_UPLOAD);
+        ASSERT_TRUE(WaitFor(
+            [&] { return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_UPLOAD)->isEnabled(); }));
+        ASSERT_EQ(m_boxes.Texts().size(), 1u) << testing::PrintToString(m_boxes.Texts());
+        EXPECT_EQ(m_boxes.Texts()[0],
+                  std::string("UpLoad sent nothing: ") + row.clause +
+                      ", so no backup holds what it has. UpLoad anyway, without a backup? The "
+                      "device then holds only what the screen shows.");
+        EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_YESNO);
+        EXPECT_EQ(m_device.Received().substr(received), "#GPRS2#");
+        EXPECT_EQ(ReadScreen(), startUp);
+    }
+    EXPECT_TRUE(m_device.Frames().empty());
+
+    // Yes: the screen goes as it stands, with no read and no review.
+    m_boxes.Clear();
+    m_boxes.Answer(IDYES);
+    const std::size_t received = m_device.Received().size();
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitForUploadEnd());
+    EXPECT_EQ(m_boxes.Texts().back(), "Complete set");
+    ASSERT_TRUE(m_device.WaitForFrames(69, std::chrono::milliseconds(kWaitMs)));
+    EXPECT_EQ(Occurrences(m_device.Received().substr(received), "#GPRS2#"), 1u);
+    EXPECT_EQ(Occurrences(m_device.Received().substr(received), "#GPRS1#"), 69u);
+}
+
+// A screen filled from a short dump carries its mark until a whole
+// DownLoad replaces it; UpLoad and Upload Changes Only refuse it.
+TEST_F(WindowFilesTest, AMarkedScreenIsRefusedUntilAWholeDownLoad) {
+    const std::string refusal =
+        "The screen was made from a short dump: only 900 of the 1816 settings bytes came, "
+        "nothing was sent; download again, or remove \"shortDump\" after checking every field "
+        "by hand.";
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    CPelionMode marked = ReferenceRecord(u"24680");
+    marked.m_dumpMissing = DumpLayout::kSize - 900;
+    const std::string markedFile = m_data.filePath("marked.json").toStdString();
+    profile::WriteFileAtomically(markedFile, profile::Write(marked));
+    const auto open = [&] {
+        m_files.Answer(markedFile);
+        ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Open Settings File..."));
+        ASSERT_EQ(m_boxes.Texts().size(), 1u);
+        EXPECT_NE(m_boxes.Texts()[0].find("was made from a short dump"), std::string::npos);
+        m_boxes.Clear();
+    };
+    open();
+    Click(IDC_UPLOAD);
+    EXPECT_EQ(m_boxes.Texts(), Texts{refusal});
+    EXPECT_TRUE(m_device.Received().empty());
+
+    // A whole download knows the device; the marked file over it is still refused.
+    Download();
+    m_boxes.Clear();
+    open();
+    ASSERT_TRUE(EntryEnabled("Upload Changes Only"));
+    for (const auto& send : std::vector<std::function<void()>>{
+             [&] { Click(IDC_UPLOAD); },
+             [&] { ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only")); }}) {
+        m_boxes.Clear();
+        const std::size_t received = m_device.Received().size();
+        send();
+        EXPECT_EQ(m_boxes.Texts(), Texts{refusal});
+        EXPECT_EQ(m_device.Received().size(), received);
+    }
+
+    // A short DownLoad marks the screen as well; a whole one takes the mark away.
+    SimulatorFaults shortReply;
+    shortReply.shortDump = 900;
+    m_device.SetFaults(shortReply);
+    Download();
+    m_device.SetFaults({});
+    m_boxes.Clear();
+    Click(IDC_UPLOAD);
+    EXPECT_EQ(m_boxes.Texts(), Texts{refusal});
+    Download();
+    m_boxes.Clear();
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitForUploadEnd());
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete set"});
 }
 
 // Guest names: typed in the list, saved and opened with the settings, kept

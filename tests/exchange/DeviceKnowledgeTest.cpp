@@ -124,22 +124,26 @@ TEST(DeviceKnowledge, ChangedFramesAreCountedAgainstWhatIsKnown) {
 }
 
 // After each ending, what is known must be what the device really holds,
-// or nothing.
+// or nothing. A device that refuses a frame ("ERROR") does not write it.
 TEST(DeviceKnowledge, AnUploadsEndKeepsTheKnowledgeTrueOrForgetsIt) {
+    using K = SUploadOutcome;
     struct Row {
         const char* what;
         bool changesOnly;
-        bool refused;
+        SUploadOutcome::EKind kind;
         std::size_t shortBy;  // frames of the plan not sent
         bool whole;
+        bool known;
     };
     const Row rows[] = {
-        {"changes only, all sent", true, false, 0, true},
-        {"whole record, all sent", false, false, 0, true},
-        {"changes only, refused", true, true, 0, false},
-        {"whole record, refused at the last frame", false, true, 0, false},
-        {"whole record, stopped one frame short", false, false, 1, false},
-        {"changes only, nothing sent", true, false, 1, false},
+        {"changes only, all sent", true, K::EComplete, 0, true, true},
+        {"whole record, all sent", false, K::EComplete, 0, true, true},
+        {"changes only, refused", true, K::ERefused, 0, false, true},
+        {"whole record, refused at the last frame", false, K::ERefused, 0, false, true},
+        {"whole record, refused half way", false, K::ERefused, 30, false, true},
+        {"whole record, stopped one frame short", false, K::EStopped, 1, false, true},
+        {"changes only, stopped before its frame", true, K::EStopped, 1, false, true},
+        {"whole record, the device went away", false, K::ELost, 10, false, false},
     };
     for (const Row& row : rows) {
         Fixture f;
@@ -147,14 +151,25 @@ TEST(DeviceKnowledge, AnUploadsEndKeepsTheKnowledgeTrueOrForgetsIt) {
         if (row.changesOnly) f.knowledge.RequestChangesOnly();
         const std::vector<std::string> planned = f.knowledge.PlanUpload(f.frames);
         const std::size_t sent = planned.size() - row.shortBy;
-        // The device takes the frames that were sent.
+        const CDeviceMemory before = f.device;
+        SUploadOutcome outcome = Ended(sent);
+        outcome.kind = row.kind;
+        if (row.kind == K::ERefused) outcome.refusedFrame = static_cast<int>(sent);
+        // The device takes the frames that were sent, but not one it refused.
+        const std::size_t taken = row.kind == K::ERefused ? sent - 1 : sent;
         f.device =
-            AfterFrames({planned.begin(), planned.begin() + static_cast<long>(sent)}, f.device);
-        const SUploadResult outcome = f.knowledge.UploadEnded(Ended(sent, row.refused));
-        EXPECT_EQ(outcome.whole, row.whole) << row.what;
-        EXPECT_EQ(outcome.framesSent, sent) << row.what;
-        if (row.whole) {
+            AfterFrames({planned.begin(), planned.begin() + static_cast<long>(taken)}, f.device);
+        const SUploadResult result = f.knowledge.UploadEnded(outcome);
+        EXPECT_EQ(result.whole, row.whole) << row.what;
+        EXPECT_EQ(result.framesSent, sent) << row.what;
+        if (row.known) {
             EXPECT_EQ(f.knowledge.Settings(), f.DeviceDump()) << row.what;
+            // A changes-only upload now sends what did not arrive: after it
+            // the device holds the whole record.
+            f.knowledge.RequestChangesOnly();
+            const std::vector<std::string> rest = f.knowledge.PlanUpload(f.frames);
+            EXPECT_EQ(AfterFrames(rest, f.device).Dump(), AfterFrames(f.frames, before).Dump())
+                << row.what;
         } else {
             EXPECT_FALSE(f.knowledge.Known()) << row.what;
         }
@@ -173,7 +188,9 @@ TEST(DeviceKnowledge, ARefusalDoesNotOutliveItsUpload) {
     Fixture f;
     f.Download();
     f.knowledge.PlanUpload(f.frames);
-    EXPECT_FALSE(f.knowledge.UploadEnded(Ended(1, true)).whole);
+    SUploadOutcome refused = Ended(1, true);
+    refused.refusedFrame = 1;
+    EXPECT_FALSE(f.knowledge.UploadEnded(refused).whole);
     f.Download();
     const std::vector<std::string> planned = f.knowledge.PlanUpload(f.frames);
     EXPECT_TRUE(f.knowledge.UploadEnded(Ended(planned.size())).whole);

@@ -131,7 +131,6 @@ TEST(UploadPlan, AFailedOrShortReadBeforeWritingSendsNothing) {
         // No backup claims to hold what was sent.
         for (const backups::Set& set : backups::List(backups::Folder()))
             EXPECT_NE(set.kind, "upload");
-
     }
 }
 
@@ -244,7 +243,7 @@ TEST(UploadPlan, WithoutABackupOrChangesOnlyAWholeRecordNeedsNoRead) {
 // for changes only; a whole profile that needs it for neither goes out.
 TEST(UploadPlan, RefusedValuesOfTheDeviceFillNothingAndAreNoBase) {
     std::string shifted = DeviceImage();
-    shifted.replace(0, 5, "#GPRS");                      // the password
+    shifted.replace(0, 5, "#GPRS");                           // the password
     shifted[DumpLayout::kTimes + 2] = static_cast<char>(32);  // Set Hour
     const std::string known = shifted.substr(0, DumpLayout::kSize);
     profile::Parsed onlyAdmin;
@@ -284,6 +283,57 @@ TEST(UploadPlan, RefusedValuesOfTheDeviceFillNothingAndAreNoBase) {
         if (plan.MaySend()) {
             EXPECT_EQ(plan.sending, FramesOf(Edited()));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A stop asked at any step of an upload ends it after a whole frame: never
+// between a command and its frame. What the device took stays known, so a
+// changes-only upload sends the rest.
+TEST(UploadPlan, AStopEndsAfterTheFrameUnderWayAndChangesOnlySendsTheRest) {
+    const std::string device = DeviceImage();
+    CPelionMode wanted = ReferenceRecord(u"13579");
+    wanted.m_admin = u"55509999";
+    for (int stopAtPause : {1, 2, 3, 4}) {
+        SCOPED_TRACE(stopAtPause);
+        Borrowed b;
+        b.link.Download();
+        b.Arrive(Reply(device));
+        b.port.writes.clear();
+        upload_plan::SAsk ask = AskFor(wanted);
+        const upload_plan::SPlan plan = b.link.PlanUpload(ask);
+        ASSERT_EQ(plan.step, EStep::ESend);
+        ASSERT_GE(plan.sending.size(), 3u);
+        int pauses = 0;
+        SUploadPacing pacing;
+        pacing.pause = [&](std::chrono::milliseconds) {
+            if (++pauses == stopAtPause) b.link.Session().RequestStop();
+            return true;
+        };
+        b.link.UploadStarting();
+        ASSERT_TRUE(b.link.UploadPlanned(plan));
+        EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+        // Pauses 1 and 2 belong to frame 1, 3 and 4 to frame 2.
+        const std::size_t frames = static_cast<std::size_t>((stopAtPause + 1) / 2);
+        ASSERT_EQ(b.port.writes.size(), 2 * frames);
+        for (std::size_t i = 0; i < frames; ++i) {
+            EXPECT_EQ(b.port.writes[2 * i], "#GPRS1#");
+            EXPECT_EQ(b.port.writes[2 * i + 1], plan.sending[i]);
+        }
+        EXPECT_EQ(b.link.Session().UploadOutcome().kind, SUploadOutcome::EStopped);
+        EXPECT_FALSE(b.link.UploadResult().whole);
+        EXPECT_EQ(b.link.UploadResult().framesSent, frames);
+
+        ask.changesOnly = true;
+        const upload_plan::SPlan rest = b.link.PlanUpload(ask);
+        ASSERT_EQ(rest.step, EStep::ESend);
+        CDeviceMemory after =
+            AfterFrames({plan.sending.begin(), plan.sending.begin() + static_cast<long>(frames)},
+                        AfterUpload(ReferenceRecord()));
+        EXPECT_EQ(AfterFrames(rest.sending, after).Dump(), AfterUpload(wanted).Dump());
     }
 }
 

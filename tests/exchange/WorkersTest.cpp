@@ -66,3 +66,34 @@ TEST(ExchangeWorkers, OneWorkerOfAKindAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hurry ends a frame's pause under way and every later one until the next
+// start, but not the pause between a command and its frame.
+TEST(ExchangeWorkers, HurryEndsTheHurriablePausesUntilTheNextStart) {
+    CExchangeWorkers workers;
+    workers.SetPauseLength([](std::chrono::milliseconds) { return std::chrono::hours(1); });
+    std::atomic<int> ended{0};
+    ASSERT_TRUE(workers.Start(CExchangeWorkers::EUpload, [&] {
+        EXPECT_TRUE(workers.Pause(std::chrono::milliseconds(1000), true));
+        ++ended;
+        EXPECT_TRUE(workers.Pause(std::chrono::milliseconds(1000), true));
+        ++ended;
+    }));
+    workers.Hurry();
+    workers.Join(CExchangeWorkers::EUpload);
+    EXPECT_EQ(ended.load(), 2);
+
+    // A pause that may not be hurried waits for its own end.
+    workers.SetPauseLength([](std::chrono::milliseconds) { return std::chrono::milliseconds(50); });
+    ASSERT_TRUE(workers.Start(CExchangeWorkers::EUpload, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(workers.Pause(std::chrono::milliseconds(50), false));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    }));
+    workers.Hurry();
+    workers.Join(CExchangeWorkers::EUpload);
+}
+
+}  // namespace

@@ -204,9 +204,15 @@ TEST(DefaultPassword, ComesFromTheSettingsFileWhenItIsFiveDigits) {
         ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
-    // Without a file one is left for the user to edit, holding the default.
+    // Without a file one is left for the user to edit, holding the default,
+    // in a folder only its owner may open.
     QFile::remove(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir(folder).removeRecursively();
     EXPECT_EQ(ReadDefaultPassword(path).ToUtf8(), "80726");
+    struct stat folderInfo {};
+    ASSERT_EQ(::stat(folder.toLocal8Bit().constData(), &folderInfo), 0);
+    EXPECT_EQ(folderInfo.st_mode & 0777, 0700u);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_NE(file.readAll().indexOf("DefaultPassword=80726"), -1);

@@ -1,0 +1,225 @@
+// torvane-cli over a serial device server against the same simulated device
+// reached directly: a real ser2net on the loopback bridges the simulators'
+// terminals, one raw and one RFC 2217 port each. The devices serve at 9600
+// baud in a child process, so the process's time is the tool's alone.
+//
+//   road 0: the terminal itself; 1: tcp://; 2: rfc2217://
+//   download:      the command, against the line time of the 1826 bytes
+//   changes-only:  a one-guest edit: a download and one frame
+//   full upload:   69 frames with the real pauses, to 1 relay or to 100
+//                  behind the one ser2net (ratio: 100 over 1)
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "DeviceMemory.h"
+#include "PelionSimulator.h"
+#include "Profile.h"
+#include "Protocol.h"
+#include "ReferenceRecord.h"
+#include "ScratchFolder.h"
+#include "Ser2net.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kBaudRate = 9600;
+
+// count devices in a child process, each loading and keeping its memory in
+// a file of the folder; their terminals come back through a pipe, and
+// closing the other pipe ends the child.
+class CDeviceFarm {
+public:
+    CDeviceFarm(int count, const std::string& folder) {
+        int ports[2], hold[2];
+        if (::pipe(ports) != 0 || ::pipe(hold) != 0) return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ports[0]);
+            ::close(hold[1]);
+            std::vector<std::unique_ptr<CPelionSimulator>> devices;
+            std::string names;
+            for (int i = 0; i < count; ++i) {
+                SimulatorOptions options;
+                options.baudRate = kBaudRate;
+                options.memoryFile = folder + "/memory-" + std::to_string(i) + ".bin";
+                devices.push_back(std::make_unique<CPelionSimulator>(options));
+                if (devices.back()->Start() != 0) ::_exit(1);
+                names += devices.back()->PortPath() + "\n";
+            }
+            if (::write(ports[1], names.data(), names.size()) < 0) ::_exit(1);
+            ::close(ports[1]);
+            char byte = 0;
+            while (::read(hold[0], &byte, 1) > 0) {
+            }
+            devices.clear();
+            ::_exit(0);
+        }
+        ::close(ports[1]);
+        ::close(hold[0]);
+        m_hold = hold[1];
+        std::string text;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(ports[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        ::close(ports[0]);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) m_ports.push_back(line);
+    }
+    ~CDeviceFarm() {
+        if (m_hold >= 0) ::close(m_hold);
+        if (m_child > 0) ::waitpid(m_child, nullptr, 0);
+    }
+    CDeviceFarm(const CDeviceFarm&) = delete;
+    CDeviceFarm& operator=(const CDeviceFarm&) = delete;
+
+    const std::vector<std::string>& Ports() const { return m_ports; }
+
+private:
+    pid_t m_child = -1;
+    int m_hold = -1;
+    std::vector<std::string> m_ports;
+};
+
+// The devices, each behind a raw and an RFC 2217 port of one ser2net.
+struct SSite {
+    SSite(int count, bool holdReference) {
+        if (holdReference) {
+            CPelionMode record = ReferenceRecord();
+            record.EncodeFrames();
+            CDeviceMemory memory;
+            for (const std::string& frame : record.m_frames) memory.ApplyFrame(frame);
+            for (int i = 0; i < count; ++i) {
+                memory.Save(folder / ("memory-" + std::to_string(i) + ".bin"));
+            }
+        }
+        farm = std::make_unique<CDeviceFarm>(count, folder.Path().string());
+        std::vector<CSer2net::SLine> lines;
+        for (const std::string& port : farm->Ports()) {
+            lines.push_back({port, CSer2net::EKind::ERaw});
+            lines.push_back({port, CSer2net::EKind::ERfc2217});
+        }
+        server = std::make_unique<CSer2net>(folder.Path().string(), lines);
+        ready = farm->Ports().size() == static_cast<std::size_t>(count) && server->Start();
+    }
+    // Device i by the road.
+    std::string Port(int i, int road) const {
+        if (road == 0) return farm->Ports()[static_cast<std::size_t>(i)];
+        return server->Line(static_cast<std::size_t>(2 * i + road - 1)).Name();
+    }
+
+    ScratchFolder folder;
+    std::unique_ptr<CDeviceFarm> farm;
+    std::unique_ptr<CSer2net> server;
+    bool ready = false;
+};
+
+double Time(const std::vector<std::string>& args, std::string& error) {
+    std::ostringstream out, err;
+    const auto start = Clock::now();
+    const int code = cli::Run(args, out, err);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    error = err.str();
+    return code == 0 ? seconds : -1;
+}
+
+const char* const kRoads[] = {"direct", "tcp", "rfc2217"};
+
+void BM_NetworkDownload(benchmark::State& state) {
+    const int road = static_cast<int>(state.range(0));
+    state.SetLabel(kRoads[road]);
+    SSite site(1, true);
+    if (!site.ready) return state.SkipWithError("the devices or ser2net did not start");
+    const double line =
+        static_cast<double>(protocol::kReplyLength) * protocol::kBitTimesPerByte / kBaudRate;
+    double total = 0;
+    for (auto _ : state) {
+        std::string error;
+        const double seconds = Time({"download", "--port", site.Port(0, road), "--baud",
+                                     std::to_string(kBaudRate), "-o", site.folder / "p.json",
+                                     "--no-backup"},
+                                    error);
+        if (seconds < 0) return state.SkipWithError(("the download failed: " + error).c_str());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["ratio_to_line"] = total / static_cast<double>(state.iterations()) / line;
+}
+
+void BM_NetworkChangesOnly(benchmark::State& state) {
+    const int road = static_cast<int>(state.range(0));
+    state.SetLabel(kRoads[road]);
+    SSite site(1, true);
+    if (!site.ready) return state.SkipWithError("the devices or ser2net did not start");
+    CPelionMode record = ReferenceRecord();
+    double total = 0;
+    int edit = 0;
+    for (auto _ : state) {
+        // Another guest each time, so that each run sends one frame.
+        record.m_guests[1 + 4 * edit++] = u"5550003";
+        profile::WriteFileAtomically(site.folder / "p.json", profile::Write(record));
+        std::string error;
+        const double seconds = Time({"upload", site.folder / "p.json", "--port", site.Port(0, road),
+                                     "--baud", std::to_string(kBaudRate), "--changes-only",
+                                     "--no-backup"},
+                                    error);
+        if (seconds < 0) return state.SkipWithError(("the upload failed: " + error).c_str());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["mean_s"] = total / static_cast<double>(state.iterations());
+}
+
+double g_oneRelay = 0;
+
+void BM_NetworkFullUpload(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    SSite site(count, false);
+    if (!site.ready) return state.SkipWithError("the devices or ser2net did not start");
+    profile::WriteFileAtomically(site.folder / "p.json", profile::Write(ReferenceRecord()));
+    std::vector<std::string> args = {"upload", site.folder / "p.json", "--baud",
+                                     std::to_string(kBaudRate), "--no-backup"};
+    for (int i = 0; i < count; ++i) args.insert(args.end(), {"--port", site.Port(i, 2)});
+    double wall = 0;
+    for (auto _ : state) {
+        std::string error;
+        const double seconds = Time(args, error);
+        if (seconds < 0) return state.SkipWithError(("the upload failed: " + error).c_str());
+        state.SetIterationTime(seconds);
+        wall += seconds;
+    }
+    const double mean = wall / static_cast<double>(state.iterations());
+    state.counters["wall_s"] = mean;
+    if (count == 1) g_oneRelay = mean;
+    if (count > 1 && g_oneRelay > 0) state.counters["ratio"] = mean / g_oneRelay;
+}
+
+BENCHMARK(BM_NetworkDownload)
+    ->DenseRange(0, 2)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkChangesOnly)
+    ->DenseRange(0, 2)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkFullUpload)
+    ->Arg(1)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+#pragma once
+// A real ser2net on the loopback, serving terminals (the simulator's) on
+// TCP ports chosen free when it starts, from a configuration file the test
+// writes into its own folder. Stopped by its process id.
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+class CSer2net {
+public:
+    enum class EKind { ERaw, ERfc2217 };
+    struct SLine {
+        std::string terminal;
+        EKind kind = EKind::ERaw;
+        int port = 0;  // chosen at start
+        // "tcp://127.0.0.1:PORT" or "rfc2217://127.0.0.1:PORT".
+        std::string Name() const {
+            return std::string(kind == EKind::ERaw ? "tcp://" : "rfc2217://") + "127.0.0.1:" +
+                   std::to_string(port);
+        }
+    };
+
+    // folder: where the configuration and the pid file go.
+    CSer2net(std::string folder, std::vector<SLine> lines)
+        : m_folder(std::move(folder)), m_lines(std::move(lines)) {}
+    ~CSer2net() { Stop(); }
+    CSer2net(const CSer2net&) = delete;
+    CSer2net& operator=(const CSer2net&) = delete;
+
+    // Starts it; true once every port listens. A port taken between the
+    // choice and the start is chosen again.
+    bool Start() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            for (SLine& line : m_lines) line.port = FreePort();
+            WriteConfiguration();
+            std::vector<std::string> args{"ser2net", "-n", "-u", "-c", Configuration(), "-P",
+                                          m_folder + "/ser2net.pid"};
+            std::vector<char*> argv;
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                             (m_folder + "/ser2net.log").c_str(),
+                                             O_WRONLY | O_CREAT | O_APPEND, 0600);
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+            const int spawned = ::posix_spawnp(&m_pid, "ser2net", &actions, nullptr, argv.data(),
+                                               environ);
+            posix_spawn_file_actions_destroy(&actions);
+            if (spawned != 0) {
+                m_pid = -1;
+                return false;
+            }
+            if (AllListen()) return true;
+            Stop();
+        }
+        return false;
+    }
+    void Stop() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    // Stops and resumes the server, as a road that stalls.
+    void Pause() const { ::kill(m_pid, SIGSTOP); }
+    void Resume() const { ::kill(m_pid, SIGCONT); }
+
+    pid_t Pid() const { return m_pid; }
+    const SLine& Line(std::size_t i) const { return m_lines.at(i); }
+    std::string Configuration() const { return m_folder + "/ser2net.yaml"; }
+
+    // A port that nothing listens on now.
+    static int FreePort() {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        int port = 0;
+        if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+            port = ntohs(address.sin_port);
+        }
+        ::close(s);
+        return port;
+    }
+
+private:
+    void WriteConfiguration() const {
+        std::ofstream out(Configuration(), std::ios::trunc);
+        int n = 0;
+        for (const SLine& line : m_lines) {
+            out << "connection: &line" << n++ << "\n"
+                << "  accepter: " << (line.kind == EKind::ERfc2217 ? "telnet(rfc2217)," : "")
+                << "tcp,127.0.0.1," << line.port << "\n"
+                << "  connector: serialdev," << line.terminal << ",115200n81,local\n";
+        }
+    }
+
+    // The loopback ports in the listening state, from the kernel's table.
+    static std::set<int> Listening() {
+        std::set<int> ports;
+        std::ifstream table("/proc/net/tcp");
+        std::string row;
+        std::getline(table, row);
+        while (std::getline(table, row)) {
+            std::istringstream fields(row);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state != "0A" || local.rfind("0100007F:", 0) != 0) continue;
+            ports.insert(std::stoi(local.substr(9), nullptr, 16));
+        }
+        return ports;
+    }
+
+    bool AllListen() const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return false;
+            }
+            const std::set<int> listening = Listening();
+            bool all = true;
+            for (const SLine& line : m_lines) all = all && listening.count(line.port) != 0;
+            if (all) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    std::string m_folder;
+    std::vector<SLine> m_lines;
+    mutable pid_t m_pid = -1;
+};
