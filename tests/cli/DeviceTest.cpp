@@ -210,7 +210,7 @@ TEST_F(CliDeviceTest, ADownloadsProfileIsDecodeOfItsRawReply) {
         {"END inside the image, in a guest slot", endInside, ReferenceDevice(),
          cli::kExitShortDump,
          "warning: the reply holds values the field checks refuse, marked in \"refusedValues\": "
-         "Guest 207: exactly 7 digits"},
+         "Guest 207: digits only, up to 7"},
         {"a line that echoes", echo, ReferenceDevice(), 0, ""},
         {"a line that echoes, with noise", echoNoise, ReferenceDevice(), 0, ""},
         {"END in unused memory", {}, unusedEnd, 0, ""},
