@@ -368,7 +368,8 @@ TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
                          HexText(edited.m_frames[20]) + "\n");
     EXPECT_EQ(m_device->Received(), "#GPRS2#") << "the download only";
 
-    // A whole upload needs nothing from the device: the port stays quiet.
+    // A whole upload needs nothing from the device: the port is opened, and
+    // stays quiet.
     const Result whole = Run({"upload", file, "--dry-run"});
     ASSERT_EQ(whole.code, 0) << whole.err;
     EXPECT_NE(whole.out.find("would send 69 of the 69 frames"), std::string::npos) << whole.out;
@@ -376,6 +377,14 @@ TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
     EXPECT_EQ(m_device->Received(), "#GPRS2#");
     EXPECT_TRUE(m_device->Frames().empty());
     EXPECT_EQ(m_device->Memory().Dump(), ReferenceDevice().Dump());
+
+    // A port that cannot be opened promises nothing.
+    std::ostringstream missingOut, missingErr;
+    EXPECT_EQ(cli::Run({"upload", "--port", Path("no-such-port"), file, "--dry-run"}, missingOut,
+                       missingErr, m_environment),
+              cli::kExitPort);
+    EXPECT_EQ(missingOut.str().find("would send"), std::string::npos) << missingOut.str();
+    EXPECT_NE(missingErr.str().find("nothing was sent"), std::string::npos) << missingErr.str();
 
     // A dry run verifies nothing.
     EXPECT_EQ(Run({"upload", file, "--dry-run", "--verify"}).code, cli::kExitBadInput);
