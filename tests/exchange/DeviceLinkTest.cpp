@@ -18,6 +18,7 @@
 #include "Profile.h"
 #include "Pauses.h"
 #include "ReferenceRecord.h"
+#include "ReplyDump.h"
 #include "SameSettings.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
@@ -260,6 +261,49 @@ TEST(DeviceLink, AReplyThatFallsSilentEndsShortAtTheGapOfTheLinesRate) {
     EXPECT_EQ(b.face.settingsArrived, 300u);
     // A short download is no base for leaving frames out.
     EXPECT_FALSE(b.link.Knowledge().Known());
+}
+
+// A line that never stops: noise before any marker, then a reply without
+// END. What the link keeps stays within its bounds whatever comes, the reply
+// ends at its size limit and the sentence says so; a reply that trickles in
+// just inside every gap ends at its deadline.
+TEST(DeviceLink, WhatAnEndlessLineSendsIsKeptWithinBounds) {
+    Borrowed b;
+    Clock::time_point now{};
+    b.link.SetClock([&] { return now; });
+    b.link.Capture(true);
+    b.link.StartTrace();
+    b.link.Download();
+    const std::string noise(64 * 1024, 'x');
+    for (int i = 0; i < 64; ++i) b.Arrive(noise);  // 4 MiB without a marker
+    EXPECT_LE(b.link.Captured().size(), 128u * 1024);
+    EXPECT_LE(b.link.TraceText().size(), 5u * 1024 * 1024);
+    EXPECT_LE(b.link.Session().ReceiveBuffer().size(), 7u);
+    b.Arrive("#GPRS2#" + std::string(10000, '7'));
+    EXPECT_EQ(b.link.ExchangeEnd().brokenReply, 7 + CReplyDump::kMaxTaken);
+    EXPECT_EQ(b.link.ReplyEndSentence(),
+              "the reply went on past 2850 bytes, longer than any the device sends, without its "
+              "end");
+    EXPECT_LE(b.link.Session().Dump().size(), 7 + DumpLayout::kSize + 3);
+    EXPECT_NE(b.link.Captured().find("#GPRS2#"), std::string::npos);
+
+    // A byte every 1.9 s keeps the gap from running out; the deadline does.
+    Borrowed slow;
+    slow.link.SetClock([&] { return now; });
+    slow.link.Download();
+    slow.Arrive("#GPRS2#" + ReferenceImage().substr(0, 100) + "END");
+    const Clock::time_point began = now;
+    while (!slow.link.ExchangeEnd().gotRecord && now - began < 1h) {
+        now += 1900ms;
+        slow.Arrive("7");
+        slow.link.Tick();
+    }
+    EXPECT_TRUE(slow.link.ExchangeEnd().cutShort);
+    EXPECT_EQ(slow.link.ExchangeEnd().replyEnding, SNotice::EDeadline);
+    EXPECT_LE(now - began, WholeReplyAllowance(SReplyTimes{}.gap, 9600) + 1900ms);
+    EXPECT_EQ(slow.face.settingsArrived, 100u);
+    EXPECT_EQ(slow.link.ReplyEndSentence().rfind("the reply took longer than ", 0), 0u)
+        << slow.link.ReplyEndSentence();
 }
 
 TEST(DeviceLink, APortLostEndsTheExchangeAndForgetsTheDevice) {
