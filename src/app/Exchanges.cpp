@@ -5,13 +5,22 @@
 // worker procedures, which reach the window only through sent and posted
 // calls.
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "MemoryMap.h"
 #include "MessageBox.h"
 #include "Pauses.h"
 #include "PelionDlg.h"
 #include "PortDriver.h"
 #include "Profile.h"
+#include "Protocol.h"
 #include "Serial.h"
+#include "ShownText.h"
+#include "Translate.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -23,10 +32,12 @@ namespace {
 // What Learn disables while the device learns.
 constexpr int kLearnButtons[] = {IDC_LEARN, IDC_DOWNLOAD, IDC_UPLOAD, IDC_OPTION};
 
+QString Name(const std::string& text) { return QString::fromStdString(text); }
+
 // A sentence that names who else may take the replies goes after the text.
-CString WithRivals(std::string text, const std::string& rivals) {
-    if (!rivals.empty()) text += " " + rivals;
-    return CString::FromUtf8(text);
+CString WithRivals(QString text, const std::string& rivals) {
+    if (!rivals.empty()) text += u' ' + ShownText(rivals);
+    return FromQString(text);
 }
 
 CString RefusedValuesText(const std::vector<profile::Problem>& refused) {
@@ -37,55 +48,102 @@ CString RefusedValuesText(const std::vector<profile::Problem>& refused) {
 }
 
 CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {
-    return WithRivals("The device's reply was incomplete: " + std::to_string(arrived) + " of the " +
-                          std::to_string(DumpLayout::kSize) +
-                          " bytes of its settings arrived. Fields the reply did not reach"
-                          " are shown empty, OFF or 0.",
-                      rivals);
+    return WithRivals(
+        QCoreApplication::translate("CPelionDlg",
+                                    "The device's reply was incomplete: %1 of the %2 bytes of its"
+                                    " settings arrived. Fields the reply did not reach are shown"
+                                    " empty, OFF or 0.")
+            .arg(arrived)
+            .arg(DumpLayout::kSize),
+        rivals);
 }
 
 CString DisconnectedText(const SNotice& notice, const std::string& networkReason) {
-    // A device server's port is lost with its connection, not its device.
-    std::string text = networkReason.empty()
-                           ? "The device on " + notice.port + " was disconnected"
-                           : networkReason.substr(0, networkReason.size() - 1);
-    if (notice.duringUpload) {
-        text += " after " + std::to_string(notice.framesSent) + " of the " +
-                std::to_string(notice.frameCount) + " frames were sent";
+    if (!networkReason.empty()) {
+        // A device server's port is lost with its connection, not its device:
+        // the reason's sentence, without its full stop, comes first.
+        QString reason = ShownText(networkReason);
+        if (reason.endsWith(u'.')) reason.chop(1);
+        if (notice.duringUpload) {
+            return FromQString(
+                QCoreApplication::translate("CPelionDlg",
+                                            "%1 after %2 of the %3 frames were sent. The port is"
+                                            " closed; open it again under Option.")
+                    .arg(reason)
+                    .arg(notice.framesSent)
+                    .arg(notice.frameCount));
+        }
+        return FromQString(QCoreApplication::translate(
+                               "CPelionDlg", "%1. The port is closed; open it again under Option.")
+                               .arg(reason));
     }
-    text += ". The port is closed; open it again under Option.";
-    return CString::FromUtf8(text);
+    if (notice.duringUpload) {
+        return FromQString(
+            QCoreApplication::translate("CPelionDlg",
+                                        "The device on %1 was disconnected after %2 of the %3"
+                                        " frames were sent. The port is closed; open it again"
+                                        " under Option.")
+                .arg(Name(notice.port))
+                .arg(notice.framesSent)
+                .arg(notice.frameCount));
+    }
+    return FromQString(QCoreApplication::translate("CPelionDlg",
+                                                   "The device on %1 was disconnected. The port"
+                                                   " is closed; open it again under Option.")
+                           .arg(Name(notice.port)));
 }
 
 CString NoAnswerText(const SNotice& notice, const std::string& rivals) {
-    const char* what = notice.kind == SNotice::ENoLearnAnswer ? "No learning answer" : "No answer";
-    return WithRivals(std::string(what) + " from the device on " + notice.port + " within " +
-                          SecondsText(notice.waited) +
-                          ". Check the port and the line settings under Option.",
-                      rivals);
+    const QString text =
+        notice.kind == SNotice::ENoLearnAnswer
+            ? QCoreApplication::translate(
+                  "CPelionDlg",
+                  "No learning answer from the device on %1 within %2. Check the port and the"
+                  " line settings under Option.")
+            : QCoreApplication::translate(
+                  "CPelionDlg",
+                  "No answer from the device on %1 within %2. Check the port and the line"
+                  " settings under Option.");
+    return WithRivals(text.arg(Name(notice.port), SecondsWords(notice.waited)), rivals);
 }
 
 CString BrokenReplyText(const SNotice& notice, const std::string& rivals) {
-    return WithRivals("The reply of the device on " + notice.port + " stopped after " +
-                          std::to_string(notice.replyBytes) +
-                          " bytes without its end, so it is not the device's settings. The "
-                          "screen keeps what it showed; try DownLoad again.",
+    return WithRivals(QCoreApplication::translate(
+                          "CPelionDlg",
+                          "The reply of the device on %1 stopped after %2 bytes without its end,"
+                          " so it is not the device's settings. The screen keeps what it showed;"
+                          " try DownLoad again.")
+                          .arg(Name(notice.port))
+                          .arg(notice.replyBytes),
                       rivals);
+}
+
+// Whole seconds, at least one: "about 60 s left".
+long long SecondsLeft(std::chrono::milliseconds left) {
+    return std::max<long long>(1, (left.count() + 999) / 1000);
 }
 
 // What UpLoad says before it writes, and how a transfer that did not end
 // whole ended.
 
 CString ReadFailedText(const upload_plan::SPlan& plan) {
-    return CString::FromUtf8("UpLoad sent nothing: " + plan.refusal +
-                             ", so no backup holds what it has. UpLoad anyway, without a"
-                             " backup? The device then holds only what the screen shows.");
+    return FromQString(QCoreApplication::translate(
+                           "CPelionDlg",
+                           "UpLoad sent nothing: %1, so no backup holds what it has. UpLoad"
+                           " anyway, without a backup? The device then holds only what the"
+                           " screen shows.")
+                           .arg(ShownText(plan.refusal)));
 }
 
 CString StopQuestion(bool uploading) {
-    return uploading ? u"An upload is under way. Stop it once the frame being sent is written, and"
-                       u" close the window?"
-                     : u"An exchange with the device is under way. Stop it and close the window?";
+    return FromQString(uploading ? QCoreApplication::translate(
+                                       "CPelionDlg",
+                                       "An upload is under way. Stop it once the frame being sent"
+                                       " is written, and close the window?")
+                                 : QCoreApplication::translate(
+                                       "CPelionDlg",
+                                       "An exchange with the device is under way. Stop it and"
+                                       " close the window?"));
 }
 
 // One sentence: how far it got and what sends the rest. A refused frame
@@ -96,28 +154,66 @@ CString PartialUploadText(const SUploadOutcome& outcome, bool restKnown) {
         outcome.kind == SUploadOutcome::ERefused ? outcome.refusedFrame - 1 : outcome.framesSent, 0,
         planned);
     const int rest = planned - sent;
-    std::string text =
-        std::to_string(sent) + " of the " + std::to_string(planned) +
-        (planned == 1 ? " frame" : " frames") + (sent == 1 ? " was" : " were") + " sent and the " +
-        (rest == 1 ? "other was" : "other " + std::to_string(rest) + " were") + " not";
-    if (outcome.kind == SUploadOutcome::ERefused)
-        text += " (the device refused frame " + std::to_string(outcome.refusedFrame) + ")";
-    text += restKnown ? "; Upload Changes Only sends the rest." : "; UpLoad sends them all again.";
-    return CString::FromUtf8(text);
+    const QString sentPart =
+        (sent == 1 ? QCoreApplication::translate("CPelionDlg", "%1 of the %n frame(s) was sent", "",
+                                                 planned)
+                   : QCoreApplication::translate("CPelionDlg", "%1 of the %n frame(s) were sent",
+                                                 "", planned))
+            .arg(sent);
+    const QString restPart =
+        rest == 1 ? QCoreApplication::translate("CPelionDlg", "the other was not")
+                  : QCoreApplication::translate("CPelionDlg", "the other %1 were not").arg(rest);
+    const QString then =
+        restKnown ? QCoreApplication::translate("CPelionDlg", "Upload Changes Only sends the rest.")
+                  : QCoreApplication::translate("CPelionDlg", "UpLoad sends them all again.");
+    if (outcome.kind == SUploadOutcome::ERefused) {
+        return FromQString(
+            QCoreApplication::translate("CPelionDlg", "%1 and %2 (the device refused frame %3); %4")
+                .arg(sentPart, restPart, QString::number(outcome.refusedFrame), then));
+    }
+    return FromQString(
+        QCoreApplication::translate("CPelionDlg", "%1 and %2; %3").arg(sentPart, restPart, then));
 }
 
 }  // namespace
 
-CString CPelionDlg::RefusedText(const CString& what, const upload_plan::SPlan& plan) {
-    // The short dump's mark is the screen's; anything else, the device's.
-    if (plan.record.m_dumpMissing > 0)
-        return CString::FromUtf8("The screen was " + plan.refusal + ".");
-    return CString::FromUtf8(what.ToUtf8() + " sent nothing: " + plan.refusal + ".");
+CString TransferWords(bool uploading, int position, int maximum, int baudRate) {
+    if (maximum <= 0) return {};
+    const int done = std::clamp(position, 0, maximum);
+    if (uploading) {
+        if (done == maximum)
+            return FromQString(
+                QCoreApplication::translate("CPelionDlg", "all %1 frames sent").arg(maximum));
+        // The frame on its way and those behind it, each with its pauses; the
+        // line time of a frame is a few per cent of them.
+        const std::chrono::milliseconds perFrame = kCommandPause + kFramePause;
+        return FromQString(
+            QCoreApplication::translate("CPelionDlg", "frame %1 of %2, about %3 s left")
+                .arg(done + 1)
+                .arg(maximum)
+                .arg(SecondsLeft((maximum - done) * perFrame)));
+    }
+    if (done == maximum)
+        return FromQString(
+            QCoreApplication::translate("CPelionDlg", "all %1 bytes received").arg(maximum));
+    const long long bits = static_cast<long long>(maximum - done) * protocol::kBitTimesPerByte;
+    const std::chrono::milliseconds left{baudRate > 0 ? bits * 1000 / baudRate : 0};
+    return FromQString(QCoreApplication::translate("CPelionDlg", "byte %1 of %2, about %3 s left")
+                           .arg(done)
+                           .arg(maximum)
+                           .arg(SecondsLeft(left)));
 }
 
-const char16_t* CPelionDlg::ProgressName(bool busy, bool uploading) {
-    if (!busy) return u"No transfer under way";
-    return uploading ? u"Upload progress" : u"Download progress";
+CString CPelionDlg::RefusedText(const CString& lead, const upload_plan::SPlan& plan) {
+    // The short dump's mark is the screen's; anything else, the device's.
+    if (plan.record.m_dumpMissing > 0)
+        return FromQString(tr("The screen was %1.").arg(ShownText(plan.refusal)));
+    return FromQString(tr("%1: %2.").arg(ToQString(lead), ShownText(plan.refusal)));
+}
+
+CString CPelionDlg::ProgressName(bool busy, bool uploading) {
+    if (!busy) return FromQString(tr("No transfer under way"));
+    return FromQString(uploading ? tr("Upload progress") : tr("Download progress"));
 }
 
 std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
@@ -181,7 +277,7 @@ void CPelionDlg::StartUpload(bool backup) {
             return;
         case upload_plan::EStep::ERefused:
             if (!plan.readFailed) {
-                AfxMessageBox(RefusedText(u"UpLoad", plan));
+                AfxMessageBox(RefusedText(FromQString(tr("UpLoad sent nothing")), plan));
             } else if (m_pSerial->IsOpen() &&
                        AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
                 StartUpload(false);
@@ -191,8 +287,8 @@ void CPelionDlg::StartUpload(bool backup) {
             break;
     }
     // The start-up values or what was typed over them would replace
-    // everything on the device: it says what, first.
-    if (review && plan.changes && !ReviewPlan(EReview::EUpLoad, plan)) {
+    // everything on the device: it says what, first, unless nothing changes.
+    if (review && plan.changes && !plan.changes->Same() && !ReviewPlan(EReview::EUpLoad, plan)) {
         return;
     }
     m_changesOnlyAsked = false;
@@ -209,9 +305,16 @@ void CPelionDlg::AfterReadBeforeUpload() {
 
 int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     CPelionDlg& d = *dlg;
-    d.SendCall([&d] { d.m_link.UploadStarting(); });
-    d.m_mode.Reset();
-    d.ScreenToRecord();
+    // A restore sends the backup it reviewed; every other upload the screen.
+    std::optional<upload_plan::SAsk> restoring;
+    d.SendCall([&] {
+        d.m_link.UploadStarting();
+        restoring = std::exchange(d.m_restoring, std::nullopt);
+    });
+    if (!restoring) {
+        d.m_mode.Reset();
+        d.ScreenToRecord();
+    }
     // A copy that missed fields because the window is going must never
     // reach the device.
     if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
@@ -221,8 +324,9 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
             d.m_link.Session().UploadAbandoned();
             return;
         }
-        sending = d.m_link.UploadPlanned(
-            d.m_link.PlanUpload(d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
+        sending = d.m_link.UploadPlanned(d.m_link.PlanUpload(
+            restoring ? *restoring
+                      : d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
     });
     if (!sending) return 0;
 
@@ -296,6 +400,7 @@ void CPelionDlg::FinishParse() {
 void CPelionDlg::OnBusy(bool busy) {
     EnableControls(!busy);
     m_progress.SetAccessibleName(ProgressName(busy, m_link.Session().Uploading()));
+    if (!busy) ShowTransferWords({});
 }
 
 void CPelionDlg::OnProgressRange(int maximum) {
@@ -303,7 +408,27 @@ void CPelionDlg::OnProgressRange(int maximum) {
     m_progress.SetStep(1);
 }
 
-void CPelionDlg::OnProgress(int position) { m_progress.SetPos(position); }
+void CPelionDlg::OnProgress(int position) {
+    int lower = 0;
+    int upper = 0;
+    m_progress.GetRange(lower, upper);
+    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
+    const int baudRate =
+        options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    const CDeviceSession& session = m_link.Session();
+    // The bar going back to 0 at the end says nothing more.
+    const bool ended = !session.TransferRunning() ||
+                       (session.Uploading() && position == 0 && session.FramesSent() > 0);
+    // The words first: whoever watches the bar move reads them with it.
+    ShowTransferWords(ended ? CString()
+                            : TransferWords(session.Uploading(), position, upper, baudRate));
+    m_progress.SetPos(position);
+}
+
+void CPelionDlg::ShowTransferWords(const CString& words) {
+    m_progress.SetText(words);
+    m_progress.SetAccessibleDescription(words);
+}
 
 void CPelionDlg::OnNotice(const SNotice& notice) {
     // A closing window tells nothing more.
@@ -323,10 +448,10 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
     }
     switch (notice.kind) {
         case SNotice::ECompleteReceiver:
-            AfxMessageBox(u"Complete receiver");
+            AfxMessageBox(FromQString(tr("Complete receiver")));
             break;
         case SNotice::EFrameRefused:
-            AfxMessageBox(u"DownLoad Error.");
+            AfxMessageBox(FromQString(tr("DownLoad Error.")));
             break;
         case SNotice::ECompleteSet: {
             const SUploadResult& result = m_link.UploadResult();
@@ -338,18 +463,18 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             // The screen is what the device holds now.
             m_screenFrom = EScreenFrom::EDevice;
             const CString note = UploadEnded();
-            AfxMessageBox(u"Complete set");
+            AfxMessageBox(FromQString(tr("Complete set")));
             if (!note.IsEmpty()) AfxMessageBox(note);
             break;
         }
         case SNotice::EPortNotOpen:
-            AfxMessageBox(u"Serial port isn't open.");
+            AfxMessageBox(FromQString(tr("Serial port isn't open.")));
             break;
         case SNotice::ELearnedOk:
-            MessageBox(u"RF_Learned OK!");
+            MessageBox(FromQString(tr("RF_Learned OK!")));
             break;
         case SNotice::ELearnedFail:
-            MessageBox(u"RF_Learned fail!");
+            MessageBox(FromQString(tr("RF_Learned fail!")));
             break;
         case SNotice::EDisconnected:
             AfxMessageBox(DisconnectedText(notice, m_dlgSerialSetting.LostReason()));
@@ -365,7 +490,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
 }
 
 void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
-    GetDlgItem(IDC_LEARN)->SetWindowText(learning ? u"Learning...." : u"Learn");
+    GetDlgItem(IDC_LEARN)->SetWindowText(FromQString(learning ? tr("Learning....") : LearnText()));
     // A transfer gives its controls back when it ends.
     if (learning || !transferRunning) {
         for (int id : kLearnButtons) GetDlgItem(id)->EnableWindow(!learning);
@@ -377,13 +502,16 @@ void CPelionDlg::OnPortLost() {
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
     if (m_pSerial->IsOpen()) m_pSerial->Close();
-    GetDlgItem(IDC_LEARN)->SetWindowText(u"Learn");
+    GetDlgItem(IDC_LEARN)->SetWindowText(FromQString(LearnText()));
     m_progress.SetPos(0);
     m_progress.SetAccessibleName(ProgressName(false, false));
+    ShowTransferWords({});
     ShowPortClosed();
 }
 
-void CPelionDlg::OnBackupFailed(const std::string& text) { AfxMessageBox(CString::FromUtf8(text)); }
+void CPelionDlg::OnBackupFailed(const std::string& text) {
+    AfxMessageBox(FromQString(ShownText(text)));
+}
 
 void CPelionDlg::StopWorkers() {
     m_workers.Stop();

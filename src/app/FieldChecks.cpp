@@ -22,13 +22,35 @@ void CheckDigits(CPelionDlg& dlg, int id, const field_rules::Rule& rule) {
     dlg.CheckNumberField(id, rule.digits.min, rule.digits.max);
 }
 
+// The rule as a screen reader says it, in the words of field_rules::RuleText.
+QString RuleWords(const field_rules::Rule& rule) {
+    const auto digits = [](field_rules::Digits d) {
+        return d.min == d.max
+                   ? QCoreApplication::translate("CPelionDlg", "exactly %1 digits").arg(d.min)
+                   : QCoreApplication::translate("CPelionDlg", "%1 to %2 digits")
+                         .arg(d.min)
+                         .arg(d.max);
+    };
+    switch (rule.kind) {
+        case field_rules::Rule::Kind::kDigits:
+            return digits(rule.digits);
+        case field_rules::Rule::Kind::kNonzeroDigits:
+            return QCoreApplication::translate("CPelionDlg", "%1, not zero")
+                .arg(digits(rule.digits));
+        case field_rules::Rule::Kind::kBelow:
+            return QCoreApplication::translate("CPelionDlg", "0 to %1").arg(rule.bound - 1);
+        case field_rules::Rule::Kind::kNone:
+            break;
+    }
+    return {};
+}
+
 }  // namespace
 
 void CPelionDlg::DescribeFieldRules() {
     for (const settings::Setting& setting : settings::kSettings) {
         if (setting.rule.kind == field_rules::Rule::Kind::kNone) continue;
-        GetDlgItem(setting.control)
-            ->SetAccessibleDescription(CString::FromUtf8(field_rules::RuleText(setting.rule)));
+        GetDlgItem(setting.control)->SetAccessibleDescription(FromQString(RuleWords(setting.rule)));
     }
 }
 
@@ -43,7 +65,7 @@ void CPelionDlg::OnKillFocusRelayTime() {
     CString text = GetFieldText(IDC_RELAY_TIME);
     text.Trim();
     if (ReadDecimal(text) == 0) {
-        AfxMessageBox(u"Nonzero");
+        AfxMessageBox(FromQString(tr("Nonzero")));
         CWnd* field = GetDlgItem(IDC_RELAY_TIME);
         field->SetWindowText(CString());
         field->SetFocus();
@@ -58,8 +80,8 @@ void CPelionDlg::CheckTimeValue(int nID) {
     const settings::Setting* setting = settings::WithControl(nID);
     if (setting == nullptr || setting->rule.kind != field_rules::Rule::Kind::kBelow) return;
     if (ReadDecimal(GetFieldText(nID)) >= setting->rule.bound) {
-        MessageBox(CString::Format(u"Please set here with a number smaller than %d!",
-                                   static_cast<int>(setting->rule.bound)),
+        MessageBox(FromQString(tr("Please set here with a number smaller than %1!")
+                                   .arg(static_cast<int>(setting->rule.bound))),
                    CString(), MB_OK);
         GetDlgItem(nID)->SetFocus();
     }

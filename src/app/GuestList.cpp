@@ -4,19 +4,26 @@
 // the number, a third column shows the guest's name, edited in place; names
 // stay on this computer.
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "FieldRules.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "Profile.h"
+#include "ShownText.h"
 
 namespace {
 
-// The list's columns and its rows, in pixels.
+// The list's columns and its rows, in pixels. The number column is as wide
+// as the longest number the device takes (the administrator's) needs, and
+// the names take the rest.
 constexpr int kSelectColumnWidth = 100;
-constexpr int kNumberColumnWidth = 350;
-constexpr int kNameColumnWidth = 200;
+constexpr char16_t kWidestNumber[] = u"0000000000000000";
+static_assert(std::size(kWidestNumber) - 1 == field_rules::kAdmin.max);
+// Room beside a cell's text for its margins and the grid line.
+constexpr int kCellPadding = 16;
 constexpr int kGuestRowHeight = 15;
 constexpr int kNumberColumn = 1;
 constexpr int kNameColumn = 2;
@@ -26,12 +33,17 @@ constexpr int kNameColumn = 2;
 void CPelionDlg::InitGuestList() {
     m_listGuest.SetExtendedStyle(m_listGuest.GetExtendedStyle() | LVS_EX_GRIDLINES |
                                  LVS_EX_FULLROWSELECT);
-    m_listGuest.InsertColumn(0, u"Select", LVCFMT_LEFT, kSelectColumnWidth);
-    m_listGuest.InsertColumn(1, u"Phone Number", LVCFMT_LEFT, kNumberColumnWidth);
+    m_listGuest.InsertColumn(0, FromQString(tr("Select")), LVCFMT_LEFT, kSelectColumnWidth);
+    const CString numberHeading = FromQString(tr("Phone Number"));
+    const int numberWidth = std::max(m_listGuest.GetStringWidth(kWidestNumber),
+                                     m_listGuest.GetStringWidth(numberHeading)) +
+                            kCellPadding;
+    m_listGuest.InsertColumn(1, numberHeading, LVCFMT_LEFT, numberWidth);
     m_listGuest.SetExtendedStyle(m_listGuest.GetExtendedStyle() | LVS_EX_CHECKBOXES);
     m_guestRowImages.Create(1, kGuestRowHeight, ILC_COLOR32 | ILC_MASK, 1, 0);
     m_listGuest.SetImageList(&m_guestRowImages, LVSIL_SMALL);
-    m_listGuest.InsertColumn(kNameColumn, u"Name", LVCFMT_LEFT, kNameColumnWidth);
+    m_listGuest.InsertColumn(kNameColumn, FromQString(tr("Name")), LVCFMT_LEFT, kCellPadding);
+    m_listGuest.SetColumnWidth(kNameColumn, LVSCW_AUTOSIZE_USEHEADER);
     m_listGuest.SetEditableColumn(kNameColumn);
 }
 
@@ -123,7 +135,7 @@ std::intptr_t CPelionDlg::OnEndEditGuestName(std::uintptr_t row, std::intptr_t c
     const std::string name = phone_book::Tidy(m_listGuest.GetItemText(at, kNameColumn).ToUtf8());
     if (const std::string problem = phone_book::NameProblem(name); !problem.empty()) {
         m_listGuest.SetItemText(at, kNameColumn, GuestNameFor(number, PhoneBookNames()));
-        AfxMessageBox(CString::FromUtf8("The name was not kept: " + problem + "."));
+        AfxMessageBox(FromQString(tr("The name was not kept: %1.").arg(ShownText(problem))));
         return 0;
     }
     m_listGuest.SetItemText(at, kNameColumn, CString::FromUtf8(name));
@@ -176,6 +188,6 @@ void CPelionDlg::TellPhoneBookProblem() {
     const std::string problem = std::exchange(m_phoneBookProblem, std::string());
     if (problem.empty() || problem == m_phoneBookTold) return;
     m_phoneBookTold = problem;
-    AfxMessageBox(CString::FromUtf8("Guest names: " + problem +
-                                    ". The list shows the names it can without it."));
+    AfxMessageBox(FromQString(tr("Guest names: %1. The list shows the names it can without it.")
+                                  .arg(ShownText(problem))));
 }

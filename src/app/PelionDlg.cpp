@@ -7,6 +7,9 @@
 #include "MessageBox.h"
 #include "Resource.h"
 #include "Serial.h"
+#include "Settings.h"
+#include "TorvaneVersion.h"
+#include "Translate.h"
 
 namespace {
 
@@ -39,21 +42,21 @@ unsigned SerialMessage() { return CSerialWnd::DefaultComMsg(); }
 // their state, the grid's labels head rows and columns, and the list and the
 // progress bar have none before them. The settings read as the profile's
 // labels do.
-constexpr std::pair<int, const char16_t*> kControlNames[] = {
-    {IDC_SSM, u"SSM"},
-    {IDC_RELAY_MSG, u"Relay Msg"},
-    {IDC_GUEST_LIST, u"Guest numbers"},
-    {IDC_SET_HOUR, u"Set Hour"},
-    {IDC_SET_MINUTE, u"Set Minute"},
-    {IDC_SET_SECOND, u"Set Second"},
-    {IDC_GROUP1_HOUR, u"group1 Hour"},
-    {IDC_GROUP1_MINUTE, u"group1 Minute"},
-    {IDC_GROUP1_SECOND, u"group1 Second"},
-    {IDC_GROUP1_VALUE, u"group1 Value"},
-    {IDC_GROUP2_HOUR, u"group2 Hour"},
-    {IDC_GROUP2_MINUTE, u"group2 Minute"},
-    {IDC_GROUP2_SECOND, u"group2 Second"},
-    {IDC_GROUP2_VALUE, u"group2 Value"},
+constexpr std::pair<int, const char*> kControlNames[] = {
+    {IDC_SSM, QT_TRANSLATE_NOOP("CPelionDlg", "SSM")},
+    {IDC_RELAY_MSG, QT_TRANSLATE_NOOP("CPelionDlg", "Relay Msg")},
+    {IDC_GUEST_LIST, QT_TRANSLATE_NOOP("CPelionDlg", "Guest numbers")},
+    {IDC_SET_HOUR, QT_TRANSLATE_NOOP("CPelionDlg", "Set Hour")},
+    {IDC_SET_MINUTE, QT_TRANSLATE_NOOP("CPelionDlg", "Set Minute")},
+    {IDC_SET_SECOND, QT_TRANSLATE_NOOP("CPelionDlg", "Set Second")},
+    {IDC_GROUP1_HOUR, QT_TRANSLATE_NOOP("CPelionDlg", "group1 Hour")},
+    {IDC_GROUP1_MINUTE, QT_TRANSLATE_NOOP("CPelionDlg", "group1 Minute")},
+    {IDC_GROUP1_SECOND, QT_TRANSLATE_NOOP("CPelionDlg", "group1 Second")},
+    {IDC_GROUP1_VALUE, QT_TRANSLATE_NOOP("CPelionDlg", "group1 Value")},
+    {IDC_GROUP2_HOUR, QT_TRANSLATE_NOOP("CPelionDlg", "group2 Hour")},
+    {IDC_GROUP2_MINUTE, QT_TRANSLATE_NOOP("CPelionDlg", "group2 Minute")},
+    {IDC_GROUP2_SECOND, QT_TRANSLATE_NOOP("CPelionDlg", "group2 Second")},
+    {IDC_GROUP2_VALUE, QT_TRANSLATE_NOOP("CPelionDlg", "group2 Value")},
 };
 
 }  // namespace
@@ -128,7 +131,8 @@ bool CPelionDlg::OnInitDialog() {
 
     if (CMenu* sysMenu = GetSystemMenu(false)) {
         AppendWindowMenuEntries(sysMenu);
-        const CString about(LoadResourceString(IDS_ABOUTBOX));
+        const CString about =
+            FromQString(TranslateText(kStringsContext, LoadResourceString(IDS_ABOUTBOX)));
         if (!about.IsEmpty()) {
             sysMenu->AppendMenu(MF_SEPARATOR);
             sysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -148,11 +152,13 @@ bool CPelionDlg::OnInitDialog() {
     GuestTableToList();
     NameControls();
     DescribeFieldRules();
+    // As large as the user left it.
+    if (const QSize size = ReadWindowSize(); !size.isEmpty()) ResizeWindow(size);
     return true;
 }
 
 void CPelionDlg::NameControls() {
-    for (const auto& [id, name] : kControlNames) SetControlName(id, name);
+    for (const auto& [id, name] : kControlNames) SetControlName(id, FromQString(tr(name)));
     SetControlName(IDC_PROGRESS, ProgressName(false, false));
 }
 
@@ -186,6 +192,15 @@ void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
             break;
         case IDM_FORGET_NAMES:
             OnForgetGuestNames();
+            break;
+        case IDM_LANGUAGE_FIRST:
+        case IDM_LANGUAGE_FIRST + 0x10:
+        case IDM_LANGUAGE_FIRST + 0x20:
+        case IDM_LANGUAGE_FIRST + 0x30:
+            OnChooseLanguage(command & 0xFFF0);
+            break;
+        case IDM_RESTORE_BACKUP:
+            OnRestoreBackup();
             break;
         default:
             CQelDialog::OnSysCommand(command, lParam);
@@ -246,16 +261,28 @@ void CPelionDlg::OnClose() {
         StopAndClose();
         return;
     }
-    if (AfxMessageBox(u"Application exit confirmation?", MB_YESNO) == IDYES) CQelDialog::OnClose();
+    if (AfxMessageBox(FromQString(tr("Application exit confirmation?")), MB_YESNO) == IDYES)
+        CQelDialog::OnClose();
 }
 
 void CPelionDlg::OnOK() {}
 
 void CPelionDlg::OnCancel() {
+    // Every way out of the window comes here, the close box's included.
+    if (const QSize size = WindowSize(); !size.isEmpty()) WriteWindowSize(size);
     // Escape closes at once, unless that would cut a transfer short.
     if (TransferUnderWay()) {
         StopAndClose();
         return;
     }
     CQelDialog::OnCancel();
+}
+
+bool CAboutDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    // The template's text leaves the version to the box.
+    GetDlgItem(IDC_VERSION)
+        ->SetWindowText(FromQString(TranslateText(GetTemplate()->context, u"Torvane, Version %1")
+                                        .arg(QStringLiteral(TORVANE_VERSION))));
+    return true;
 }

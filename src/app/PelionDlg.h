@@ -15,6 +15,7 @@
 // writes the port through the link, whose line's lock keeps its writes apart
 // from the reads of the receive path.
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
 #include <atomic>
@@ -22,9 +23,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Backups.h"
 #include "Controls.h"
 #include "DeviceLink.h"
 #include "DlgEditGuest.h"
@@ -39,6 +42,8 @@
 class CSerialMFC;
 
 class CPelionDlg : public CQelDialog, private IDeviceLinkListener {
+    Q_DECLARE_TR_FUNCTIONS(CPelionDlg)
+
 public:
     // extraPorts: more entries for the port list (tests add paths of their own).
     explicit CPelionDlg(CWnd* parent = nullptr,
@@ -101,6 +106,8 @@ protected:
     void OnShowBackups();
     void OnCompareWithDevice();
     void OnForgetGuestNames();
+    // RestoreBackup.cpp.
+    void OnRestoreBackup();
 
 private:
     void EnableControls(bool enable);
@@ -136,6 +143,10 @@ private:
     phone_book::Names KnownGuestNames();
     // Shows a phone book problem not yet shown (user-interface thread).
     void TellPhoneBookProblem();
+
+    // The backups kept of the device on the open port, newest first; only
+    // sets with their settings.
+    std::vector<backups::Set> BackupsOfOpenPort() const;
 
     // Whether the window menu's entry with this command may run now.
     bool WindowMenuAllows(unsigned command) const;
@@ -197,8 +208,11 @@ private:
     enum class EReview { ECompare, EChangesOnly, EUpLoad };
     bool ReviewChanges(EReview review);
     bool ReviewPlan(EReview review, const upload_plan::SPlan& plan);
-    // Why a plan may not go, in a sentence: what (the entry) sent nothing.
-    static CString RefusedText(const CString& what, const upload_plan::SPlan& plan);
+    // Why a plan may not go, in a sentence after the lead ("UpLoad sent nothing").
+    static CString RefusedText(const CString& lead, const upload_plan::SPlan& plan);
+    // The window menu's Language entry and the choice of one of its languages.
+    void AppendLanguageMenu(CMenu* menu);
+    void OnChooseLanguage(unsigned command);
 
     // The range check shared by the eleven time and value fields.
     void CheckTimeValue(int nID);
@@ -207,7 +221,9 @@ private:
     void NameControls();
     void DescribeFieldRules();
     // The progress bar's name says what it shows.
-    static const char16_t* ProgressName(bool busy, bool uploading);
+    static CString ProgressName(bool busy, bool uploading);
+    // Shown on the progress bar and as its description; empty for none.
+    void ShowTransferWords(const CString& words);
 
     QIcon m_hIcon;
     std::unique_ptr<CSerialMFC> m_pSerial;
@@ -231,6 +247,9 @@ private:
     // The upload the worker starts leaves out what the device holds, and
     // whether it was to read the device first.
     bool m_changesOnlyAsked = false;
+    // The upload the worker starts restores a backup: this ask, not the
+    // screen. Set before the worker starts, taken by it.
+    std::optional<upload_plan::SAsk> m_restoring;
     bool m_uploadBackup = true;
     // A read of the device for UpLoad runs; the screen stays as it is.
     bool m_readBeforeUpload = false;
@@ -260,8 +279,18 @@ private:
     static const MessageMapEntry s_messageEntries[];
 };
 
+// What the progress bar says of a transfer at this position of its range:
+// "frame 12 of 69, about 61 s left", "byte 900 of 1783, about 1 s left".
+// Empty for an empty range.
+CString TransferWords(bool uploading, int position, int maximum, int baudRate);
+
 // The About box (template 100).
 class CAboutDlg : public CDialog {
+    Q_DECLARE_TR_FUNCTIONS(CAboutDlg)
+
 public:
     CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+protected:
+    bool OnInitDialog() override;
 };

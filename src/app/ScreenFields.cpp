@@ -11,7 +11,7 @@ namespace {
 void ShowSwitch(CWnd* control, bool on) {
     auto* box = dynamic_cast<CButton*>(control);
     box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
-    box->SetWindowText(on ? u"ON" : u"OFF");
+    box->SetWindowText(CQelDialog::SwitchText(on));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 
 #include "LineOptions.h"
@@ -9,6 +10,8 @@
 #include "PortAccess.h"
 #include "Resource.h"
 #include "Serial.h"
+#include "Settings.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -29,9 +32,12 @@ constexpr int kDefaultDataBitsIndex =
     IndexOf(line_options::kDataBits, line_options::kDefaultDataBits);
 static_assert(kDefaultBaudRateIndex == 6 && kDefaultDataBitsIndex == 3);
 
-constexpr std::pair<int, const char16_t*> kListNames[] = {
-    {IDC_PORT, u"COM"},      {IDC_BAUD_RATE, u"Baudrate"}, {IDC_DATA_BITS, u"DataBits"},
-    {IDC_PARITY, u"Parity"}, {IDC_STOP_BITS, u"StopBits"},
+constexpr std::pair<int, const char*> kListNames[] = {
+    {IDC_PORT, QT_TRANSLATE_NOOP("CSerialSettingDlg", "COM")},
+    {IDC_BAUD_RATE, QT_TRANSLATE_NOOP("CSerialSettingDlg", "Baudrate")},
+    {IDC_DATA_BITS, QT_TRANSLATE_NOOP("CSerialSettingDlg", "DataBits")},
+    {IDC_PARITY, QT_TRANSLATE_NOOP("CSerialSettingDlg", "Parity")},
+    {IDC_STOP_BITS, QT_TRANSLATE_NOOP("CSerialSettingDlg", "StopBits")},
 };
 
 }  // namespace
@@ -45,10 +51,10 @@ CSerialOptionLists::CSerialOptionLists(std::vector<std::pair<CString, CString>> 
     for (int bits : line_options::kDataBits)
         m_dataBits.emplace_back(bits, CString::Format(u"%d", bits));
     for (const auto& [code, text] : line_options::kStopBits) {
-        m_stopBits.emplace_back(code, Utf16(std::string(text)));
+        m_stopBits.emplace_back(code, FromQString(ShownText(std::string(text))));
     }
     for (const auto& [code, text] : line_options::kParities) {
-        m_parities.emplace_back(code, Utf16(std::string(text)));
+        m_parities.emplace_back(code, FromQString(ShownText(std::string(text))));
     }
 }
 
@@ -58,18 +64,45 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
         chosen = m_ports[static_cast<std::size_t>(m_nPort)];
     }
     m_ports.clear();
+    m_portDescriptions.clear();
     for (int n = 1; n <= port_names::kComPorts; ++n) {
         m_ports.emplace_back(Utf16(port_names::ComPath(n)), Utf16(port_names::ComName(n)));
+        m_portDescriptions.push_back(FromQString(
+            QCoreApplication::translate("CSerialSettingDlg", "no serial port found at %1")
+                .arg(QString::fromStdString(port_names::DevicePath(port_names::ComName(n))))));
     }
+    // The node under the roots that COMn stands for, for n = 1..32.
+    const auto comNumber = [&](const std::string& node) {
+        for (int n = 1; n <= port_names::kComPorts; ++n) {
+            if (std::filesystem::path(node) ==
+                std::filesystem::path(m_devRoot) / ("ttyS" + std::to_string(n - 1)))
+                return n;
+        }
+        return 0;
+    };
     std::size_t simulator = 0;
     for (const port_names::SPort& port : port_names::ListPorts(m_sysRoot, m_devRoot)) {
         if (port_names::IsSimulator(port.name)) {
-            for (const auto& extra : m_extraPorts) m_ports.push_back(extra);
-            for (const CString& typed : m_typedPorts) m_ports.emplace_back(typed, typed);
+            for (const auto& extra : m_extraPorts) {
+                m_ports.push_back(extra);
+                m_portDescriptions.push_back(extra.first);
+            }
+            for (const CString& typed : m_typedPorts) {
+                m_ports.emplace_back(typed, typed);
+                m_portDescriptions.push_back(FromQString(QCoreApplication::translate(
+                    "CSerialSettingDlg", "a device server's port, typed in")));
+            }
             simulator = m_ports.size();
+        }
+        if (const int n = port.found ? comNumber(port.node) : 0; n > 0) {
+            m_portDescriptions[static_cast<std::size_t>(n - 1)] = FromQString(
+                QCoreApplication::translate("CSerialSettingDlg", "%1, %2")
+                    .arg(QString::fromStdString(port.node), ShownText(port.description)));
+            continue;
         }
         // A port of this machine is opened by its node, the others by name.
         m_ports.emplace_back(Utf16(port.found ? port.node : port.name), Utf16(port.label));
+        m_portDescriptions.push_back(FromQString(ShownText(port.description)));
     }
 
     m_nPort = 0;
@@ -82,6 +115,10 @@ void CSerialOptionLists::RefreshPorts(bool chosenIsOpen) {
     if (index < 0) index = at([&](const auto& port) { return port.second == chosen->second; });
     if (index < 0 && chosenIsOpen) {
         m_ports.insert(m_ports.begin() + static_cast<std::ptrdiff_t>(simulator), *chosen);
+        m_portDescriptions.insert(
+            m_portDescriptions.begin() + static_cast<std::ptrdiff_t>(simulator),
+            FromQString(
+                QCoreApplication::translate("CSerialSettingDlg", "open, and no longer found")));
         index = static_cast<int>(simulator);
     }
     m_nPort = std::max(index, 0);
@@ -103,6 +140,57 @@ void CSerialOptionLists::ChooseTyped(const CString& name) {
     for (std::size_t i = 0; i < m_ports.size(); ++i) {
         if (m_ports[i].first == name) m_nPort = static_cast<int>(i);
     }
+}
+
+void CSerialOptionLists::ChooseLastOpened() {
+    m_nPort = 0;
+    m_nBaudRate = kDefaultBaudRateIndex;
+    m_nDataBits = kDefaultDataBitsIndex;
+    m_nParity = 0;
+    m_nStopBits = 0;
+    const std::optional<SLastPort> last = ReadLastPort();
+    if (!last) return;
+    const auto valueAt = [](const auto& list, int value, int& index) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].first == value) index = static_cast<int>(i);
+        }
+    };
+    valueAt(m_baudRates, last->baudRate, m_nBaudRate);
+    valueAt(m_dataBits, last->dataBits, m_nDataBits);
+    valueAt(m_parities, last->parity, m_nParity);
+    valueAt(m_stopBits, last->stopBits, m_nStopBits);
+    // A device server's port is listed again as typed; whether it answers
+    // shows only when it is opened.
+    const bool network = port_names::IsNetwork(last->path.ToUtf8());
+    if (network &&
+        std::find(m_typedPorts.begin(), m_typedPorts.end(), last->path) == m_typedPorts.end()) {
+        m_typedPorts.push_back(last->path);
+        RefreshPorts(false);
+        m_nPort = 0;
+    }
+    // An adapter's node may change from one plugging to the next; its name stays.
+    for (const bool byPath : {true, false}) {
+        for (std::size_t i = 0; i < m_ports.size(); ++i) {
+            const auto& [path, name] = m_ports[i];
+            if (name != last->name || (byPath && path != last->path)) continue;
+            if (network || port_names::Present(path.ToUtf8())) m_nPort = static_cast<int>(i);
+            return;
+        }
+    }
+}
+
+void CSerialOptionLists::RememberOpened() const {
+    const auto at = [](const auto& list, int index) {
+        return list.at(static_cast<std::size_t>(index)).first;
+    };
+    SLastPort last;
+    last.path = m_ports.at(static_cast<std::size_t>(m_nPort)).first;
+    last.name = m_ports.at(static_cast<std::size_t>(m_nPort)).second;
+    last.baudRate = at(m_baudRates, m_nBaudRate);
+    last.dataBits = at(m_dataBits, m_nDataBits);
+    last.parity = at(m_parities, m_nParity);
+    last.stopBits = at(m_stopBits, m_nStopBits);
+    WriteLastPort(last);
 }
 
 CString CSerialOptionLists::GetPortPath() const {
@@ -135,18 +223,18 @@ void CSerialSettingDlg::DoDataExchange(CDataExchange* pDX) {
 bool CSerialSettingDlg::OnInitDialog() {
     CQelDialog::OnInitDialog();
     // Each list has its label, but all five labels come before the lists.
-    for (const auto& [id, name] : kListNames) SetControlName(id, name);
+    for (const auto& [id, name] : kListNames) SetControlName(id, FromQString(tr(name)));
     m_options.RefreshPorts(m_bPortOpen);
+    if (!m_bPortOpen) m_options.ChooseLastOpened();
     FillOptionLists();
-    if (m_bPortOpen) {
-        RestoreSelections();
-        UpdatePortControls();
-    }
+    RestoreSelections();
+    if (m_bPortOpen) UpdatePortControls();
     return true;
 }
 
 void CSerialSettingDlg::FillOptionLists() {
     for (const auto& port : m_options.m_ports) AddComboString(IDC_PORT, port.second)->SetCurSel(0);
+    DescribePorts();
     for (const auto& rate : m_options.m_baudRates) {
         AddComboString(IDC_BAUD_RATE, rate.second)->SetCurSel(0);
     }
@@ -163,6 +251,12 @@ void CSerialSettingDlg::FillOptionLists() {
     }
 }
 
+void CSerialSettingDlg::DescribePorts() {
+    for (std::size_t i = 0; i < m_options.m_portDescriptions.size(); ++i) {
+        m_cmbPort.SetItemDescription(static_cast<int>(i), m_options.m_portDescriptions[i]);
+    }
+}
+
 void CSerialSettingDlg::RestoreSelections() {
     GetDlgItemAs<CComboBox>(IDC_PORT)->SetCurSel(m_options.m_nPort);
     GetDlgItemAs<CComboBox>(IDC_BAUD_RATE)->SetCurSel(m_options.m_nBaudRate);
@@ -172,7 +266,8 @@ void CSerialSettingDlg::RestoreSelections() {
 }
 
 void CSerialSettingDlg::UpdatePortControls() {
-    GetDlgItem(IDC_OPEN_CLOSE)->SetWindowText(m_bPortOpen ? u"&Close" : u"&Open");
+    GetDlgItem(IDC_OPEN_CLOSE)
+        ->SetWindowText(FromQString(m_bPortOpen ? tr("&Close") : tr("&Open")));
     for (int id = IDC_PORT; id <= IDC_STOP_BITS; ++id) GetDlgItem(id)->EnableWindow(!m_bPortOpen);
 }
 
@@ -182,13 +277,13 @@ void CSerialSettingDlg::OnClickedOpenClose() {
         if (m_pSerial->IsOpen()) m_pSerial->Close();
         m_bPortOpen = false;
         UpdatePortControls();
-        AfxMessageBox(u"Close success!");
+        AfxMessageBox(FromQString(tr("Close success!")));
         return;
     }
     m_bPortOpen = OpenPort();
     UpdatePortControls();
     if (m_pSerial->IsOpen()) {
-        AfxMessageBox(u"Open success!");
+        AfxMessageBox(FromQString(tr("Open success!")));
         EndDialog(IDOK);
     }
 }
@@ -210,21 +305,24 @@ bool CSerialSettingDlg::OpenPort() {
     line.stopBits = at(m_options.m_stopBits, m_options.m_nStopBits);
     // A name typed into the box rather than chosen from the list.
     const CString shown = m_cmbPort.GetEditText();
-    const bool typed = m_options.m_nPort < 0 ||
-                       shown != m_options.m_ports.at(static_cast<std::size_t>(m_options.m_nPort)).second;
+    const bool typed =
+        m_options.m_nPort < 0 ||
+        shown != m_options.m_ports.at(static_cast<std::size_t>(m_options.m_nPort)).second;
     const std::string name = typed ? shown.ToUtf8() : m_options.GetPortPath().ToUtf8();
     const SPortOpen opened = m_driver.Open(*m_pSerial, name, line, GetParent());
     m_networkDelay = opened.networkDelay;
     if (!opened.Opened()) {
-        AfxMessageBox(Utf16(opened.reason));
+        AfxMessageBox(FromQString(ShownText(opened.reason)));
         return false;
     }
     if (typed) {
         m_options.ChooseTyped(shown);
         m_cmbPort.ResetContent();
         for (const auto& port : m_options.m_ports) m_cmbPort.AddString(port.second);
+        DescribePorts();
         m_cmbPort.SetCurSel(m_options.m_nPort);
     }
+    m_options.RememberOpened();
     return true;
 }
 

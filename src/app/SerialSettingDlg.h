@@ -29,16 +29,26 @@ public:
     void ChooseTyped(const CString& name);
 
     // COM1..COM32, the ports found under the roots, the extra ones,
-    // "Simulator", then each running torvane-sim. The chosen port stays
+    // "Simulator", then each running torvane-sim. A port found at a COM
+    // name's node is that COM entry, not one of its own. The chosen port stays
     // chosen where it is still listed, by its by-id name when its node
     // changed; one that vanished is kept while open (so the window still
     // names it), else the choice goes back to the first entry.
     void RefreshPorts(bool chosenIsOpen);
+    // Chooses the entry of the last successful Open (kept in the settings
+    // file) when it is listed and there now, else the first; and its line
+    // settings.
+    void ChooseLastOpened();
+    // Keeps the chosen entries as the last successful Open.
+    void RememberOpened() const;
+
     // Where ports are looked for; tests point them at made-up trees.
     std::string m_sysRoot = "/sys";
     std::string m_devRoot = "/dev";
 
     std::vector<std::pair<CString, CString>> m_ports;  // (device path, display name)
+    // What each port is, beside m_ports.
+    std::vector<CString> m_portDescriptions;
     std::vector<std::pair<int, CString>> m_baudRates;
     std::vector<std::pair<int, CString>> m_dataBits;
     std::vector<std::pair<int, CString>> m_parities;
@@ -61,6 +71,8 @@ private:
 CString AccessDeniedMessage(const std::string& device, const std::string& group);
 
 class CSerialSettingDlg : public CQelDialog {
+    Q_DECLARE_TR_FUNCTIONS(CSerialSettingDlg)
+
 public:
     explicit CSerialSettingDlg(std::vector<std::pair<CString, CString>> extraPorts = {});
     ~CSerialSettingDlg() override;
@@ -97,6 +109,8 @@ public:
 protected:
     void OnClickedOpenClose();
     void FillOptionLists();
+    // Each entry of the port box says what it is.
+    void DescribePorts();
     void RestoreSelections();
     void UpdatePortControls();
     bool OpenPort();

@@ -43,3 +43,61 @@ CString ReadDefaultPassword(const QString& path) {
     const QString text = value.toString();
     return IsFiveDigits(text) ? CString(text.toStdU16String()) : CString(kFactoryPassword);
 }
+
+namespace {
+
+const char* const kWindowSizeKey = "WindowSize";
+const char* const kLastPortGroup = "LastPort";
+
+CString FromQt(const QString& text) { return CString(text.toStdU16String()); }
+QString ToQt(const CString& text) { return QString::fromStdU16String(text.Str()); }
+
+// Writes and keeps the file private, as it holds a password.
+void Written(QSettings& settings, const QString& path) {
+    settings.sync();
+    if (QFile::exists(path)) QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+}  // namespace
+
+QSize ReadWindowSize(const QString& path) {
+    QSettings settings(path, QSettings::IniFormat);
+    const QSize size = settings.value(kWindowSizeKey).toSize();
+    return size.isValid() && !size.isEmpty() ? size : QSize();
+}
+
+void WriteWindowSize(const QSize& size, const QString& path) {
+    files::MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(kWindowSizeKey, size);
+    Written(settings, path);
+}
+
+std::optional<SLastPort> ReadLastPort(const QString& path) {
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(kLastPortGroup);
+    SLastPort port;
+    port.path = FromQt(settings.value("Path").toString());
+    port.name = FromQt(settings.value("Name").toString());
+    bool ok[4] = {};
+    port.baudRate = settings.value("BaudRate").toInt(&ok[0]);
+    port.dataBits = settings.value("DataBits").toInt(&ok[1]);
+    port.parity = settings.value("Parity").toInt(&ok[2]);
+    port.stopBits = settings.value("StopBits").toInt(&ok[3]);
+    if (port.name.IsEmpty() || !(ok[0] && ok[1] && ok[2] && ok[3])) return std::nullopt;
+    return port;
+}
+
+void WriteLastPort(const SLastPort& port, const QString& path) {
+    files::MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(kLastPortGroup);
+    settings.setValue("Path", ToQt(port.path));
+    settings.setValue("Name", ToQt(port.name));
+    settings.setValue("BaudRate", port.baudRate);
+    settings.setValue("DataBits", port.dataBits);
+    settings.setValue("Parity", port.parity);
+    settings.setValue("StopBits", port.stopBits);
+    settings.endGroup();
+    Written(settings, path);
+}

@@ -2,6 +2,7 @@
 // the changes-only upload and the backup folder. Everything here runs on the
 // user-interface thread.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -15,6 +16,7 @@
 #include "Backups.h"
 #include "FileDialog.h"
 #include "GuestRows.h"
+#include "Language.h"
 #include "MemoryMap.h"
 #include "MessageBox.h"
 #include "Pauses.h"
@@ -22,13 +24,44 @@
 #include "PortDriver.h"
 #include "Profile.h"
 #include "Serial.h"
+#include "Settings.h"
+#include "SettingsTable.h"
+#include "ShownText.h"
 
 namespace {
 
-constexpr char16_t kSettingsFilter[] = u"Settings files (*.json);;All files (*)";
-constexpr char16_t kGuestFilter[] = u"Guest lists (*.csv *.txt);;All files (*)";
+CString SettingsFilter() {
+    return FromQString(
+        QCoreApplication::translate("CPelionDlg", "Settings files (*.json);;All files (*)"));
+}
+CString GuestFilter() {
+    return FromQString(
+        QCoreApplication::translate("CPelionDlg", "Guest lists (*.csv *.txt);;All files (*)"));
+}
 
 CString Utf8(const std::string& text) { return CString::FromUtf8(text); }
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The language entries' commands, in the order of Languages().
+constexpr unsigned kLanguageCommands[] = {IDM_LANGUAGE_FIRST, IDM_LANGUAGE_FIRST + 0x10,
+                                          IDM_LANGUAGE_FIRST + 0x20, IDM_LANGUAGE_FIRST + 0x30};
+
+// What an import did, in the words of guest_rows::ReportText.
+QString ImportReport(const std::string& file, const guest_rows::Import& import) {
+    const int added = static_cast<int>(import.added.size());
+    QString text =
+        QCoreApplication::translate("CPelionDlg", "%n guest number(s) added from %1.", "", added)
+            .arg(Q(file));
+    if (import.refused.empty()) return text;
+    text += QStringLiteral("\n\n") + QCoreApplication::translate("CPelionDlg", "Not added:");
+    for (const guest_rows::RefusedRow& row : import.refused) {
+        text += u'\n' + QCoreApplication::translate("CPelionDlg", "Line %1: \"%2\", %3")
+                            .arg(row.line)
+                            .arg(Q(row.cell), ShownText(row.reason));
+    }
+    return text;
+}
 
 std::string FileName(const CString& path) {
     return QFileInfo(ToQString(path)).fileName().toStdString();
@@ -38,16 +71,46 @@ std::string FileName(const CString& path) {
 
 void CPelionDlg::AppendWindowMenuEntries(CMenu* menu) {
     menu->AppendMenu(MF_SEPARATOR);
-    menu->AppendMenu(MF_STRING, IDM_OPEN_SETTINGS, u"&Open Settings File...\tCtrl+O");
-    menu->AppendMenu(MF_STRING, IDM_SAVE_SETTINGS, u"&Save Settings File As...\tCtrl+S");
-    menu->AppendMenu(MF_STRING, IDM_IMPORT_GUESTS, u"&Import Guest Numbers...");
-    menu->AppendMenu(MF_STRING, IDM_EXPORT_GUESTS, u"&Export Guest Numbers...");
-    menu->AppendMenu(MF_STRING, IDM_FORGET_NAMES, u"&Forget Names of Ticked Guests");
-    menu->AppendMenu(MF_STRING, IDM_UPLOAD_CHANGES, u"Upload &Changes Only");
-    menu->AppendMenu(MF_STRING, IDM_COMPARE_DEVICE, u"Compare With &Device");
-    menu->AppendMenu(MF_STRING, IDM_SHOW_BACKUPS, u"Show &Backups");
+    menu->AppendMenu(MF_STRING, IDM_OPEN_SETTINGS,
+                     FromQString(tr("&Open Settings File...\tCtrl+O")));
+    menu->AppendMenu(MF_STRING, IDM_SAVE_SETTINGS,
+                     FromQString(tr("&Save Settings File As...\tCtrl+S")));
+    menu->AppendMenu(MF_STRING, IDM_IMPORT_GUESTS, FromQString(tr("&Import Guest Numbers...")));
+    menu->AppendMenu(MF_STRING, IDM_EXPORT_GUESTS, FromQString(tr("&Export Guest Numbers...")));
+    menu->AppendMenu(MF_STRING, IDM_FORGET_NAMES,
+                     FromQString(tr("&Forget Names of Ticked Guests")));
+    menu->AppendMenu(MF_STRING, IDM_UPLOAD_CHANGES, FromQString(tr("Upload &Changes Only")));
+    menu->AppendMenu(MF_STRING, IDM_COMPARE_DEVICE, FromQString(tr("Compare With &Device")));
+    menu->AppendMenu(MF_STRING, IDM_RESTORE_BACKUP, FromQString(tr("&Restore From Backup...")));
+    menu->AppendMenu(MF_STRING, IDM_SHOW_BACKUPS, FromQString(tr("Show &Backups")));
+    AppendLanguageMenu(menu);
     AddSystemMenuShortcut(IDM_OPEN_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_O));
     AddSystemMenuShortcut(IDM_SAVE_SETTINGS, QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+void CPelionDlg::AppendLanguageMenu(CMenu* menu) {
+    CMenu languages;
+    const std::span<const SLanguage> all = Languages();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        languages.AppendMenu(MF_STRING, kLanguageCommands[i], CString(all[i].name));
+    }
+    menu->AppendPopup(FromQString(tr("&Language")), languages);
+}
+
+void CPelionDlg::OnChooseLanguage(unsigned command) {
+    const std::span<const SLanguage> all = Languages();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (kLanguageCommands[i] != command) continue;
+        const QString code = QLatin1String(all[i].code);
+        KeepChosenLanguage(SettingsFilePath(), code);
+        // The window's texts were set as it was built; they change when it is
+        // built again.
+        if (code != InstalledLanguage()) {
+            AfxMessageBox(FromQString(tr("Torvane will show %1 from its next start.")
+                                          .arg(QString::fromUtf16(all[i].name))));
+        }
+        return;
+    }
 }
 
 bool CPelionDlg::WindowMenuAllows(unsigned command) const {
@@ -63,7 +126,13 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_OPEN_SETTINGS:
         case IDM_IMPORT_GUESTS:
             return changing;
+        case IDM_LANGUAGE_FIRST:
+        case IDM_LANGUAGE_FIRST + 0x10:
+        case IDM_LANGUAGE_FIRST + 0x20:
+        case IDM_LANGUAGE_FIRST + 0x30:
+            return true;
         case IDM_UPLOAD_CHANGES:
+        case IDM_RESTORE_BACKUP:
             return changing && m_link.Knowledge().Known() && m_pSerial->IsOpen();
         case IDM_COMPARE_DEVICE:
             return idle && m_link.Knowledge().Known() && m_pSerial->IsOpen();
@@ -80,9 +149,15 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
 }
 
 void CPelionDlg::OnInitSystemMenu(CMenu* menu) {
-    for (unsigned command :
-         {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS, IDM_EXPORT_GUESTS,
-          IDM_FORGET_NAMES, IDM_UPLOAD_CHANGES, IDM_COMPARE_DEVICE, IDM_SHOW_BACKUPS}) {
+    // The language the window starts in next time is ticked.
+    const QString next = StartLanguage(SettingsFilePath());
+    const std::span<const SLanguage> all = Languages();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        menu->CheckMenuItem(kLanguageCommands[i], next == QLatin1String(all[i].code));
+    }
+    for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
+                             IDM_EXPORT_GUESTS, IDM_FORGET_NAMES, IDM_UPLOAD_CHANGES,
+                             IDM_COMPARE_DEVICE, IDM_RESTORE_BACKUP, IDM_SHOW_BACKUPS}) {
         menu->EnableMenuItem(command, WindowMenuAllows(command) ? MF_ENABLED : MF_GRAYED);
     }
 }
@@ -110,19 +185,23 @@ CString CPelionDlg::AskFileName(bool save, const CString& title, const CString& 
 
 void CPelionDlg::OnOpenSettingsFile() {
     if (!WindowMenuAllows(IDM_OPEN_SETTINGS)) return;
-    const CString path = AskFileName(false, u"Open Settings File", {}, kSettingsFilter, {});
+    const CString path =
+        AskFileName(false, FromQString(tr("Open Settings File")), {}, SettingsFilter(), {});
     if (path.IsEmpty()) return;
     profile::Parsed parsed;
     try {
         parsed = profile::ParseGiven(profile::ReadFile(path.ToUtf8()));
     } catch (const profile::Error& error) {
-        AfxMessageBox(Utf8(FileName(path) + " was not opened: " + error.what() + "."));
+        AfxMessageBox(FromQString(
+            tr("%1 was not opened: %2.").arg(Q(FileName(path)), ShownText(error.what()))));
         return;
     }
     const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (!problems.empty()) {
-        AfxMessageBox(Utf8(FileName(path) + " was not opened; the screen would refuse:" +
-                           profile::ProblemsText(problems, profile::EProblemsLayout::ELines)));
+        AfxMessageBox(FromQString(
+            tr("%1 was not opened; the screen would refuse:%2")
+                .arg(Q(FileName(path)), ShownText(profile::ProblemsText(
+                                            problems, profile::EProblemsLayout::ELines)))));
         return;
     }
     // A setting the file leaves out keeps what the screen shows.
@@ -131,18 +210,20 @@ void CPelionDlg::OnOpenSettingsFile() {
     GiveGuestNames(parsed.names);
     RecordToScreen();
     if (const std::size_t missing = parsed.record.m_dumpMissing; missing > 0) {
-        AfxMessageBox(Utf8(FileName(path) + " was made from a short dump: only " +
-                           std::to_string(DumpLayout::kSize - missing) + " of the " +
-                           std::to_string(DumpLayout::kSize) +
-                           " settings bytes came, and the fields they did not reach show empty, "
-                           "OFF or 0. Check every field before UpLoad."));
+        AfxMessageBox(FromQString(
+            tr("%1 was made from a short dump: only %2 of the %3 settings bytes came, and the"
+               " fields they did not reach show empty, OFF or 0. Check every field before"
+               " UpLoad.")
+                .arg(Q(FileName(path)))
+                .arg(DumpLayout::kSize - missing)
+                .arg(DumpLayout::kSize)));
     }
 }
 
 void CPelionDlg::OnSaveSettingsFile() {
     if (!WindowMenuAllows(IDM_SAVE_SETTINGS)) return;
-    const CString path =
-        AskFileName(true, u"Save Settings File As", u"settings.json", kSettingsFilter, u"json");
+    const CString path = AskFileName(true, FromQString(tr("Save Settings File As")),
+                                     u"settings.json", SettingsFilter(), u"json");
     if (path.IsEmpty()) return;
     try {
         profile::WriteFileAtomically(path.ToUtf8(),
@@ -154,13 +235,15 @@ void CPelionDlg::OnSaveSettingsFile() {
 
 void CPelionDlg::OnImportGuests() {
     if (!WindowMenuAllows(IDM_IMPORT_GUESTS)) return;
-    const CString path = AskFileName(false, u"Import Guest Numbers", {}, kGuestFilter, {});
+    const CString path =
+        AskFileName(false, FromQString(tr("Import Guest Numbers")), {}, GuestFilter(), {});
     if (path.IsEmpty()) return;
     std::string text;
     try {
         text = profile::ReadFile(path.ToUtf8());
     } catch (const profile::Error& error) {
-        AfxMessageBox(Utf8(FileName(path) + " was not read: " + error.what() + "."));
+        AfxMessageBox(FromQString(
+            tr("%1 was not read: %2.").arg(Q(FileName(path)), ShownText(error.what()))));
         return;
     }
     std::vector<std::string> listed;
@@ -184,13 +267,13 @@ void CPelionDlg::OnImportGuests() {
         m_listGuest.SetItemText(row, 2, GuestNameFor(Utf8(number), book));
     }
     GuestListToTable();
-    MessageBox(Utf8(guest_rows::ReportText(FileName(path), import)), CString(), MB_OK);
+    MessageBox(FromQString(ImportReport(FileName(path), import)), CString(), MB_OK);
 }
 
 void CPelionDlg::OnExportGuests() {
     if (!WindowMenuAllows(IDM_EXPORT_GUESTS)) return;
-    const CString path =
-        AskFileName(true, u"Export Guest Numbers", u"guests.csv", kGuestFilter, u"csv");
+    const CString path = AskFileName(true, FromQString(tr("Export Guest Numbers")), u"guests.csv",
+                                     GuestFilter(), u"csv");
     if (path.IsEmpty()) return;
     std::vector<guest_rows::Row> rows;
     for (int row = 0; row < m_listGuest.GetItemCount(); ++row) {
@@ -226,14 +309,14 @@ void CPelionDlg::OnForgetGuestNames() {
         if (m_listGuest.GetCheck(row)) numbers.push_back(m_listGuest.GetItemText(row, 1).ToUtf8());
     }
     if (numbers.empty()) {
-        AfxMessageBox(u"Tick the guests whose names this computer should forget.");
+        AfxMessageBox(FromQString(tr("Tick the guests whose names this computer should forget.")));
         return;
     }
     std::vector<std::string> forgotten;
     try {
         forgotten = phone_book::Forget(phone_book::Path(), numbers);
     } catch (const profile::Error& error) {
-        AfxMessageBox(Utf8(std::string("No name was forgotten: ") + error.what() + "."));
+        AfxMessageBox(FromQString(tr("No name was forgotten: %1.").arg(ShownText(error.what()))));
         return;
     }
     // The book's names and those given here only.
@@ -246,8 +329,8 @@ void CPelionDlg::OnForgetGuestNames() {
         m_listGuest.SetItemText(row, 2, CString());
     }
     const std::size_t count = named.size();
-    MessageBox(Utf8("This computer has forgotten the names of " + std::to_string(count) +
-                    (count == 1 ? " guest." : " guests.")),
+    MessageBox(FromQString(tr("This computer has forgotten the names of %n guest(s).", nullptr,
+                              static_cast<int>(count))),
                CString(), MB_OK);
 }
 
@@ -272,7 +355,10 @@ bool CPelionDlg::ReviewChanges(EReview review) {
     const upload_plan::SPlan plan = m_link.PlanUpload(
         UploadAsk(ScreenRecord(), review != EReview::EUpLoad, true, KnownGuestNames()));
     if (!plan.MaySend()) {
-        AfxMessageBox(RefusedText(u"Upload Changes Only", plan));
+        AfxMessageBox(RefusedText(
+            FromQString(review == EReview::ECompare ? tr("Upload Changes Only would send nothing")
+                                                    : tr("Upload Changes Only sent nothing")),
+            plan));
         return false;
     }
     return ReviewPlan(review, plan);
@@ -282,53 +368,61 @@ bool CPelionDlg::ReviewPlan(EReview review, const upload_plan::SPlan& plan) {
     if (!plan.changes) return false;
     const bool asking = review != EReview::ECompare;
     if (plan.sending.empty()) {
-        AfxMessageBox(asking ? u"Nothing to send: the device holds what the screen shows, as of"
-                               u" its last download or upload."
-                             : u"The device holds what the screen shows, as of its last download"
-                               u" or upload.");
+        AfxMessageBox(FromQString(asking ? tr("Nothing to send: the device holds what the screen"
+                                              " shows, as of its last download or upload.")
+                                         : tr("The device holds what the screen shows, as of its"
+                                              " last download or upload.")));
         return false;
     }
-    const std::size_t settings = plan.changes->changes.size();
-    const std::string frames = plan.Summary();
-    const std::string counted =
-        std::to_string(settings) + (settings == 1 ? " setting" : " settings");
-    std::string text;
+    const QString frames = FramesWords(plan);
+    const int count = static_cast<int>(plan.changes->changes.size());
+    QString text;
     switch (review) {
         case EReview::ECompare:
-            text = "The screen differs from the device in " + counted +
-                   ". Upload Changes Only would send " + frames + ".";
+            text = tr("The screen differs from the device in %n setting(s). Upload Changes Only"
+                      " would send %1.",
+                      nullptr, count)
+                       .arg(frames);
             break;
         case EReview::EChangesOnly:
-            text = "Upload Changes Only will send " + frames + ", and change " + counted +
-                   " on the device:";
+            text = tr("Upload Changes Only will send %1, and change %n setting(s) on the device:",
+                      nullptr, count)
+                       .arg(frames);
             break;
         case EReview::EUpLoad:
-            text = "UpLoad will send " + frames + ", and change " + counted + " on the device:";
+            text =
+                tr("UpLoad will send %1, and change %n setting(s) on the device:", nullptr, count)
+                    .arg(frames);
             break;
     }
-    std::string detail;
+    QString detail;
     for (const profile::Change& change : plan.changes->changes) {
-        detail += profile::ChangeLine(change) + "\n";
+        detail += ChangeWords(change) + u'\n';
     }
     // Bytes differ that no field shows (the device's leftovers past a number).
-    if (detail.empty())
-        detail =
-            "No setting shown on the screen changes; the frames rewrite memory"
-            " around them.\n";
-    return AfxMessageBoxWithDetail(Utf8(text), Utf8(detail), asking ? MB_OKCANCEL : MB_OK) ==
-               IDOK &&
+    if (detail.isEmpty())
+        detail = tr("No setting shown on the screen changes; the frames rewrite memory around"
+                    " them.") +
+                 u'\n';
+    return AfxMessageBoxWithDetail(FromQString(text), FromQString(detail),
+                                   asking ? MB_OKCANCEL : MB_OK) == IDOK &&
            asking;
 }
 
 CString CPelionDlg::UploadEnded() {
     const SUploadResult& outcome = m_link.UploadResult();
     if (!outcome.changesOnly) return {};
-    std::string note = "Changes only: sent " + std::to_string(outcome.framesSent) + " of the " +
-                       std::to_string(outcome.framesEncoded) + " frames";
-    note += outcome.whole ? "; the device held the others already."
-                          : " (" + std::to_string(outcome.framesPlanned) +
-                                " differed) before the upload stopped.";
-    return Utf8(note);
+    if (outcome.whole) {
+        return FromQString(tr("Changes only: sent %1 of the %2 frames; the device held the others"
+                              " already.")
+                               .arg(outcome.framesSent)
+                               .arg(outcome.framesEncoded));
+    }
+    return FromQString(
+        tr("Changes only: sent %1 of the %2 frames (%3 differed) before the upload stopped.")
+            .arg(outcome.framesSent)
+            .arg(outcome.framesEncoded)
+            .arg(outcome.framesPlanned));
 }
 
 void CPelionDlg::OnShowBackups() {
@@ -337,10 +431,11 @@ void CPelionDlg::OnShowBackups() {
         backups::MakeFolder(folder);
     } catch (const profile::Error& error) {
         AfxMessageBox(
-            Utf8(std::string("The backup folder cannot be shown: ") + error.what() + "."));
+            FromQString(tr("The backup folder cannot be shown: %1.").arg(ShownText(error.what()))));
         return;
     }
     if (!OpenFolder(Utf8(folder))) {
-        AfxMessageBox(Utf8("The desktop could not show the backup folder " + folder + "."));
+        AfxMessageBox(
+            FromQString(tr("The desktop could not show the backup folder %1.").arg(Q(folder))));
     }
 }

@@ -163,6 +163,11 @@ public:
     void UploadStarting();
     bool UploadFrames(std::vector<std::string> frames);
     SUploadStep NextUploadStep(long lastResult);
+    // The command of a frame is written and the frame is not.
+    bool FrameOwed() const {
+        return Uploading() &&
+               (m_phase == EUploadPhase::ECommandPause || m_phase == EUploadPhase::EFrame);
+    }
     // The owner wants the upload to end: the frame under way (its command
     // written, or the frame itself) is still written, no later one is sent.
     void RequestStop();

@@ -33,3 +33,5 @@ inline constexpr unsigned MF_STRING = 0x0000;
 inline constexpr unsigned MF_SEPARATOR = 0x0800;
 inline constexpr unsigned MF_ENABLED = 0x0000;
 inline constexpr unsigned MF_GRAYED = 0x0001;
+inline constexpr unsigned MF_CHECKED = 0x0008;
+inline constexpr unsigned MF_POPUP = 0x0010;

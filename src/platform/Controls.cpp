@@ -1,11 +1,13 @@
 #include "Controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
 #include <QValidator>
 #include <algorithm>
 #include <utility>
@@ -213,6 +215,40 @@ CString CComboBox::GetLBText(int index) const {
     return Call<QComboBox>([&](QComboBox* c) { return FromQString(c->itemText(index)); });
 }
 
+namespace {
+
+constexpr int kDescriptionRole = Qt::UserRole + 1;
+
+// The dropped list's entries: the text, then what the entry is.
+class DescribedItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString description = index.data(kDescriptionRole).toString();
+        if (!description.isEmpty()) option->text += QStringLiteral("  \u2014  ") + description;
+    }
+};
+
+}  // namespace
+
+void CComboBox::SetItemDescription(int index, const CString& description) {
+    Call<QComboBox>([&](QComboBox* c) {
+        if (index < 0 || index >= c->count()) return;
+        if (dynamic_cast<DescribedItemDelegate*>(c->view()->itemDelegate()) == nullptr)
+            c->view()->setItemDelegate(new DescribedItemDelegate(c->view()));
+        c->setItemData(index, ToQString(description), kDescriptionRole);
+        c->setItemData(index, ToQString(description), Qt::AccessibleDescriptionRole);
+    });
+}
+
+CString CComboBox::GetItemDescription(int index) const {
+    return Call<QComboBox>(
+        [&](QComboBox* c) { return FromQString(c->itemData(index, kDescriptionRole).toString()); });
+}
+
 void CComboBox::ResetContent() {
     Call<QComboBox>([](QComboBox* c) { c->clear(); });
 }
@@ -257,6 +293,21 @@ int CProgressCtrl::SetPos(int pos) {
         p->setValue(std::clamp(pos, p->minimum(), p->maximum()));
         return old;
     });
+}
+
+void CProgressCtrl::SetText(const CString& text) {
+    Call<QProgressBar>([&](QProgressBar* p) {
+        // The bar's format reads % as the start of a placeholder.
+        QString words = ToQString(text);
+        words.replace(u'%', QChar(0xFF05));
+        p->setFormat(words);
+        p->setTextVisible(!words.isEmpty());
+    });
+}
+
+CString CProgressCtrl::GetText() const {
+    return Call<QProgressBar>(
+        [](QProgressBar* p) { return p->isTextVisible() ? FromQString(p->format()) : CString(); });
 }
 
 int CProgressCtrl::GetPos() const {
@@ -310,6 +361,25 @@ int CListCtrl::InsertColumn(int column, const CString& heading, int, int width) 
 
 int CListCtrl::GetColumnWidth(int column) const {
     return Call<CListViewWidget>([&](CListViewWidget* l) { return l->columnWidth(column); });
+}
+
+bool CListCtrl::SetColumnWidth(int column, int width) {
+    return Call<CListViewWidget>([&](CListViewWidget* l) {
+        if (column < 0 || column >= l->columnCount()) return false;
+        if (width == LVSCW_AUTOSIZE_USEHEADER) {
+            if (column != l->columnCount() - 1) return false;
+            l->horizontalHeader()->setStretchLastSection(true);
+            return true;
+        }
+        if (width < 0) return false;
+        l->setColumnWidth(column, width);
+        return true;
+    });
+}
+
+int CListCtrl::GetStringWidth(const CString& text) const {
+    return Call<CListViewWidget>(
+        [&](CListViewWidget* l) { return l->fontMetrics().horizontalAdvance(ToQString(text)); });
 }
 
 CString CListCtrl::GetColumnHeading(int column) const {
@@ -367,6 +437,19 @@ bool CListCtrl::DeleteAllItems() {
         l->setRowCount(0);
         return true;
     });
+}
+
+int CListCtrl::GetSelectionMark() const {
+    return Call<CListViewWidget>([](CListViewWidget* l) { return l->currentRow() + 1; }) - 1;
+}
+
+int CListCtrl::SetSelectionMark(int row) {
+    return Call<CListViewWidget>([&](CListViewWidget* l) {
+               const int previous = l->currentRow();
+               if (row >= 0 && row < l->rowCount()) l->setCurrentCell(row, 0);
+               return previous + 1;
+           }) -
+           1;
 }
 
 bool CListCtrl::GetCheck(int row) const {

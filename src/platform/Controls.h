@@ -29,6 +29,10 @@ public:
     int GetCurSel() const;  // -1 without a selection
     int SetCurSel(int index);
     CString GetLBText(int index) const;
+    // What the entry is, shown after its text in the dropped list only (and
+    // said by a screen reader); the box itself shows the text alone.
+    void SetItemDescription(int index, const CString& description);
+    CString GetItemDescription(int index) const;
     void ResetContent();
     // What the box shows: the chosen entry's text, or what was typed into an
     // editable one.
@@ -44,6 +48,9 @@ public:
     int SetPos(int pos);    // the previous position
     int GetPos() const;
     int StepIt();  // the previous position; wraps to the lower end past the upper
+    // Words shown on the bar; empty shows none.
+    void SetText(const CString& text);
+    CString GetText() const;
 };
 
 inline constexpr unsigned ILC_MASK = 0x0001;
@@ -66,6 +73,9 @@ inline constexpr unsigned LVS_EX_GRIDLINES = 0x0001;
 inline constexpr unsigned LVS_EX_CHECKBOXES = 0x0004;
 inline constexpr unsigned LVS_EX_FULLROWSELECT = 0x0020;
 inline constexpr int LVCFMT_LEFT = 0;
+// SetColumnWidth of the last column: it fills the list's width left of it,
+// and goes on filling it as the list grows or the other columns are dragged.
+inline constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 
 // A list view in report mode: rows of columns, with optional check boxes in
 // the first column.
@@ -75,6 +85,10 @@ public:
     unsigned SetExtendedStyle(unsigned style);  // the previous style
     int InsertColumn(int column, const CString& heading, int format, int width);
     int GetColumnWidth(int column) const;
+    // The user may drag every column's border; this sets its width.
+    bool SetColumnWidth(int column, int width);
+    // The width of the text in the list's font, in pixels, without margins.
+    int GetStringWidth(const CString& text) const;
     CString GetColumnHeading(int column) const;
     int InsertItem(int index, const CString& text);  // the row's index, -1 on failure
     bool SetItemText(int row, int column, const CString& text);
@@ -82,6 +96,9 @@ public:
     int GetItemCount() const;
     bool DeleteItem(int row);
     bool DeleteAllItems();
+    // The row the user last chose (the current row); -1 for none.
+    int GetSelectionMark() const;
+    int SetSelectionMark(int row);  // the previous one
     bool GetCheck(int row) const;
     bool SetCheck(int row, bool check = true);
     // The list only uses the image list's height, as its row height.

@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
+#include <QStyle>
 
 #include <algorithm>
 #include <limits>
@@ -22,6 +24,7 @@
 #include "AppIcon.h"
 #include "DialogUnits.h"
 #include "MessageBox.h"
+#include "Translate.h"
 #include "Widgets.h"
 #include "WinApp.h"
 
@@ -75,6 +78,96 @@ QString WithoutMnemonic(const QString& text) {
 }
 
 QAccessibleInterface* DialogAccessibleFactory(const QString& className, QObject* object);
+
+// The pixels a control's text needs beside the text itself: a button's
+// margins and frame, a check box's indicator, a group's title inset.
+int TextExtra(ControlKind kind, const QStyle* style) {
+    switch (kind) {
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+            return style->pixelMetric(QStyle::PM_ButtonMargin) +
+                   2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+        case ControlKind::CheckBox:
+            return style->pixelMetric(QStyle::PM_IndicatorWidth) +
+                   style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 4;
+        case ControlKind::GroupBox:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+// The dialog units a control's text may take, from its left edge: a label or
+// a check box runs on to the next control on its right, within the group
+// that holds it and the window. A label may also move left, as far as the
+// control before it (before: how far). Any other control keeps its place.
+struct Room {
+    int before = 0;
+    int width = 0;
+};
+
+Room TextRoom(const DialogTemplate& t, const ControlTemplate& c) {
+    if (c.kind != ControlKind::Label && c.kind != ControlKind::CheckBox) return {0, c.rect.cx};
+    const DlgRect& r = c.rect;
+    int left = 2;
+    int right = t.cx - 2;
+    for (const ControlTemplate& d : t.controls) {
+        if (&d == &c || (d.style & kHidden) != 0) continue;
+        const DlgRect& o = d.rect;
+        if (d.kind == ControlKind::GroupBox) {
+            const bool holds =
+                o.x <= r.x && r.x < o.x + o.cx && o.y <= r.y && r.y + r.cy <= o.y + o.cy;
+            if (holds) {
+                left = std::max(left, o.x + 3);
+                right = std::min(right, o.x + o.cx - 3);
+            }
+            continue;
+        }
+        const bool sameRow = o.y < r.y + r.cy && r.y < o.y + o.cy;
+        if (!sameRow) continue;
+        if (o.x > r.x) right = std::min(right, o.x - 1);
+        if (o.x + o.cx <= r.x) left = std::max(left, o.x + o.cx + 1);
+    }
+    const int before = c.kind == ControlKind::Label ? std::max(0, r.x - left) : 0;
+    return {before, std::max(r.cx, right - r.x)};
+}
+
+// A translated text may be longer than the English the template was drawn
+// for. The window then widens as a whole, keeping its proportions, until
+// every control has as much room for its text as it had for the English; in
+// English nothing moves.
+BaseUnits WidenForTexts(const DialogTemplate& t, BaseUnits base, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QStyle* style = QApplication::style();
+    // Of all controls, the largest of translated need over English room,
+    // as a fraction need / room.
+    qint64 need = 1;
+    qint64 room = 1;
+    const auto consider = [&](ControlKind kind, std::u16string_view english, int width) {
+        const QString source =
+            QString::fromUtf16(english.data(), static_cast<qsizetype>(english.size()));
+        const QString translated = TranslateText(t.context, english);
+        if (translated == source) return;
+        const int extra = TextExtra(kind, style);
+        const int englishNeed = metrics.horizontalAdvance(WithoutMnemonic(source)) + extra;
+        const int translatedNeed = metrics.horizontalAdvance(WithoutMnemonic(translated)) + extra;
+        const int englishRoom = std::max(width, englishNeed);
+        if (qint64{translatedNeed} * room > need * englishRoom) {
+            need = translatedNeed;
+            room = englishRoom;
+        }
+    };
+    for (const ControlTemplate& c : t.controls) {
+        if (c.text.empty() || c.kind == ControlKind::Icon) continue;
+        const Room room = TextRoom(t, c);
+        const DlgRect reach{c.rect.x - room.before, c.rect.y, room.before + room.width, c.rect.cy};
+        consider(c.kind, c.text, DialogToPixels(reach, base).width());
+    }
+    if (need <= room) return base;
+    BaseUnits wide = base;
+    wide.x = static_cast<int>((qint64{base.x} * need + room - 1) / room);
+    return wide;
+}
 }  // namespace
 
 // The Qt window of a CDialog; forwards keys, the close request, the context
@@ -133,6 +226,11 @@ protected:
             default:
                 QDialog::keyPressEvent(event);
         }
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        if (m_owner) m_owner->FollowEdges();
     }
 
     void closeEvent(QCloseEvent* event) override {
@@ -218,9 +316,30 @@ QAccessibleInterface* DialogAccessibleFactory(const QString&, QObject* object) {
 }  // namespace
 
 bool CMenu::AppendMenu(unsigned flags, unsigned id, const CString& text) {
-    m_items.push_back({flags, id, text});
+    m_items.push_back({flags, id, text, {}});
     return true;
 }
+
+bool CMenu::AppendPopup(const CString& text, const CMenu& popup) {
+    m_items.push_back({MF_POPUP, 0, text, popup.Items()});
+    return true;
+}
+
+namespace {
+bool CheckIn(std::vector<CMenu::Item>& items, unsigned id, bool checked) {
+    for (CMenu::Item& item : items) {
+        if ((item.flags & MF_POPUP) != 0) {
+            if (CheckIn(item.popup, id, checked)) return true;
+        } else if ((item.flags & MF_SEPARATOR) == 0 && item.id == id) {
+            item.flags = checked ? (item.flags | MF_CHECKED) : (item.flags & ~MF_CHECKED);
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+bool CMenu::CheckMenuItem(unsigned id, bool checked) { return CheckIn(m_items, id, checked); }
 
 int CMenu::EnableMenuItem(unsigned id, unsigned enable) {
     for (Item& item : m_items) {
@@ -262,10 +381,12 @@ CMenu* CDialog::GetSystemMenu(bool revert) {
     if (revert) {
         m_sysMenu.Clear();
         if ((m_template->style & kDlgMinimizeBox) != 0) {
-            m_sysMenu.AppendMenu(MF_STRING, SC_MINIMIZE, u"Mi&nimize");
+            m_sysMenu.AppendMenu(MF_STRING, SC_MINIMIZE,
+                                 FromQString(QCoreApplication::translate("CDialog", "Mi&nimize")));
             m_sysMenu.AppendMenu(MF_SEPARATOR);
         }
-        m_sysMenu.AppendMenu(MF_STRING, SC_CLOSE, u"&Close\tAlt+F4");
+        m_sysMenu.AppendMenu(MF_STRING, SC_CLOSE,
+                             FromQString(QCoreApplication::translate("CDialog", "&Close\tAlt+F4")));
     }
     return &m_sysMenu;
 }
@@ -279,17 +400,29 @@ void CDialog::ShowSystemMenu(const QPoint& globalPos) {
     if (!m_window || GetSystemMenu(false) == nullptr) return;
     OnInitSystemMenu(&m_sysMenu);
     QMenu menu(m_window);
-    for (const CMenu::Item& item : m_sysMenu.Items()) {
+    FillMenu(menu, m_sysMenu.Items());
+    if (QAction* chosen = menu.exec(globalPos)) {
+        Dispatch(Notify::SysCommand, 0, MessageArgs{0, chosen->data().toUInt(), 0});
+    }
+}
+
+void CDialog::FillMenu(QMenu& menu, const std::vector<CMenu::Item>& items) {
+    for (const CMenu::Item& item : items) {
         if ((item.flags & MF_SEPARATOR) != 0) {
             menu.addSeparator();
+        } else if ((item.flags & MF_POPUP) != 0) {
+            QMenu* sub = menu.addMenu(ToQString(item.text));
+            sub->setEnabled((item.flags & MF_GRAYED) == 0);
+            FillMenu(*sub, item.popup);
         } else {
             QAction* action = menu.addAction(ToQString(item.text));
             action->setData(item.id);
             action->setEnabled((item.flags & MF_GRAYED) == 0);
+            if ((item.flags & MF_CHECKED) != 0) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
         }
-    }
-    if (QAction* chosen = menu.exec(globalPos)) {
-        Dispatch(Notify::SysCommand, 0, MessageArgs{0, chosen->data().toUInt(), 0});
     }
 }
 
@@ -335,8 +468,15 @@ bool CDialog::BuildWindow(CWnd* parent) {
     DestroyWindow();
     ResetRunState();
     CDialogWidget* window = MakeWindow(parent);
-    const BaseUnits base = BaseUnitsForFont(window->font());
-    window->setFixedSize(DialogSizeToPixels(m_template->cx, m_template->cy, base));
+    const BaseUnits base =
+        WidenForTexts(*m_template, BaseUnitsForFont(window->font()), window->font());
+    m_templateSize = DialogSizeToPixels(m_template->cx, m_template->cy, base);
+    if ((m_template->style & kDlgResizable) != 0) {
+        window->setMinimumSize(m_templateSize);
+        window->resize(m_templateSize);
+    } else {
+        window->setFixedSize(m_templateSize);
+    }
     MakeControls(window, base);
     Attach(window, GetGate(), 0);
     return true;
@@ -359,9 +499,11 @@ CDialogWidget* CDialog::MakeWindow(CWnd* parent) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (m_template->style & kDlgSysMenu) flags |= Qt::WindowSystemMenuHint;
     if (m_template->style & kDlgMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if ((m_template->style & kDlgMaximizeBox) && (m_template->style & kDlgResizable))
+        flags |= Qt::WindowMaximizeButtonHint;
     auto* window = new CDialogWidget(*this, parentWidget, flags);
     m_window = window;
-    window->setWindowTitle(ToQString(CString(m_template->caption)));
+    window->setWindowTitle(TranslateText(m_template->context, m_template->caption));
     if (!m_icon.isNull()) window->setWindowIcon(m_icon);
     return window;
 }
@@ -371,14 +513,24 @@ void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
     std::vector<QWidget*> groupBoxes;
     std::vector<QWidget*> widgets;
     m_labels.clear();
+    m_anchored.clear();
+    constexpr unsigned kAnchors = kFollowRight | kFollowBottom | kStretchWide | kStretchTall;
     for (const ControlTemplate& c : m_template->controls) {
         QRect rect = DialogToPixels(c.rect, base);
         QWidget* widget = MakeControl(c, window, rect);
+        // A label longer than the room on its right moves left into the room
+        // before it.
+        if (const Room room = TextRoom(*m_template, c); room.before > 0) {
+            const int right = DialogToPixels(DlgRect{c.rect.x, 0, room.width, 0}, base).width();
+            const int before = DialogToPixels(DlgRect{0, 0, room.before, 0}, base).width();
+            rect.moveLeft(rect.x() - std::clamp(rect.width() - right, 0, before));
+        }
         widget->setProperty(kOrderProperty, static_cast<int>(widgets.size()));
         widgets.push_back(widget);
         if (c.kind == ControlKind::GroupBox) groupBoxes.push_back(widget);
         if (c.kind == ControlKind::Label) m_labels.emplace_back(static_cast<QLabel*>(widget));
         widget->setGeometry(rect);
+        if ((c.style & kAnchors) != 0) m_anchored.push_back({widget, rect, c.style});
         const bool takesFocus = (c.style & kTabStop) != 0;
         widget->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
         if (takesFocus) {
@@ -397,6 +549,30 @@ void CDialog::MakeControls(QWidget* window, const BaseUnits& base) {
     // a later one above an earlier one so its title covers what it touches.
     for (auto group = groupBoxes.rbegin(); group != groupBoxes.rend(); ++group) (*group)->lower();
     NameFromLabels(widgets);
+}
+
+void CDialog::FollowEdges() {
+    if (!m_window) return;
+    // Never smaller than the template, whatever the window manager did.
+    const int wider = std::max(0, m_window->width() - m_templateSize.width());
+    const int taller = std::max(0, m_window->height() - m_templateSize.height());
+    for (const Anchored& a : m_anchored) {
+        if (!a.widget) continue;
+        QRect rect = a.rect;
+        if ((a.style & kFollowRight) != 0) rect.translate(wider, 0);
+        if ((a.style & kFollowBottom) != 0) rect.translate(0, taller);
+        if ((a.style & kStretchWide) != 0) rect.setWidth(rect.width() + wider);
+        if ((a.style & kStretchTall) != 0) rect.setHeight(rect.height() + taller);
+        a.widget->setGeometry(rect);
+    }
+}
+
+QSize CDialog::WindowSize() const { return m_window ? m_window->size() : QSize(); }
+
+void CDialog::ResizeWindow(const QSize& size) {
+    if (!m_window || (m_template->style & kDlgResizable) == 0) return;
+    m_window->resize(size.expandedTo(m_templateSize));
+    FollowEdges();
 }
 
 void CDialog::NameFromLabels(const std::vector<QWidget*>& widgets) {
@@ -439,7 +615,7 @@ void CDialog::SetControlName(int id, const CString& name) {
 }
 
 QWidget* CDialog::MakeControl(const ControlTemplate& c, QWidget* window, QRect& rect) {
-    const QString text = ToQString(CString(c.text));
+    const QString text = TranslateText(m_template->context, c.text);
     switch (c.kind) {
         case ControlKind::Label:
             return MakeLabel(text, window, rect);

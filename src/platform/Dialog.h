@@ -27,6 +27,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QRect>
 #include <map>
@@ -46,15 +47,22 @@ public:
         unsigned flags;
         unsigned id;
         CString text;
+        std::vector<Item> popup;  // the entries of an MF_POPUP item
     };
     // A text may name its shortcut after a tab ("&Open\tCtrl+O"); the key
     // itself comes from CDialog::AddSystemMenuShortcut.
     bool AppendMenu(unsigned flags, unsigned id = 0, const CString& text = {});
+    // An entry that opens the entries of popup; its commands are chosen as
+    // the menu's own.
+    bool AppendPopup(const CString& text, const CMenu& popup);
     // MF_ENABLED or MF_GRAYED for the item with this command; the previous
     // state, or -1 when there is no such item.
     int EnableMenuItem(unsigned id, unsigned enable);
     // The item's flags, or -1 when there is no such item.
     int GetMenuState(unsigned id) const;
+    // Ticks or clears the item with this command, in popups too; false when
+    // there is none.
+    bool CheckMenuItem(unsigned id, bool checked);
     const std::vector<Item>& Items() const { return m_items; }
     void Clear() { m_items.clear(); }
 
@@ -112,6 +120,13 @@ public:
     // The command that Enter and Escape send (IDOK, IDCANCEL).
     void SendCommand(int id);
 
+    // The window's size in pixels; empty without a window. A resizable
+    // template's window takes any size from the template's up; a smaller
+    // one is raised to it. The controls follow the edges as their template
+    // anchors them.
+    QSize WindowSize() const;
+    void ResizeWindow(const QSize& size);
+
     // Names a control where the template's labels give no good name (call
     // from OnInitDialog). The label that named it before lets it go; a label
     // of the template that reads this name becomes its buddy.
@@ -143,7 +158,10 @@ private:
     // widgets: one for each control of the template, in its order.
     void NameFromLabels(const std::vector<QWidget*>& widgets);
     void StartWindow();
+    // Places the controls for the window's size, from their template places.
+    void FollowEdges();
     void NotifyFocusOut(QWidget* control, int id, Qt::FocusReason reason);
+    static void FillMenu(QMenu& menu, const std::vector<CMenu::Item>& items);
     bool TakeSwallowedPress();
     void RunSystemMenuShortcut(unsigned command);
     std::unique_ptr<CWnd> MakeItem(ControlKind kind) const;
@@ -155,6 +173,14 @@ private:
     QPointer<CDialogWidget> m_window;
     std::map<int, std::unique_ptr<CWnd>> m_items;
     std::vector<QPointer<QLabel>> m_labels;  // the template's, in its order
+    // Each anchored control with its place at the template's size.
+    struct Anchored {
+        QPointer<QWidget> widget;
+        QRect rect;
+        unsigned style;
+    };
+    std::vector<Anchored> m_anchored;
+    QSize m_templateSize;
     CMenu m_sysMenu;
     QIcon m_icon;
     int m_result = 0;

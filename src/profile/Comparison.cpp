@@ -10,11 +10,12 @@
 #include "Protocol.h"
 #include "ShownText.h"
 #include "SettingsTable.h"
+#include "TrNoop.h"
 
 namespace profile {
 namespace {
 
-constexpr std::string_view kEmpty = "(empty)";
+constexpr std::string_view kEmpty = TORVANE_TR_NOOP("Texts", "(empty)");
 
 // The first of the slot's MemoryMap::kGuestSlotSize addresses.
 int GuestSlotAddress(int slot) {

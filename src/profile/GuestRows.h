@@ -28,12 +28,13 @@
 #include <vector>
 
 #include "PhoneBook.h"
+#include "TrNoop.h"
 
 namespace guest_rows {
 
-inline constexpr std::string_view kNonDigit = "a non-digit";
-inline constexpr std::string_view kAlreadyListed = "already listed";
-inline constexpr std::string_view kRepeated = "repeated in the file";
+inline constexpr std::string_view kNonDigit = TORVANE_TR_NOOP("Texts", "a non-digit");
+inline constexpr std::string_view kAlreadyListed = TORVANE_TR_NOOP("Texts", "already listed");
+inline constexpr std::string_view kRepeated = TORVANE_TR_NOOP("Texts", "repeated in the file");
 // "not exactly 7 digits", from the guest rule.
 std::string NotGuestDigits();
 // "no room beyond 250" for a list of that capacity.

@@ -31,6 +31,12 @@ enum ControlStyle : unsigned {
     kAlignLeft = 1u << 6,
     // A drop-down list the user may also type into.
     kEditable = 1u << 7,
+    // How a control follows the edges of a window made larger than its
+    // template (kDlgResizable); without these it keeps its place and size.
+    kFollowRight = 1u << 8,   // moves with the right edge
+    kFollowBottom = 1u << 9,  // moves with the bottom edge
+    kStretchWide = 1u << 10,  // its right side moves with the right edge
+    kStretchTall = 1u << 11,  // its bottom moves with the bottom edge
 };
 
 enum DialogStyle : unsigned {
@@ -40,6 +46,8 @@ enum DialogStyle : unsigned {
     kDlgMaximizeBox = 1u << 2,
     kDlgCentre = 1u << 3,
     kDlgAppWindow = 1u << 4,
+    // The user may make the window larger than its template, never smaller.
+    kDlgResizable = 1u << 5,
 };
 
 struct DlgRect {
@@ -61,7 +69,12 @@ struct DialogTemplate {
     int cx, cy;     // client size in dialog units
     unsigned style;
     std::span<const ControlTemplate> controls;  // in tab order
+    // The translators' context of the caption and the controls' texts.
+    const char* context;
 };
+
+// The translators' context of the string table.
+inline constexpr char kStringsContext[] = "Strings";
 
 // nullptr for a number that names no template.
 const DialogTemplate* FindDialogTemplate(int id);

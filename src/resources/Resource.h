@@ -12,6 +12,7 @@ inline constexpr int IDD_PELION_DIALOG = 102;
 inline constexpr int IDD_SERIAL_SETTING = 130;
 inline constexpr int IDR_MAINFRAME = 133;
 inline constexpr int IDD_EDIT_GUEST = 134;
+inline constexpr int IDD_RESTORE_BACKUP = 136;
 
 // System menu command of the About item; the low four bits are the system's.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
@@ -24,6 +25,12 @@ inline constexpr unsigned IDM_UPLOAD_CHANGES = 0x0060;
 inline constexpr unsigned IDM_SHOW_BACKUPS = 0x0070;
 inline constexpr unsigned IDM_COMPARE_DEVICE = 0x0080;
 inline constexpr unsigned IDM_FORGET_NAMES = 0x0090;
+inline constexpr unsigned IDM_RESTORE_BACKUP = 0x00A0;
+// The Language entries, one for each language, 0x10 apart.
+inline constexpr unsigned IDM_LANGUAGE_FIRST = 0x0100;
+
+// About box (template 100): the version line, which the box fills in.
+inline constexpr int IDC_VERSION = 1001;
 
 // Main dialog (template 102).
 inline constexpr int IDC_ADMIN_NUMBER = 1017;
@@ -63,3 +70,6 @@ inline constexpr int IDC_DATA_BITS = 1051;
 inline constexpr int IDC_PARITY = 1052;
 inline constexpr int IDC_STOP_BITS = 1053;
 inline constexpr int IDC_OPEN_CLOSE = 1054;
+
+// Restore from a backup (template 136).
+inline constexpr int IDC_BACKUP_LIST = 1090;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Serial.h"
+#include "TrNoop.h"
 
 namespace line_options {
 
@@ -21,11 +22,12 @@ inline constexpr std::array<int, 15> kBaudRates{110,   300,   600,    1200,   24
                                                 4800,  9600,  14400,  19200,  38400,
                                                 56000, 57600, 115200, 128000, 256000};
 inline constexpr std::array<int, 4> kDataBits{5, 6, 7, 8};
-inline constexpr std::array<Choice<int>, 5> kParities{{{CSerial::EParNone, "No"},
-                                                       {CSerial::EParOdd, "Odd"},
-                                                       {CSerial::EParEven, "Even"},
-                                                       {CSerial::EParMark, "Mark"},
-                                                       {CSerial::EParSpace, "Space"}}};
+inline constexpr std::array<Choice<int>, 5> kParities{
+    {{CSerial::EParNone, TORVANE_TR_NOOP("Texts", "No")},
+     {CSerial::EParOdd, TORVANE_TR_NOOP("Texts", "Odd")},
+     {CSerial::EParEven, TORVANE_TR_NOOP("Texts", "Even")},
+     {CSerial::EParMark, TORVANE_TR_NOOP("Texts", "Mark")},
+     {CSerial::EParSpace, TORVANE_TR_NOOP("Texts", "Space")}}};
 inline constexpr std::array<Choice<int>, 3> kStopBits{
     {{CSerial::EStop1, "1"}, {CSerial::EStop1_5, "1.5"}, {CSerial::EStop2, "2"}}};
 

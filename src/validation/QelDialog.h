@@ -3,11 +3,15 @@
 // helpers its handlers call on the dialog's controls. No state of its own.
 // Thread contract: user-interface thread (inside the dialog's handlers).
 
+#include <QCoreApplication>
+
 #include "Controls.h"
 #include "Dialog.h"
 #include "PelionMode.h"
 
 class CQelDialog : public CDialog, public CDataConversion {
+    Q_DECLARE_TR_FUNCTIONS(CQelDialog)
+
 public:
     CQelDialog(int templateId, CWnd* parent = nullptr);
 
@@ -17,6 +21,8 @@ public:
     void CheckNumberField(int nID, int nMinDigits, int nMaxDigits);
     // After a click: the check box's label names its new state, ON or OFF.
     void ToggleOnOff(int nID);
+    // A check box's ON or OFF in the window's language.
+    static CString SwitchText(bool on);
     CString GetFieldText(int nID);
     CComboBox* AddComboString(int nID, CString text);
 

@@ -66,6 +66,34 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
 }
 
+TEST_F(ExchangeTest, TheDownloadSaysWhichByteHasComeAndAboutHowLongIsLeft) {
+    OpenPort("Simulator", "9600");
+    CPelionSimulator* device = View().SerialSetting().Simulator();
+    ASSERT_NE(device, nullptr);
+    device->SetMemory(KnownImage());
+    m_progressWords.clear();
+    m_progressValues.clear();
+    Click(IDC_DOWNLOAD);
+    EXPECT_EQ(Progress()->format().toStdString(), "byte 0 of 1783, about 2 s left");
+    EXPECT_EQ(Progress()->accessibleDescription(), Progress()->format());
+    ASSERT_TRUE(WaitFor([&] { return ReadScreen() == KnownScreen(); }));
+    ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
+
+    // Ten bit times a byte at 9600 baud for what has yet to come.
+    ASSERT_EQ(m_progressWords.size(), m_progressValues.size());
+    ASSERT_GE(m_progressValues.size(), 3u);
+    for (std::size_t i = 0; i + 1 < m_progressValues.size(); ++i) {
+        const int got = std::min(m_progressValues[i], CDeviceSession::kDumpProgressLength);
+        const int left = std::max(1, ((1783 - got) * 10 * 1000 / 9600 + 999) / 1000);
+        EXPECT_EQ(m_progressWords[i], got == 1783
+                                          ? std::string("all 1783 bytes received")
+                                          : "byte " + std::to_string(got) + " of 1783, about " +
+                                                std::to_string(left) + " s left");
+    }
+    EXPECT_FALSE(Progress()->isTextVisible());
+    EXPECT_EQ(Progress()->accessibleDescription(), QString());
+}
+
 TEST_F(ExchangeTest, RepliesInPiecesAndWithNoiseStillFillTheScreen) {
     struct Row {
         const char* what;

@@ -121,8 +121,11 @@ void ExchangeTest::OpenWindow() {
     QWidget* window = m_dlg->GetWidget();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QObject::connect(Progress(), &QProgressBar::valueChanged,
-                     [this](int value) { m_progressValues.push_back(value); });
+    QObject::connect(Progress(), &QProgressBar::valueChanged, [this](int value) {
+        m_progressValues.push_back(value);
+        m_progressWords.push_back(Progress()->isTextVisible() ? Progress()->format().toStdString()
+                                                              : std::string());
+    });
 }
 
 void ExchangeTest::TearDown() {

@@ -123,6 +123,8 @@ protected:
     std::unique_ptr<CPelionDlg> m_dlg;
     CPelionDlg::TestView View() { return CPelionDlg::TestView(*m_dlg); }
     std::vector<int> m_progressValues;
+    // The words on the bar as each of those values came.
+    std::vector<std::string> m_progressWords;
     std::size_t m_receivedBefore = 0;
 };
 

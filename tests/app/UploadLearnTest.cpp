@@ -2,6 +2,7 @@
 // upload, and the built-in simulator keeping what was uploaded.
 
 #include <QLineEdit>
+#include <QProgressBar>
 
 #include "DeviceImages.h"
 #include "ExchangeFixture.h"
@@ -76,6 +77,42 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     EXPECT_TRUE(View().Mode().m_frames.empty());
     EXPECT_TRUE(View().Mode().m_dump.empty());
     EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EIdle);
+}
+
+TEST_F(ExchangeTest, TheUploadSaysWhichFrameIsOnItsWayAndAboutHowLongIsLeft) {
+    OpenPort("Test device", "115200");
+    ReadDevice();
+    ShowRecord(EditedRecord());
+    std::vector<std::string> descriptions;
+    QObject::connect(Progress(), &QProgressBar::valueChanged, [&] {
+        descriptions.push_back(Progress()->accessibleDescription().toStdString());
+    });
+    std::string wordsAtStart;
+    m_pauses.Stretch(1, [&] {
+        // On the worker, during the first frame's pause: read on the bar's thread.
+        m_dlg->SendCall([&] { wordsAtStart = Progress()->format().toStdString(); });
+        return std::chrono::nanoseconds(0);
+    });
+    m_progressWords.clear();
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitForUploadEnd());
+
+    EXPECT_EQ(wordsAtStart, "frame 1 of 69, about 73 s left");
+    // After each frame: the next one and what is left of the 1.05 s each takes.
+    Texts words;
+    for (int sent = 1; sent < 69; ++sent) {
+        words.push_back("frame " + std::to_string(sent + 1) + " of 69, about " +
+                        std::to_string(((69 - sent) * 1050 + 999) / 1000) + " s left");
+    }
+    words.push_back("all 69 frames sent");
+    words.push_back("");  // the bar back at 0 says nothing
+    EXPECT_EQ(m_progressWords, words);
+    ASSERT_GE(words.size(), 12u);
+    EXPECT_EQ(words[10], "frame 12 of 69, about 61 s left");
+    EXPECT_EQ(descriptions, words);
+    ASSERT_TRUE(WaitFor([&] { return EnabledControls() == AllControls(); }));
+    EXPECT_FALSE(Progress()->isTextVisible());
+    EXPECT_EQ(Progress()->accessibleDescription(), QString());
 }
 
 TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrameAndSaysHowFarItGot) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "Backups.h"
 #include "DeviceImages.h"
 #include "ExchangeFixture.h"
 #include "FileMode.h"
@@ -290,6 +291,131 @@ TEST_F(WindowFilesTest, TheReviewListsTheEditedSettingsAndOnlyOkSendsTheirFrames
               Texts{"The device holds what the screen shows, as of its last download or upload."});
 }
 
+// Restore From Backup lists the backups of the device on the open port,
+// newest first, reviews what restoring one changes, and sends only those
+// frames, keeping the upload's backup as every upload does.
+TEST_F(WindowFilesTest, RestoreListsThisPortsBackupsAndSendsOnlyTheFramesThatChange) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    EXPECT_FALSE(EntryEnabled("Restore From Backup...")) << "before a download";
+    Download();
+    const CPelionMode downloaded = View().Mode();
+    // Another device's backup, on another port.
+    backups::Keep(BackupFolder(), std::chrono::system_clock::now(), "download",
+                  {{"json", profile::Write(downloaded)}, {"port", "COM7"}});
+
+    // The screen edited and sent, changes only.
+    CPelionMode edited = CompactedReferenceRecord(u"13579");
+    edited.m_admin = u"55509999";
+    edited.m_relayMsg = !edited.m_relayMsg;
+    edited.m_guests[3] = u"5550003";
+    // A changes-only upload ends with "Complete set" and its note.
+    const auto ended = [&] {
+        return WaitFor([&] {
+            return m_boxes.Texts().size() == 3 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
+        });
+    };
+    ShowRecord(edited);
+    m_boxes.Clear();
+    m_boxes.Answer(IDOK);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_TRUE(ended()) << testing::PrintToString(m_boxes.Texts());
+    ASSERT_EQ(Backups("_upload.json").size(), 1u);
+    const CDeviceMemory edits = m_device.Memory();
+    const std::size_t framesBefore = m_device.Frames().size();
+
+    // Back to what the download read.
+    const std::vector<std::string> frames = FramesOf(downloaded);
+    std::vector<std::string> changed;
+    for (std::size_t index : ChangedFrames(frames, edits.Dump())) changed.push_back(frames[index]);
+    ASSERT_FALSE(changed.empty());
+    std::vector<std::vector<std::string>> rows;
+    WhenModal(
+        [&](QWidget* chooser) {
+            auto* list = chooser->findChild<QTableWidget*>();
+            ASSERT_NE(list, nullptr);
+            for (int row = 0; row < list->rowCount(); ++row) {
+                rows.push_back({});
+                for (int column = 0; column < 3; ++column)
+                    rows.back().push_back(list->item(row, column)->text().toStdString());
+            }
+            list->setCurrentCell(1, 0);
+            QTest::keyClick(chooser, Qt::Key_Return);
+        },
+        m_dlg->GetWidget());
+    m_boxes.Clear();
+    m_boxes.Answer(IDOK);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Restore From Backup..."));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "UpLoad");
+    EXPECT_EQ(rows[1][1], "DownLoad");
+    EXPECT_EQ(rows[0][2], "Test device");
+    EXPECT_EQ(rows[1][2], "Test device");
+    EXPECT_GE(rows[0][0], rows[1][0]);
+    EXPECT_EQ(rows[1][0].size(), 19u) << rows[1][0];
+
+    ASSERT_TRUE(ended()) << testing::PrintToString(m_boxes.Texts());
+    const RecordedBox& review = m_boxes.Boxes()[0];
+    EXPECT_EQ(review.buttons, MB_OKCANCEL);
+    EXPECT_EQ(review.text.rfind("Restoring the backup of " + rows[1][0] +
+                                    " (DownLoad, Test device) will send " +
+                                    std::to_string(changed.size()) + " of the 69 frames",
+                                0),
+              0u)
+        << review.text;
+    EXPECT_EQ(review.detail, "Phone Number 1: 55509999 -> " + downloaded.m_admin.ToUtf8() +
+                                 "\nRelay Msg: " + (edited.m_relayMsg ? "ON -> OFF" : "OFF -> ON") +
+                                 "\nGuest 4: 5550003 -> (empty)\n");
+    EXPECT_EQ(m_boxes.Texts()[1], "Complete set");
+    ASSERT_TRUE(
+        m_device.WaitForFrames(framesBefore + changed.size(), std::chrono::milliseconds(kWaitMs)));
+    const std::vector<std::string> received = m_device.Frames();
+    EXPECT_EQ(std::vector<std::string>(received.begin() + static_cast<std::ptrdiff_t>(framesBefore),
+                                       received.end()),
+              changed);
+    EXPECT_EQ(m_device.Memory().Dump(), AfterFrames(frames, edits).Dump());
+    EXPECT_EQ(m_boxes.Texts()[2], "Changes only: sent " + std::to_string(changed.size()) +
+                                      " of the 69 frames; the device held the others already.");
+    // The screen shows what the device holds now, and the upload kept its backup.
+    EXPECT_EQ(Text(*m_dlg, IDC_ADMIN_NUMBER), downloaded.m_admin.ToUtf8());
+    EXPECT_EQ(Backups("_upload.json").size(), 2u);
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Compare With Device"));
+    EXPECT_EQ(m_boxes.Texts(),
+              Texts{"The device holds what the screen shows, as of its last download or upload."});
+}
+
+// No backup of this port's device: one box says so. A backup the screen
+// would refuse sends nothing.
+TEST_F(WindowFilesTest, RestoreSaysWhenNoBackupIsKeptAndRefusesOneTheScreenWould) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    Download();
+    std::filesystem::remove_all(BackupFolder());
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Restore From Backup..."));
+    EXPECT_EQ(m_boxes.Texts(),
+              Texts{"No backup of the device on Test device is kept in " + BackupFolder() + "."});
+
+    CPelionMode refused = View().Mode();
+    refused.m_password = u"12";
+    backups::Keep(BackupFolder(), std::chrono::system_clock::now(), "upload",
+                  {{"json", profile::Write(refused)}, {"port", "Test device"}});
+    const std::size_t received = m_device.Received().size();
+    WhenModal([&](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Return); },
+              m_dlg->GetWidget());
+    m_boxes.Clear();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Restore From Backup..."));
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0].find("(UpLoad, Test device) is not restored; the screen would "
+                                      "refuse:"),
+              std::string::npos)
+        << m_boxes.Texts()[0];
+    EXPECT_NE(m_boxes.Texts()[0].find("Password"), std::string::npos) << m_boxes.Texts()[0];
+    EXPECT_FALSE(View().Workers().IsRunning(CExchangeWorkers::EUpload));
+    EXPECT_EQ(m_device.Received().size(), received);
+}
+
 // A review of every guest slot scrolls in its detail rather than growing the box.
 TEST_F(WindowFilesTest, TheReviewOfAFullGuestListNamesEverySlot) {
     m_device.SetMemory(CompactImage());
@@ -509,6 +635,39 @@ TEST_F(WindowFilesTest, AMarkedScreenIsRefusedUntilAWholeDownLoad) {
     Click(IDC_UPLOAD);
     ASSERT_TRUE(WaitForUploadEnd());
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+}
+
+// A device holding a value the field checks refuse may not have been read
+// right: no changes-only upload, nor a comparison, is planned on it, and
+// nothing is sent.
+TEST_F(WindowFilesTest, AReadTheFieldChecksRefuseIsNoBaseForChangesOnly) {
+    CDeviceMemory memory = CompactImage();
+    memory.SetByte(0x00E9, 99);  // Set Hour
+    m_device.SetMemory(memory);
+    OpenPort("Test device", "115200");
+    Download();
+    const struct {
+        const char* entry;
+        const char* lead;
+    } rows[] = {
+        {"Upload Changes Only", "Upload Changes Only sent nothing: "},
+        {"Compare With Device", "Upload Changes Only would send nothing: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        m_boxes.Clear();
+        const std::size_t received = m_device.Received().size();
+        ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, row.entry));
+        ASSERT_EQ(m_boxes.Texts().size(), 1u);
+        const std::string text = m_boxes.Texts()[0];
+        EXPECT_EQ(text.rfind(std::string(row.lead) + "the device holds values the field checks "
+                                                     "refuse",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("(Set Hour: "), std::string::npos) << text;
+        EXPECT_EQ(m_device.Received().size(), received);
+    }
 }
 
 // Guest names: typed in the list, saved and opened with the settings, kept

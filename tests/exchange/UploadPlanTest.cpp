@@ -338,3 +338,30 @@ TEST(UploadPlan, AStopEndsAfterTheFrameUnderWayAndChangesOnlySendsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command line's stop ends the pause under way: one between a command
+// and its frame still lets the frame go.
+TEST(UploadPlan, AnUploadAbandonedInItsCommandsPauseStillWritesTheFrame) {
+    for (const int abandonAt : {1, 2, 3}) {
+        SCOPED_TRACE(abandonAt);
+        Borrowed b;
+        upload_plan::SAsk ask = AskFor(Edited());
+        ask.backup = false;
+        const upload_plan::SPlan plan = b.link.PlanUpload(ask);
+        int pauses = 0;
+        SUploadPacing pacing;
+        pacing.pause = [&](std::chrono::milliseconds) { return ++pauses < abandonAt; };
+        b.link.UploadStarting();
+        ASSERT_TRUE(b.link.UploadPlanned(plan));
+        EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
+        // Pauses 1 and 2 belong to frame 1, 3 to frame 2.
+        const std::size_t frames = static_cast<std::size_t>((abandonAt + 1) / 2);
+        ASSERT_EQ(b.port.writes.size(), 2 * frames);
+        EXPECT_EQ(b.port.writes.back(), plan.sending[frames - 1]);
+        EXPECT_EQ(b.link.Session().FramesSent(), static_cast<int>(frames));
+    }
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "Profile.h"
+#include "RestoreBackupDlg.h"
 #include "SerialSettingDlg.h"
 #include "UiTestSupport.h"
 
@@ -187,10 +188,11 @@ TEST_F(MainWindowTest, EveryControlIsNamedOnceWithItsRuleAndItsState) {
     for (int i = 0; i < window->childCount(); ++i) EXPECT_NE(window->child(i)->object(), ok);
 }
 
-TEST(Accessibility, SerialSettingAndAboutNameEveryControlOnce) {
+TEST(Accessibility, SerialSettingRestoreAndAboutNameEveryControlOnce) {
     CSerialSettingDlg serial;
+    CRestoreBackupDlg restore({{"2027-01-02_10-20-30.456", "download", "COM3", {}}});
     CAboutDlg about;
-    for (CDialog* dialog : std::initializer_list<CDialog*>{&serial, &about}) {
+    for (CDialog* dialog : std::initializer_list<CDialog*>{&serial, &restore, &about}) {
         ASSERT_TRUE(dialog->Create());
         EXPECT_EQ(ReaderFaults(dialog->GetWidget()), std::vector<std::string>{});
         EXPECT_EQ(ReadControls(*dialog), ExpectedControls(dialog->GetTemplateId()));

@@ -8,14 +8,19 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableWidget>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -25,6 +30,7 @@
 #include "ScratchFolder.h"
 #include "Serial.h"
 #include "SerialSettingDlg.h"
+#include "Settings.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -94,6 +100,123 @@ TEST_F(MainWindowTest, SystemMenuStandInOffersAboutAfterASeparator) {
     });
     QTest::mouseClick(Control(m_dlg, IDC_ABOUT), Qt::LeftButton);
     EXPECT_EQ(aboutTitle, "About Torvane");
+}
+
+// --- A larger window ----------------------------------------------------------
+
+// How many guest rows the list shows whole.
+int RowsShown(QTableWidget* list) {
+    int rows = 0;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const int top = list->rowViewportPosition(row);
+        if (top >= 0 && top + list->rowHeight(row) <= list->viewport()->height()) ++rows;
+    }
+    return rows;
+}
+
+TEST_F(MainWindowTest, ATallerWiderWindowGivesTheGuestsTheRoomAndKeepsTheRestInPlace) {
+    for (int i = 0; i < kMaxGuests; ++i)
+        View().Mode().m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
+    View().GuestTableToList();
+    auto* list = qobject_cast<QTableWidget*>(Control(m_dlg, IDC_GUEST_LIST));
+    QWidget* window = m_dlg.GetWidget();
+    const QSize start = window->size();
+    EXPECT_EQ(window->minimumSize(), start);
+    std::map<int, QRect> before;
+    for (int id : AllControls(m_dlg)) before[id] = Control(m_dlg, id)->geometry();
+    const int rowsBefore = RowsShown(list);
+
+    const QSize larger(start.width() * 5 / 4, start.height() * 3 / 2);
+    m_dlg.ResizeWindow(larger);
+    QTest::qWait(20);
+    ASSERT_EQ(window->size(), larger);
+    const int wider = larger.width() - start.width();
+    const int taller = larger.height() - start.height();
+    EXPECT_GT(RowsShown(list), rowsBefore + 5) << rowsBefore;
+
+    for (int id : AllControls(m_dlg)) {
+        SCOPED_TRACE(id);
+        QRect expected = before[id];
+        switch (id) {
+            case IDC_GUEST_LIST:
+                expected.adjust(0, 0, wider, taller);
+                break;
+            case IDC_OPTION:
+            case IDC_DOWNLOAD:
+            case IDC_UPLOAD:
+            case IDC_GUEST_OK:
+                expected.translate(wider, 0);
+                break;
+            case IDC_ABOUT:
+                expected.translate(wider, taller);
+                break;
+            case IDC_PROGRESS:
+                expected.translate(0, taller);
+                expected.setWidth(expected.width() + wider);
+                break;
+            case IDC_GUEST_NUMBER:
+            case IDC_ADD_GUEST:
+            case IDC_SELECT_ALL:
+            case IDC_SELECT_NULL:
+            case IDC_DELETE_GUESTS:
+                expected.translate(0, taller);
+                break;
+            default:
+                break;  // the settings above the guests keep their place
+        }
+        EXPECT_EQ(Control(m_dlg, id)->geometry(), expected);
+    }
+
+    // Never smaller than the template.
+    m_dlg.ResizeWindow(QSize(start.width() / 2, start.height() / 2));
+    EXPECT_EQ(window->size(), start);
+    for (int id : AllControls(m_dlg)) EXPECT_EQ(Control(m_dlg, id)->geometry(), before[id]) << id;
+}
+
+TEST_F(MainWindowTest, TheSizeTheWindowClosedAtIsTheSizeItOpensAt) {
+    const QSize start = m_dlg.WindowSize();
+    const int listHeight = Control(m_dlg, IDC_GUEST_LIST)->height();
+    const QSize larger = start + QSize(120, 240);
+    m_dlg.ResizeWindow(larger);
+    QTest::keyClick(m_dlg.GetWidget(), Qt::Key_Escape);
+    ASSERT_FALSE(m_dlg.GetWidget()->isVisible());
+    m_dlg.DestroyWindow();
+
+    CPelionDlg again;
+    ASSERT_TRUE(again.Create());
+    EXPECT_EQ(again.WindowSize(), larger);
+    auto* list = qobject_cast<QTableWidget*>(Control(again, IDC_GUEST_LIST));
+    EXPECT_EQ(list->height(), listHeight + 240);
+    again.DestroyWindow();
+    // A size the file holds that is below the template's opens at the template's.
+    WriteWindowSize(QSize(10, 10));
+    CPelionDlg small;
+    ASSERT_TRUE(small.Create());
+    EXPECT_EQ(small.WindowSize(), start);
+    small.DestroyWindow();
+}
+
+TEST(TransferWords, SayWhereTheTransferIsAndAboutHowLongIsLeft) {
+    const struct {
+        bool uploading;
+        int position, maximum, baudRate;
+        const char* words;
+    } rows[] = {
+        {true, 0, 69, 9600, "frame 1 of 69, about 73 s left"},
+        {true, 11, 69, 9600, "frame 12 of 69, about 61 s left"},
+        {true, 68, 69, 115200, "frame 69 of 69, about 2 s left"},
+        {true, 69, 69, 9600, "all 69 frames sent"},
+        {true, 0, 3, 9600, "frame 1 of 3, about 4 s left"},
+        {false, 0, 1783, 1200, "byte 0 of 1783, about 15 s left"},
+        {false, 900, 1783, 9600, "byte 900 of 1783, about 1 s left"},
+        {false, 1782, 1783, 115200, "byte 1782 of 1783, about 1 s left"},
+        {false, 2000, 1783, 9600, "all 1783 bytes received"},
+        {false, 0, 0, 9600, ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TransferWords(row.uploading, row.position, row.maximum, row.baudRate).ToUtf8(),
+                  row.words);
+    }
 }
 
 // --- Serial setting dialog --------------------------------------------------
@@ -212,7 +335,25 @@ TEST_F(SerialSettingTest, PortListKeepsTheComNamesFirstThenFoundPortsThenSimulat
                                            u"Simulator"}));
 }
 
-TEST_F(SerialSettingTest, OpenThenCloseThenDefaultsAgain) {
+// What the Serial Setting dialog of a window shows when it opens.
+Selection ShownOnOption(CPelionDlg& dlg) {
+    Selection shown;
+    CSerialSettingDlg& settings = CPelionDlg::TestView(dlg).SerialSetting();
+    WhenModal(
+        [&](QWidget* dialog) {
+            const auto text = [&](int id) {
+                return qobject_cast<QComboBox*>(Control(settings, id))->currentText();
+            };
+            shown = {text(IDC_PORT), text(IDC_BAUD_RATE), text(IDC_DATA_BITS), text(IDC_PARITY),
+                     text(IDC_STOP_BITS)};
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        dlg.GetWidget());
+    CPelionDlg::TestView(dlg).OnOption();
+    return shown;
+}
+
+TEST_F(SerialSettingTest, OpenThenCloseThenTheLastOpenAgainAlsoAfterARestart) {
     const Selection chosen{"Simulator", "19200", "7", "Even", "2"};
     const Selection defaults{"COM1", "9600", "8", "No", "1"};
 
@@ -247,7 +388,38 @@ TEST_F(SerialSettingTest, OpenThenCloseThenDefaultsAgain) {
     EXPECT_FALSE(View().Serial().IsOpen());
     EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
 
-    RunOption([&](QWidget* dialog) { ExpectShown(Shown(dialog), defaults); });
+    // The settings of the last successful Open, not the defaults.
+    RunOption([&](QWidget* dialog) { ExpectShown(Shown(dialog), chosen); });
+
+    m_dlg.DestroyWindow();
+    CPelionDlg restarted;
+    ASSERT_TRUE(restarted.Create());
+    ExpectShown(ShownOnOption(restarted), chosen);
+    restarted.DestroyWindow();
+
+    // Without a settings file: the defaults.
+    QFile::remove(SettingsFilePath());
+    CPelionDlg fresh;
+    ASSERT_TRUE(fresh.Create());
+    ExpectShown(ShownOnOption(fresh), defaults);
+    fresh.DestroyWindow();
+}
+
+// A device server's port, typed in once, comes back as typed; whether it
+// answers shows when it is opened.
+TEST_F(SerialSettingTest, ARememberedDeviceServersPortIsOfferedAgain) {
+    SLastPort last;
+    last.path = last.name = u"tcp://127.0.0.1:4001";
+    last.baudRate = 115200;
+    last.dataBits = 8;
+    last.parity = 0;
+    last.stopBits = 0;
+    WriteLastPort(last);
+    RunOption([&](QWidget* dialog) {
+        ExpectShown(Shown(dialog), {"tcp://127.0.0.1:4001", "115200", "8", "No", "1"});
+        EXPECT_EQ(Combo(dialog, IDC_PORT)->findText("tcp://127.0.0.1:4001"),
+                  Combo(dialog, IDC_PORT)->currentIndex());
+    });
 }
 
 TEST_F(SerialSettingTest, ParityAndStopBitsComeBackInTheirOwnLists) {
@@ -491,6 +663,65 @@ TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain
     Unplug("ttyUSB1");
     RunOption([&](QWidget* dialog) {
         EXPECT_EQ(Combo(dialog, IDC_PORT)->currentText(), QString(kById));
+    });
+}
+
+TEST_F(ComingAndGoingTest, ARememberedAdapterThatIsGoneOpensOnCom1WithItsLineSettings) {
+    Pty pty;
+    ASSERT_FALSE(pty.Path().empty());
+    PlugIn("ttyUSB0", pty);
+    RunOption([&](QWidget* dialog) {
+        // Readable whole in the box, and told apart in the dropped list.
+        QComboBox* ports = Combo(dialog, IDC_PORT);
+        const int index = ports->findText(kById);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(View().SerialSetting().m_cmbPort.GetItemDescription(index).ToUtf8(),
+                  "a serial port of this machine");
+        EXPECT_EQ(ports->itemData(index, Qt::AccessibleDescriptionRole).toString(),
+                  QStringLiteral("a serial port of this machine"));
+        QStyleOptionComboBox option;
+        option.initFrom(ports);
+        const QRect field = ports->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, ports);
+        EXPECT_GE(field.width(), ports->fontMetrics().horizontalAdvance(QStringLiteral(
+                                     "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")));
+        Choose(dialog, {kById, "19200", "7", "Even", "2"});
+        QTest::mouseClick(OpenClose(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(View().Serial().IsOpen());
+    RunOption([&](QWidget*) { QTest::mouseClick(OpenClose(), Qt::LeftButton); });
+    ASSERT_FALSE(View().Serial().IsOpen());
+    // The next run with the port closed shows it again.
+    RunOption([&](QWidget* dialog) {
+        ExpectShown(Shown(dialog), {kById, "19200", "7", "Even", "2"});
+    });
+
+    Unplug("ttyUSB0");
+    m_dlg.DestroyWindow();
+    CPelionDlg restarted;
+    CSerialOptionLists& options = CPelionDlg::TestView(restarted).SerialSetting().m_options;
+    options.m_sysRoot = m_scratch / "sys";
+    options.m_devRoot = m_scratch / "dev";
+    ASSERT_TRUE(restarted.Create());
+    ExpectShown(ShownOnOption(restarted), {"COM1", "19200", "7", "Even", "2"});
+    restarted.DestroyWindow();
+}
+
+TEST_F(ComingAndGoingTest, AComNamesNodeIsThatComEntryNotOneOfItsOwn) {
+    Pty pty;
+    ASSERT_FALSE(pty.Path().empty());
+    PlugIn("ttyS2", pty);
+    RunOption([&](QWidget* dialog) {
+        const QStringList shown = PortsShown(dialog);
+        EXPECT_EQ(shown.count(QStringLiteral("COM3")), 1);
+        EXPECT_FALSE(shown.contains(kById));
+        EXPECT_FALSE(shown.contains(QStringLiteral("ttyS2")));
+        const std::string described =
+            View().SerialSetting().m_cmbPort.GetItemDescription(2).ToUtf8();
+        EXPECT_EQ(described, (m_scratch.Path() / "dev" / "ttyS2").string() +
+                                 ", a serial port of this machine");
+        EXPECT_EQ(View().SerialSetting().m_cmbPort.GetItemDescription(3).ToUtf8(),
+                  "no serial port found at /dev/ttyS3");
     });
 }
 

@@ -6,7 +6,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <atomic>
 #include <thread>
@@ -67,9 +71,15 @@ TEST_F(ScreenTest, GuestListIsSetUpWithItsColumnsAndCheckBoxes) {
     EXPECT_EQ(View().GuestList().GetColumnHeading(0).ToUtf8(), "Select");
     EXPECT_EQ(View().GuestList().GetColumnHeading(1).ToUtf8(), "Phone Number");
     EXPECT_EQ(View().GuestList().GetColumnHeading(2).ToUtf8(), "Name");
+    // The number column as wide as sixteen digits need, the names the rest.
+    const QFontMetrics metrics(List()->font());
     EXPECT_EQ(View().GuestList().GetColumnWidth(0), 100);
-    EXPECT_EQ(View().GuestList().GetColumnWidth(1), 350);
-    EXPECT_EQ(View().GuestList().GetColumnWidth(2), 200);
+    EXPECT_GE(View().GuestList().GetColumnWidth(1),
+              metrics.horizontalAdvance(QStringLiteral("0000000000000000")));
+    EXPECT_LT(View().GuestList().GetColumnWidth(1), 350);
+    EXPECT_EQ(View().GuestList().GetColumnWidth(0) + View().GuestList().GetColumnWidth(1) +
+                  View().GuestList().GetColumnWidth(2),
+              List()->viewport()->width());
     const unsigned style = View().GuestList().GetExtendedStyle();
     EXPECT_EQ(style & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES),
               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
@@ -77,6 +87,54 @@ TEST_F(ScreenTest, GuestListIsSetUpWithItsColumnsAndCheckBoxes) {
     EXPECT_GE(View().GuestList().GetRowHeight(), 15);
     EXPECT_GE(View().GuestList().GetRowHeight(), QFontMetrics(List()->font()).height());
     EXPECT_EQ(View().GuestList().GetItemCount(), 0);
+}
+
+// The room a cell gives its text: the column less the item view's margins.
+int TextRoom(QTableWidget* list, int column) {
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return list->columnWidth(column) - 2 * margin;
+}
+
+TEST_F(ScreenTest, ANameOfThirtyCharactersShowsWholeAtTheTemplateSizeAndTheBordersDrag) {
+    Texts full;
+    for (int i = 0; i < kMaxGuests; ++i) full.push_back(std::to_string(5000000 + i));
+    LoadGuests(full);
+    const QString name = QStringLiteral("Flat 4, caretaker, back door W");
+    ASSERT_EQ(name.size(), 30);
+    View().GuestList().SetItemText(0, 2, FromQString(name));
+    QTest::qWait(50);  // the scroll bar of a full list takes its room
+    ASSERT_TRUE(List()->verticalScrollBar()->isVisible());
+
+    EXPECT_EQ(m_dlg.WindowSize(), m_dlg.GetWidget()->minimumSize());
+    EXPECT_GE(TextRoom(List(), 2), QFontMetrics(List()->font()).horizontalAdvance(name));
+    // Inside what the list shows, without scrolling sideways.
+    EXPECT_LE(List()->columnViewportPosition(2) + List()->columnWidth(2),
+              List()->viewport()->width());
+    EXPECT_FALSE(List()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(List()->item(0, 2)->text(), name);
+
+    // Dragging the number column's border wider takes the room from the names.
+    QHeaderView* header = List()->horizontalHeader();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(header->sectionResizeMode(1), QHeaderView::Interactive);
+    const int number = List()->columnWidth(1);
+    const int names = List()->columnWidth(2);
+    const int border = header->sectionViewportPosition(1) + number - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(border + 40, y),
+                     header->viewport()->mapToGlobal(QPointF(border + 40, y)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &move);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 40, y));
+    EXPECT_EQ(List()->columnWidth(1), number + 40);
+    EXPECT_EQ(List()->columnWidth(2), names - 40);
+
+    // A wider window gives the names the room.
+    m_dlg.ResizeWindow(m_dlg.WindowSize() + QSize(200, 0));
+    QTest::qWait(20);
+    EXPECT_EQ(List()->columnWidth(1), number + 40);
+    EXPECT_EQ(List()->columnWidth(2), names - 40 + 200);
 }
 
 TEST_F(ScreenTest, AddGuestCases) {

@@ -1,9 +1,12 @@
 // Grabs the windows for the README and the user's guide: the main window (empty and with a full
 // record), "Serial Setting", the About box, the open window menu, the
 // report of a guest number import, the review before "Upload Changes
-// Only" (against the built-in simulator, downloaded over about 2 s) and the
-// guest list with names. Run under a display, e.g.
+// Only" (against the built-in simulator, downloaded over about 2 s), the
+// backups of "Restore From Backup" and its review, the guest list with names
+// and the window made larger. Run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/tests/ui/torvane-screenshots docs
+// The desktop's language chooses the window's, as it does for torvane:
+//   LANGUAGE=de xvfb-run -a ... torvane-screenshots docs/de
 // Not a test: it only writes pictures. The phone book and the backups go to
 // a scratch data folder, not the user's.
 
@@ -16,16 +19,22 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
+#include "Backups.h"
 #include "FileDialog.h"
+#include "Language.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "PelionDlgView.h"
 #include "PhoneBook.h"
+#include "Profile.h"
 #include "Resource.h"
 #include "WinApp.h"
 
@@ -68,9 +77,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir data;
     setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
+    // The last port opened and the window's size go to a scratch settings file.
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(dir);
     CWinAppEx shell;
+    InstallLanguage(DesktopLanguage());
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
 
     CPelionDlg dlg;
@@ -145,6 +158,7 @@ int main(int argc, char** argv) {
     while (!view.WindowMenuAllows(IDM_COMPARE_DEVICE) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
+    const CPelionMode downloaded = view.Mode();
     view.Mode().m_admin = u"0123456789";
     view.Mode().m_setHour = u"7";
     for (int i = 0; i < 40; ++i) {
@@ -158,6 +172,31 @@ int main(int argc, char** argv) {
     });
     view.OnSysCommand(IDM_UPLOAD_CHANGES, 0);
 
+    // Restore From Backup: a backup of the day before, with another
+    // administrator number, relay time and a few guests of its own; the list
+    // of backups, then the review of what restoring it would change.
+    {
+        CPelionMode yesterday = downloaded;
+        yesterday.m_admin = u"0123456789012345";
+        yesterday.m_relayOnTime = u"00045";
+        yesterday.m_guests[0] = u"6100500";
+        yesterday.m_guests[1] = u"6100501";
+        backups::Keep(backups::Folder(),
+                      std::chrono::system_clock::now() - std::chrono::hours(26), "upload",
+                      {{"json", profile::Write(yesterday)}, {"port", "Simulator"}});
+    }
+    QTimer::singleShot(300, [&] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        Save(chooser, dir + "/restore-backups.png");
+        QTimer::singleShot(300, [&] {
+            Save(QApplication::activeModalWidget(), dir + "/restore-review.png");
+            QApplication::activeModalWidget()->close();
+        });
+        if (auto* list = chooser->findChild<QTableWidget*>()) list->setCurrentCell(1, 0);
+        QTest::keyClick(chooser, Qt::Key_Return);
+    });
+    view.OnSysCommand(IDM_RESTORE_BACKUP, 0);
+
     // The guest list with names, some from the phone book.
     phone_book::Learn(phone_book::Path(), {{"6100000", "Anna Rossi"},
                                            {"6100001", "Rossi, Marco"},
@@ -167,6 +206,20 @@ int main(int argc, char** argv) {
     for (int i = 8; i < kMaxGuests; ++i) view.Mode().m_guests[static_cast<std::size_t>(i)].Empty();
     view.RecordToScreen();
     Save(dlg.GetWidget(), dir + "/guest-names.png");
+
+    // The window made larger: more rows, and the names take the width.
+    phone_book::Learn(phone_book::Path(), {{"6100008", "Flat 12, second floor, left door"},
+                                           {"6100009", "Caretaker's mobile"},
+                                           {"6100011", "Gardener, Tuesdays"},
+                                           {"6100012", "Dr. Okafor, surgery"},
+                                           {"6100014", "Night watch"}});
+    for (int i = 0; i < 24; ++i) {
+        view.Mode().m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
+    }
+    view.RecordToScreen();
+    const QSize templateSize = dlg.WindowSize();
+    dlg.ResizeWindow(QSize(templateSize.width() * 5 / 4, templateSize.height() * 3 / 2));
+    Save(dlg.GetWidget(), dir + "/main-window-larger.png");
     dlg.DestroyWindow();
     shell.m_pMainWnd = nullptr;
     return 0;

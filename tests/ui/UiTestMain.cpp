@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "Language.h"
 #include "WinApp.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,8 @@ int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     CWinAppEx shell;  // AfxGetMainWnd() for the dialogs under test
+    // The seed's English whatever the tester's desktop speaks; the language
+    // tests install their own.
+    InstallLanguage(QStringLiteral("en"));
     return RUN_ALL_TESTS();
 }

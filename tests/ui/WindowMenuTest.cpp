@@ -91,19 +91,22 @@ TEST_F(WindowMenuTest, EntriesSitAboveAboutAndFollowUpLoad) {
                                                  {"Forget Names of Ticked Guests", false},
                                                  {"Upload Changes Only", false},
                                                  {"Compare With Device", false},
+                                                 {"Restore From Backup...", false},
                                                  {"Show Backups", true},
+                                                 {"Language", true},
                                                  {"About Pelion...", true}}));
     EnableAll();
     const Entries open = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(open.size(), 11u);
+    ASSERT_EQ(open.size(), 13u);
     EXPECT_TRUE(open[2].second);   // Open
     EXPECT_TRUE(open[4].second);   // Import
     EXPECT_TRUE(open[6].second);   // Forget names
     EXPECT_FALSE(open[7].second);  // Changes only: no download yet
     EXPECT_FALSE(open[8].second);  // Compare: no download yet
+    EXPECT_FALSE(open[9].second);  // Restore: no download yet
     m_dlg.GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     const Entries noUpload = WindowMenuEntries(m_dlg);
-    ASSERT_EQ(noUpload.size(), 11u);
+    ASSERT_EQ(noUpload.size(), 13u);
     EXPECT_FALSE(noUpload[2].second);
     EXPECT_FALSE(noUpload[4].second);
     EXPECT_FALSE(noUpload[6].second);

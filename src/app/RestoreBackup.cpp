@@ -1,0 +1,122 @@
+// Restore From Backup: the window menu's way back to what a backup of the
+// device on the open port holds. The plan of the engine decides the frames,
+// as for Upload Changes Only: only those that change what the device is known
+// to hold go out. What the device held before is already a backup itself,
+// as that knowledge comes only from a download or an upload, each kept.
+// User-interface thread, except where the upload worker reads the request.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Backups.h"
+#include "MessageBox.h"
+#include "Pauses.h"
+#include "PelionDlg.h"
+#include "Profile.h"
+#include "RestoreBackupDlg.h"
+#include "ShownText.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The settings file of a set; empty when it has none.
+std::string SettingsFileOf(const backups::Set& set) {
+    for (const std::string& path : set.paths) {
+        if (std::filesystem::path(path).extension() == ".json") return path;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<backups::Set> CPelionDlg::BackupsOfOpenPort() const {
+    const std::string port = m_link.PortName();
+    std::vector<backups::Set> sets;
+    for (backups::Set& set : backups::List(backups::Folder())) {
+        if (set.port == port && !SettingsFileOf(set).empty()) sets.push_back(std::move(set));
+    }
+    return sets;
+}
+
+void CPelionDlg::OnRestoreBackup() {
+    if (!WindowMenuAllows(IDM_RESTORE_BACKUP)) return;
+    std::vector<backups::Set> sets = BackupsOfOpenPort();
+    if (sets.empty()) {
+        AfxMessageBox(FromQString(tr("No backup of the device on %1 is kept in %2.")
+                                      .arg(Q(m_link.PortName()), Q(backups::Folder()))));
+        return;
+    }
+    CRestoreBackupDlg chooser(sets, this);
+    if (chooser.DoModal() != IDOK || chooser.m_nChosen < 0) return;
+    const backups::Set& set = sets[static_cast<std::size_t>(chooser.m_nChosen)];
+    const QString backup =
+        tr("backup of %1 (%2, %3)")
+            .arg(ToQString(BackupWhen(set)), ToQString(BackupKind(set)), Q(set.port));
+
+    profile::Parsed parsed;
+    try {
+        parsed = profile::ParseGiven(profile::ReadFile(SettingsFileOf(set)));
+    } catch (const profile::Error& error) {
+        AfxMessageBox(
+            FromQString(tr("The %1 was not read: %2.").arg(backup, ShownText(error.what()))));
+        return;
+    }
+    if (const std::vector<profile::Problem> problems = profile::Check(parsed); !problems.empty()) {
+        AfxMessageBox(
+            FromQString(tr("The %1 is not restored; the screen would refuse:%2")
+                            .arg(backup, ShownText(profile::ProblemsText(
+                                             problems, profile::EProblemsLayout::ELines)))));
+        return;
+    }
+    upload_plan::SAsk ask = UploadAsk(parsed.record, true, true, KnownGuestNames());
+    ask.wanted = std::move(parsed);
+    const upload_plan::SPlan plan = m_link.PlanUpload(ask);
+    if (!plan.MaySend() || !plan.changes) {
+        AfxMessageBox(FromQString(tr("The %1 is not restored: %2.")
+                                      .arg(backup, plan.refusal.empty()
+                                                       ? tr("the device's settings are not known")
+                                                       : ShownText(plan.refusal))));
+        return;
+    }
+    if (plan.sending.empty()) {
+        AfxMessageBox(FromQString(tr("Nothing to send: the device holds what the %1 holds, as of"
+                                     " its last download or upload.")
+                                      .arg(backup)));
+        return;
+    }
+    const int settings = static_cast<int>(plan.changes->changes.size());
+    const QString text =
+        tr("Restoring the %1 will send %2, and change %n setting(s) on the device:", nullptr,
+           settings)
+            .arg(backup, FramesWords(plan));
+    QString detail;
+    for (const profile::Change& change : plan.changes->changes) {
+        detail += ChangeWords(change) + u'\n';
+    }
+    if (detail.isEmpty())
+        detail = tr("No setting shown on the screen changes; the frames rewrite memory around"
+                    " them.") +
+                 u'\n';
+    if (AfxMessageBoxWithDetail(FromQString(text), FromQString(detail), MB_OKCANCEL) != IDOK)
+        return;
+    // The device may have gone while the box was up.
+    if (!WindowMenuAllows(IDM_RESTORE_BACKUP)) return;
+
+    // The screen shows what the device is to hold, and the upload sends the
+    // backup's record as it was reviewed.
+    m_restoring = ask;
+    m_mode = plan.record;
+    RecordToScreen();
+    m_screenFrom = EScreenFrom::EFile;
+    m_changesOnlyAsked = true;
+    m_uploadBackup = true;
+    if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
+        m_restoring.reset();
+        m_changesOnlyAsked = false;
+        return;
+    }
+    m_workers.Pause(kStartPause);
+}

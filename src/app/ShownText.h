@@ -1,0 +1,30 @@
+#pragma once
+// Texts of the plain C++ layers as the window shows them. Those layers keep
+// their English for the command line; a fixed text they mark with
+// TORVANE_TR_NOOP("Texts", ...) is translated here, anything else shows as it
+// came. Numbers follow the window's language (English: as the seed wrote
+// them). Thread contract: user-interface thread, or any thread once the
+// translators are installed.
+
+#include <QString>
+#include <chrono>
+#include <string>
+
+#include "Comparison.h"
+#include "UploadPlan.h"
+
+inline constexpr char kShownTextsContext[] = "Texts";
+
+QString ShownText(const std::string& english);
+// "2.5 s", in the window's language.
+QString SecondsWords(std::chrono::milliseconds time);
+// The text of Learn when the device is not learning: the template's.
+QString LearnText();
+
+// A setting as the window names it: "Set Hour", "Guest 3".
+QString SettingWords(const std::string& label);
+// A change as the reviews list it, in the words of profile::ChangeLine.
+QString ChangeWords(const profile::Change& change);
+// What a plan sends, in the words of its Summary: "3 of the 69 frames, in
+// about 3.5 s".
+QString FramesWords(const upload_plan::SPlan& plan);
