@@ -651,7 +651,7 @@ TEST_F(WindowFilesTest, AReadTheFieldChecksRefuseIsNoBaseForChangesOnly) {
         const char* lead;
     } rows[] = {
         {"Upload Changes Only", "Upload Changes Only sent nothing: "},
-        {"Compare With Device", "Upload Changes Only sent nothing: "},
+        {"Compare With Device", "Upload Changes Only would send nothing: "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.entry);

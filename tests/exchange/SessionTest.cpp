@@ -500,13 +500,14 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
          SUploadOutcome::ERunning,
          2,
          0},
+        // At the second frame's command pause: the frame still follows.
         {"a pause is abandoned",
          {},
          false,
          true,
          EStepsEnd::EInterrupted,
          SUploadOutcome::ERunning,
-         1,
+         2,
          0},
     };
     for (const Row& row : rows) {
@@ -525,7 +526,14 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
         };
         hooks.write = [&](std::string_view bytes) { return f.port.Write(bytes); };
         hooks.pause = [&](std::chrono::milliseconds) { return !(row.pauseFails && asked > 4); };
+        hooks.settle = [](std::chrono::milliseconds) {};
         EXPECT_EQ(RunUploadSteps(f.session, hooks), row.end);
+        // Whatever ended it, short of a lost line, no command is left
+        // without its frame.
+        ASSERT_FALSE(f.port.writes.empty());
+        if (row.outcome != SUploadOutcome::ELost) {
+            EXPECT_NE(f.port.writes.back(), "#GPRS1#");
+        }
         const SUploadOutcome& outcome = f.session.UploadOutcome();
         EXPECT_EQ(outcome.kind, row.outcome);
         EXPECT_EQ(outcome.framesSent, row.framesSent);
@@ -821,6 +829,35 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
         }
         EXPECT_EQ(t.f.recorder.events, row.expected);
     }
+}
+
+TEST(ReplyTimer, ADeviceServersRoundTripIsAddedToTheAnswerAndTheGap) {
+    const std::string reply = Reply(ReferenceImage());
+    // No answer: at 10 s on a local port, at 10.3 s over a road of 300 ms.
+    for (const auto& [delay, silentAt] :
+         {std::pair{0ms, 10000ms}, std::pair{300ms, 10300ms}}) {
+        TimedFixture t;
+        t.timer.SetNetworkDelay(delay);
+        t.f.session.Download();
+        t.timer.Update(t.f.session, t.now);
+        t.At(silentAt - 1ms);
+        EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange})) << delay.count();
+        t.At(silentAt);
+        EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "no reply", "free"}))
+            << delay.count();
+    }
+    // A reply that falls silent ends 2 s after its last byte, and 300 ms later
+    // over the road.
+    TimedFixture t;
+    t.timer.SetNetworkDelay(300ms);
+    EXPECT_EQ(t.timer.Gap(), 2300ms);
+    t.f.session.Download();
+    t.timer.Update(t.f.session, t.now);
+    t.Receive(500ms, reply.substr(0, 7 + 300));
+    t.At(2799ms);
+    EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "busy"}));
+    t.At(2800ms);
+    EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "busy", "no end COM3 307", "free"}));
 }
 
 TEST(ReplyTimer, TheGapAllowsThreeOfTheDevicesChunksAtSlowRates) {
