@@ -242,6 +242,8 @@ private:
 
     // The settings bytes the dump being shown brought.
     std::size_t m_settingsArrived = 0;
+    // The values of the last downloaded record that the field checks refuse.
+    std::vector<profile::Problem> m_refusedValues;
     // The upload the worker starts leaves out what the device holds, and
     // whether it was to read the device first.
     bool m_changesOnlyAsked = false;
