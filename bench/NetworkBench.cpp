@@ -165,7 +165,8 @@ void BM_NetworkChangesOnly(benchmark::State& state) {
     int edit = 0;
     for (auto _ : state) {
         // Another guest each time, so that each run sends one frame.
-        record.m_guests[1 + 4 * edit++] = u"5550003";
+        record.m_guests[1 + 4 * edit] = CString::FromUtf8("555090" + std::to_string(edit));
+        ++edit;
         profile::WriteFileAtomically(site.folder / "p.json", profile::Write(record));
         std::string error;
         const double seconds = Time({"upload", site.folder / "p.json", "--port", site.Port(0, road),

@@ -36,6 +36,14 @@ constexpr int kProbeRoundTrips = 4;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+// Acknowledges what came at once. A server that writes its answers in
+// pieces without TCP_NODELAY (ser2net does) holds each piece back until the
+// one before is acknowledged, and a delayed acknowledgement costs 40 ms.
+void AcknowledgeAtOnce(int socket) {
+    const int one = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+}
+
 SNetworkOpen Failed(SNetworkOpen::EKind kind, long error, std::string reason) {
     SNetworkOpen result;
     result.kind = kind;
@@ -61,6 +69,7 @@ bool Collect(int socket, std::string& into, Clock::time_point end, bool untilByt
         if (ready <= 0) return true;
         char buffer[4096];
         const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+        AcknowledgeAtOnce(socket);
         if (got > 0) {
             into.append(buffer, static_cast<std::size_t>(got));
         } else if (got == 0) {
@@ -195,8 +204,9 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
     if (m_address.telnet) {
         open = Collect(m_socket, first, Clock::now() + m_times.telnetProbe + trips, true, readError);
     }
-    // A server that turns clients away says so and closes at once.
-    if (open) {
+    // A server that turns clients away says so and closes at once; one that
+    // negotiates does not.
+    if (open && !Negotiates(first)) {
         open = Collect(m_socket, first, Clock::now() + m_times.rawProbe + trips, false, readError);
     }
     if (!open) {
@@ -401,6 +411,7 @@ void CNetworkLine::Relay() {
         if ((entries[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             char buffer[4096];
             const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
+            AcknowledgeAtOnce(m_socket);
             if (got > 0) {
                 const std::string_view bytes(buffer, static_cast<std::size_t>(got));
                 if (!m_address.telnet) {
