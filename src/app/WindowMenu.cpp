@@ -26,6 +26,7 @@
 #include "Serial.h"
 #include "Settings.h"
 #include "SettingsTable.h"
+#include "SafeText.h"
 #include "ShownText.h"
 
 namespace {
@@ -52,13 +53,13 @@ QString ImportReport(const std::string& file, const guest_rows::Import& import) 
     const int added = static_cast<int>(import.added.size());
     QString text =
         QCoreApplication::translate("CPelionDlg", "%n guest number(s) added from %1.", "", added)
-            .arg(Q(file));
+            .arg(Q(EscapeControls(file)));
     if (import.refused.empty()) return text;
     text += QStringLiteral("\n\n") + QCoreApplication::translate("CPelionDlg", "Not added:");
     for (const guest_rows::RefusedRow& row : import.refused) {
         text += u'\n' + QCoreApplication::translate("CPelionDlg", "Line %1: \"%2\", %3")
                             .arg(row.line)
-                            .arg(Q(row.cell), ShownText(row.reason));
+                            .arg(Q(EscapeControls(Clipped(row.cell))), ShownText(row.reason));
     }
     return text;
 }

@@ -34,7 +34,7 @@
 #include "PortDriver.h"
 #include "PortExchange.h"
 #include "Profile.h"
-#include "ShownText.h"
+#include "SafeText.h"
 #include "Protocol.h"
 #include "ReplyDump.h"
 #include "SettingsTable.h"
