@@ -295,10 +295,6 @@
         <translation>Nur Änderungen: %1 von %2 Rahmen gesendet; die anderen hatte das Gerät schon.</translation>
     </message>
     <message>
-        <source>Changes only: sent %1 of the %2 frames (%3 differed) before the upload stopped.</source>
-        <translation>Nur Änderungen: %1 von %2 Rahmen gesendet (%3 waren verschieden), bevor das Schreiben abbrach.</translation>
-    </message>
-    <message>
         <source>The backup folder cannot be shown: %1.</source>
         <translation>Der Sicherungsordner kann nicht gezeigt werden: %1.</translation>
     </message>

@@ -295,10 +295,6 @@
         <translation>Solo cambios: enviadas %1 de las %2 tramas; el dispositivo ya tenía las demás.</translation>
     </message>
     <message>
-        <source>Changes only: sent %1 of the %2 frames (%3 differed) before the upload stopped.</source>
-        <translation>Solo cambios: enviadas %1 de las %2 tramas (%3 eran distintas) antes de que se detuviera la escritura.</translation>
-    </message>
-    <message>
         <source>The backup folder cannot be shown: %1.</source>
         <translation>No se puede mostrar la carpeta de copias de seguridad: %1.</translation>
     </message>

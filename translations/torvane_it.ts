@@ -295,10 +295,6 @@
         <translation>Solo modifiche: inviati %1 dei %2 frame; il dispositivo aveva già gli altri.</translation>
     </message>
     <message>
-        <source>Changes only: sent %1 of the %2 frames (%3 differed) before the upload stopped.</source>
-        <translation>Solo modifiche: inviati %1 dei %2 frame (%3 erano diversi) prima che la scrittura si interrompesse.</translation>
-    </message>
-    <message>
         <source>The backup folder cannot be shown: %1.</source>
         <translation>Impossibile mostrare la cartella dei backup: %1.</translation>
     </message>

@@ -23,10 +23,10 @@
 #include "PelionDlg.h"
 #include "PortDriver.h"
 #include "Profile.h"
+#include "SafeText.h"
 #include "Serial.h"
 #include "Settings.h"
 #include "SettingsTable.h"
-#include "SafeText.h"
 #include "ShownText.h"
 
 namespace {
@@ -411,19 +411,13 @@ bool CPelionDlg::ReviewPlan(EReview review, const upload_plan::SPlan& plan) {
 }
 
 CString CPelionDlg::UploadEnded() {
+    // An upload that stopped short says how far it got in its own box.
     const SUploadResult& outcome = m_link.UploadResult();
-    if (!outcome.changesOnly) return {};
-    if (outcome.whole) {
-        return FromQString(tr("Changes only: sent %1 of the %2 frames; the device held the others"
-                              " already.")
-                               .arg(outcome.framesSent)
-                               .arg(outcome.framesEncoded));
-    }
+    if (!outcome.changesOnly || !outcome.whole) return {};
     return FromQString(
-        tr("Changes only: sent %1 of the %2 frames (%3 differed) before the upload stopped.")
+        tr("Changes only: sent %1 of the %2 frames; the device held the others already.")
             .arg(outcome.framesSent)
-            .arg(outcome.framesEncoded)
-            .arg(outcome.framesPlanned));
+            .arg(outcome.framesEncoded));
 }
 
 void CPelionDlg::OnShowBackups() {
