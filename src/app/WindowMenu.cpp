@@ -23,10 +23,10 @@
 #include "PelionDlg.h"
 #include "PortDriver.h"
 #include "Profile.h"
+#include "SafeText.h"
 #include "Serial.h"
 #include "Settings.h"
 #include "SettingsTable.h"
-#include "SafeText.h"
 #include "ShownText.h"
 
 namespace {
@@ -199,10 +199,8 @@ void CPelionDlg::OnOpenSettingsFile() {
     }
     const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (!problems.empty()) {
-        AfxMessageBox(FromQString(
-            tr("%1 was not opened; the screen would refuse:%2")
-                .arg(Q(FileName(path)), ShownText(profile::ProblemsText(
-                                            problems, profile::EProblemsLayout::ELines)))));
+        AfxMessageBox(FromQString(tr("%1 was not opened; the screen would refuse:%2")
+                                      .arg(Q(FileName(path)), ProblemsWords(problems, true))));
         return;
     }
     // A setting the file leaves out keeps what the screen shows.
@@ -411,19 +409,13 @@ bool CPelionDlg::ReviewPlan(EReview review, const upload_plan::SPlan& plan) {
 }
 
 CString CPelionDlg::UploadEnded() {
+    // An upload that stopped short says how far it got in its own box.
     const SUploadResult& outcome = m_link.UploadResult();
-    if (!outcome.changesOnly) return {};
-    if (outcome.whole) {
-        return FromQString(tr("Changes only: sent %1 of the %2 frames; the device held the others"
-                              " already.")
-                               .arg(outcome.framesSent)
-                               .arg(outcome.framesEncoded));
-    }
+    if (!outcome.changesOnly || !outcome.whole) return {};
     return FromQString(
-        tr("Changes only: sent %1 of the %2 frames (%3 differed) before the upload stopped.")
+        tr("Changes only: sent %1 of the %2 frames; the device held the others already.")
             .arg(outcome.framesSent)
-            .arg(outcome.framesEncoded)
-            .arg(outcome.framesPlanned));
+            .arg(outcome.framesEncoded));
 }
 
 void CPelionDlg::OnShowBackups() {
