@@ -471,7 +471,7 @@ int Doctor(const std::string& port, bool json, const Environment& environment, s
     } else {
         for (const doctor::Finding& finding : report.findings) {
             out << doctor::SeverityName(finding.severity) << ": ";
-            if (!finding.port.empty()) out << finding.port << ": ";
+            if (!finding.port.empty()) out << OneLine(finding.port) << ": ";
             out << OneLine(finding.text);
             if (!finding.remedy.empty()) out << ". Fix: " << OneLine(finding.remedy);
             out << "\n";

@@ -9,6 +9,7 @@
 #include "MemoryMap.h"
 #include "Profile.h"
 #include "Protocol.h"
+#include "SafeText.h"
 
 namespace cli {
 namespace {
@@ -96,13 +97,13 @@ int CPortExchange::Open() {
     simulator.memoryFile = m_settings.simulatorMemory;
     const SPortOpen opened = m_link.Open(m_settings.port, m_settings.line, simulator);
     if (!opened.Opened()) {
-        m_err << "torvane-cli: " << PortName() << ": " << opened.reason << "\n";
+        m_err << "torvane-cli: " << PortName() << ": " << EscapeControls(opened.reason) << "\n";
         // A memory file that is no memory image is the user's input.
         return Failed(SFailure::EPortError, opened.reason,
                       opened.kind == SPortOpen::ESimulatorFailed ? kExitBadInput : kExitPort);
     }
     for (const std::string& warning : opened.warnings) {
-        m_err << "torvane-cli: " << PortName() << ": warning: " << warning << "\n";
+        m_err << "torvane-cli: " << PortName() << ": warning: " << EscapeControls(warning) << "\n";
     }
     m_link.SetReplyTimes({m_settings.timeout, m_environment.replyGap, m_settings.learnTimeout},
                          m_settings.line.baudRate);
@@ -253,7 +254,8 @@ int CPortExchange::Learn(ELearnOutcome& outcome) {
 
 void CPortExchange::WarnOfRivals() {
     if (const std::string rivals = m_link.RivalsWarning(); !rivals.empty()) {
-        m_err << "torvane-cli: " << PortName() << ": warning: " << rivals << "\n";
+        // Program names come from /proc, where a program names itself.
+        m_err << "torvane-cli: " << PortName() << ": warning: " << EscapeControls(rivals) << "\n";
     }
 }
 
@@ -314,7 +316,7 @@ void CPortExchange::OnBackupFailed(const std::string& text) {
     std::string line = text;
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    m_err << "torvane-cli: warning: " << line << "\n";
+    m_err << "torvane-cli: warning: " << EscapeControls(line) << "\n";
 }
 
 void CPortExchange::Awaiting(const std::string& what, std::chrono::milliseconds timeout) {
