@@ -513,6 +513,10 @@
         <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
         <translation>Die Antwort des Geräts enthält Werte, die die Feldprüfungen ablehnen; sie stammt vielleicht nicht vom Gerät selbst (eine Leitung, die ein Echo oder Störungen zufügt). Prüfen Sie sie vor dem Schreiben:%1</translation>
     </message>
+    <message>
+        <source>%1 was not saved: %2.</source>
+        <translation>%1 wurde nicht gespeichert: %2.</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>

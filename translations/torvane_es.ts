@@ -513,6 +513,10 @@
         <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
         <translation>La respuesta del dispositivo contiene valores que las comprobaciones de campos rechazan; puede que no sea del propio dispositivo (una línea con eco o ruido). Revíselos antes de escribir:%1</translation>
     </message>
+    <message>
+        <source>%1 was not saved: %2.</source>
+        <translation>%1 no se guardó: %2.</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>

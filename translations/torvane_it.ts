@@ -513,6 +513,10 @@
         <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
         <translation>La risposta del dispositivo contiene valori che i controlli dei campi rifiutano; potrebbe non essere del dispositivo stesso (una linea che fa eco o aggiunge disturbi). Controllarli prima di scrivere:%1</translation>
     </message>
+    <message>
+        <source>%1 was not saved: %2.</source>
+        <translation>%1 non è stato salvato: %2.</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
