@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "DeviceInput.h"
+#include "FileLock.h"
 #include "Frame.h"
 #include "Protocol.h"
 
@@ -416,6 +418,19 @@ long CPelionSimulator::Start() {
     if (!m_options.memoryFile.empty()) {
         namespace fs = std::filesystem;
         const fs::path file = m_options.memoryFile;
+        // Held from this load to the save at Stop: a second simulator on the
+        // same file waits, and then starts from what this one saved.
+        const fs::path lockFolder = file.has_parent_path() ? file.parent_path() : ".";
+        std::error_code folderError;
+        if (fs::is_directory(lockFolder, folderError)) {
+            auto lock = std::make_unique<files::CFileLock>(file);
+            if (lock->Error() != 0) {
+                m_memoryFileProblem = "memory file " + file.string() +
+                                      ": cannot be locked: " + std::strerror(lock->Error());
+                return lock->Error();
+            }
+            m_memoryLock = std::move(lock);
+        }
         CDeviceMemory loaded;
         const ::MemoryFileProblem problem = loaded.LoadFile(file);
         using EKind = ::MemoryFileProblem::EKind;
@@ -426,19 +441,25 @@ long CPelionSimulator::Start() {
             if (!fs::is_directory(folder, error)) {
                 m_memoryFileProblem = "memory file " + file.string() +
                                       ": missing, and so is its folder " + folder.string();
+                m_memoryLock.reset();
                 return ENOENT;
             }
         } else if (problem) {
             m_memoryFileProblem = "memory file " + file.string() + ": " + problem.Describe();
+            m_memoryLock.reset();
             return problem.kind == EKind::NotReadable ? problem.error : EINVAL;
         }
         std::lock_guard lock(m_mutex);
         m_memory = loaded;
     }
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wake < 0) return Errno();
+    if (m_wake < 0) {
+        m_memoryLock.reset();
+        return Errno();
+    }
     if (const long error = OpenPseudoTerminal(m_master, m_slave, m_portPath); error != 0) {
         CloseFd(m_wake);
+        m_memoryLock.reset();
         return error;
     }
     {
@@ -474,7 +495,9 @@ long CPelionSimulator::Stop() {
     CloseFd(m_wake);
     if (m_options.memoryFile.empty()) return 0;
     const CDeviceMemory memory = Memory();
-    return memory.SaveFile(m_options.memoryFile, m_options.beforeSaveRename);
+    const long saved = memory.SaveFile(m_options.memoryFile, m_options.beforeSaveRename);
+    m_memoryLock.reset();
+    return saved;
 }
 
 void CPelionSimulator::CloseLine() {

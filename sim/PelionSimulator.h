@@ -26,12 +26,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DeviceMemory.h"
+
+namespace files {
+class CFileLock;
+}
 
 // Misbehaviour on demand, for tests of the program's side. Defaults: none.
 struct SimulatorFaults {
@@ -156,6 +161,8 @@ private:
     SimulatorOptions m_options;
     std::string m_portPath;
     std::string m_memoryFileProblem;
+    // The memory file's lock, from Start's load to Stop's save.
+    std::unique_ptr<files::CFileLock> m_memoryLock;
     int m_master = -1;
     int m_slave = -1;  // held so the master never sees a hang-up while the program's side is closed
     int m_wake = -1;

@@ -431,14 +431,6 @@
         <source>The screen was %1.</source>
         <translation>Die Maske: %1.</translation>
     </message>
-    <message>
-        <source>%1 sent nothing: %2.</source>
-        <translation>%1 hat nichts gesendet: %2.</translation>
-    </message>
-    <message>
-        <source>Upload Changes Only</source>
-        <translation>Nur Änderungen schreiben</translation>
-    </message>
     <message numerus="yes">
         <source>UpLoad will send %1, and change %n setting(s) on the device:</source>
         <translation>
@@ -500,6 +492,22 @@
     <message>
         <source>&amp;Restore From Backup...</source>
         <translation>Aus Sicherung &amp;wiederherstellen ...</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+    <message>
+        <source>UpLoad sent nothing</source>
+        <translation>„Schreiben“ hat nichts gesendet</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only would send nothing</source>
+        <translation>„Nur Änderungen schreiben“ würde nichts senden</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only sent nothing</source>
+        <translation>„Nur Änderungen schreiben“ hat nichts gesendet</translation>
     </message>
 </context>
 <context>

@@ -431,14 +431,6 @@
         <source>The screen was %1.</source>
         <translation>La pantalla: %1.</translation>
     </message>
-    <message>
-        <source>%1 sent nothing: %2.</source>
-        <translation>%1 no envió nada: %2.</translation>
-    </message>
-    <message>
-        <source>Upload Changes Only</source>
-        <translation>Escribir solo los cambios</translation>
-    </message>
     <message numerus="yes">
         <source>UpLoad will send %1, and change %n setting(s) on the device:</source>
         <translation>
@@ -500,6 +492,22 @@
     <message>
         <source>&amp;Restore From Backup...</source>
         <translation>&amp;Restaurar desde copia de seguridad...</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+    <message>
+        <source>UpLoad sent nothing</source>
+        <translation>«Escribir» no envió nada</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only would send nothing</source>
+        <translation>«Escribir solo los cambios» no enviaría nada</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only sent nothing</source>
+        <translation>«Escribir solo los cambios» no envió nada</translation>
     </message>
 </context>
 <context>

@@ -431,14 +431,6 @@
         <source>The screen was %1.</source>
         <translation>La schermata: %1.</translation>
     </message>
-    <message>
-        <source>%1 sent nothing: %2.</source>
-        <translation>%1 non ha inviato nulla: %2.</translation>
-    </message>
-    <message>
-        <source>Upload Changes Only</source>
-        <translation>Scrivi solo le modifiche</translation>
-    </message>
     <message numerus="yes">
         <source>UpLoad will send %1, and change %n setting(s) on the device:</source>
         <translation>
@@ -500,6 +492,22 @@
     <message>
         <source>&amp;Restore From Backup...</source>
         <translation>&amp;Ripristina da backup...</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+    <message>
+        <source>UpLoad sent nothing</source>
+        <translation>«Scrivi» non ha inviato nulla</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only would send nothing</source>
+        <translation>«Scrivi solo le modifiche» non invierebbe nulla</translation>
+    </message>
+    <message>
+        <source>Upload Changes Only sent nothing</source>
+        <translation>«Scrivi solo le modifiche» non ha inviato nulla</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@
 #include "Pauses.h"
 #include "PelionDlg.h"
 #include "PortDriver.h"
+#include "Profile.h"
 #include "Protocol.h"
 #include "Serial.h"
 #include "ShownText.h"
@@ -37,6 +38,13 @@ QString Name(const std::string& text) { return QString::fromStdString(text); }
 CString WithRivals(QString text, const std::string& rivals) {
     if (!rivals.empty()) text += u' ' + ShownText(rivals);
     return FromQString(text);
+}
+
+CString RefusedValuesText(const std::vector<profile::Problem>& refused) {
+    return CString::FromUtf8(
+        "The device's reply holds values the field checks refuse; it may not be the device's own "
+        "(a line that echoes or adds noise). Check them before you upload:" +
+        profile::ProblemsText(refused, profile::EProblemsLayout::ELines));
 }
 
 CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {
@@ -196,11 +204,11 @@ CString TransferWords(bool uploading, int position, int maximum, int baudRate) {
                            .arg(SecondsLeft(left)));
 }
 
-CString CPelionDlg::RefusedText(const CString& what, const upload_plan::SPlan& plan) {
+CString CPelionDlg::RefusedText(const CString& lead, const upload_plan::SPlan& plan) {
     // The short dump's mark is the screen's; anything else, the device's.
     if (plan.record.m_dumpMissing > 0)
         return FromQString(tr("The screen was %1.").arg(ShownText(plan.refusal)));
-    return FromQString(tr("%1 sent nothing: %2.").arg(ToQString(what), ShownText(plan.refusal)));
+    return FromQString(tr("%1: %2.").arg(ToQString(lead), ShownText(plan.refusal)));
 }
 
 CString CPelionDlg::ProgressName(bool busy, bool uploading) {
@@ -269,8 +277,7 @@ void CPelionDlg::StartUpload(bool backup) {
             return;
         case upload_plan::EStep::ERefused:
             if (!plan.readFailed) {
-                AfxMessageBox(
-                    RefusedText(FromQString(TranslateText("MainDialog", u"UpLoad")), plan));
+                AfxMessageBox(RefusedText(FromQString(tr("UpLoad sent nothing")), plan));
             } else if (m_pSerial->IsOpen() &&
                        AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
                 StartUpload(false);
@@ -350,6 +357,7 @@ void CPelionDlg::OnRecord(const CPelionMode& record, std::size_t settingsArrived
     // touches the screen's record meanwhile.
     m_mode = record;
     m_settingsArrived = settingsArrived;
+    m_refusedValues = profile::RefusedValues(record);
     if (!m_workers.Start(CExchangeWorkers::EParse, [this] { ParseThread(this); })) {
         // The screen keeps what it showed.
         m_link.RecordShown();
@@ -368,6 +376,10 @@ int CPelionDlg::ParseThread(CPelionDlg* dlg) {
         d.SendCall([&d, arrived] {
             AfxMessageBox(IncompleteReplyText(arrived, d.m_dlgSerialSetting.RivalsWarning()));
         });
+    }
+    if (!d.m_refusedValues.empty()) {
+        // One box names them all; the fields show them as they came.
+        d.SendCall([&d] { AfxMessageBox(RefusedValuesText(d.m_refusedValues)); });
     }
     d.m_progress.SetPos(0);
     // Posted as the last act, so that the session's next dump may start a

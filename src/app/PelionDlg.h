@@ -208,8 +208,8 @@ private:
     enum class EReview { ECompare, EChangesOnly, EUpLoad };
     bool ReviewChanges(EReview review);
     bool ReviewPlan(EReview review, const upload_plan::SPlan& plan);
-    // Why a plan may not go, in a sentence: what (the entry) sent nothing.
-    static CString RefusedText(const CString& what, const upload_plan::SPlan& plan);
+    // Why a plan may not go, in a sentence after the lead ("UpLoad sent nothing").
+    static CString RefusedText(const CString& lead, const upload_plan::SPlan& plan);
     // The window menu's Language entry and the choice of one of its languages.
     void AppendLanguageMenu(CMenu* menu);
     void OnChooseLanguage(unsigned command);
@@ -242,6 +242,8 @@ private:
 
     // The settings bytes the dump being shown brought.
     std::size_t m_settingsArrived = 0;
+    // The values of the last downloaded record that the field checks refuse.
+    std::vector<profile::Problem> m_refusedValues;
     // The upload the worker starts leaves out what the device holds, and
     // whether it was to read the device first.
     bool m_changesOnlyAsked = false;

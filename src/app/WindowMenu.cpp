@@ -355,7 +355,10 @@ bool CPelionDlg::ReviewChanges(EReview review) {
     const upload_plan::SPlan plan = m_link.PlanUpload(
         UploadAsk(ScreenRecord(), review != EReview::EUpLoad, true, KnownGuestNames()));
     if (!plan.MaySend()) {
-        AfxMessageBox(RefusedText(FromQString(tr("Upload Changes Only")), plan));
+        AfxMessageBox(RefusedText(
+            FromQString(review == EReview::ECompare ? tr("Upload Changes Only would send nothing")
+                                                    : tr("Upload Changes Only sent nothing")),
+            plan));
         return false;
     }
     return ReviewPlan(review, plan);

@@ -562,13 +562,14 @@ int Upload(CPortExchange& link, const profile::Parsed& wanted, const UploadArgs&
     ask.baudRate = baudRate;
     link.Results().frames.emplace();
     upload_plan::SPlan plan = upload_plan::Plan(ask, std::nullopt);
-    // A dry run that needs nothing from the device does not open it.
+    // A dry run opens the port too, so that what it promises is true: a
+    // port that cannot be opened is no "would send".
+    if (const int code = link.Open(); code != kExitOk) return NothingSent(link, err, "", code);
     if (args.dryRun && plan.MaySend()) {
         PrintDryRun(link, plan, out);
         link.MarkNothingSent();
         return kExitOk;
     }
-    if (const int code = link.Open(); code != kExitOk) return NothingSent(link, err, "", code);
 
     if (plan.step == upload_plan::EStep::EReadFirst) {
         Downloaded before;

@@ -181,6 +181,7 @@ void ExaminePort(const Machine& machine, const std::vector<Account>& users,
     port.mode = status.st_mode & 07777;
 
     std::vector<Finding> findings;
+    std::vector<Finding> warnings;
     const bool mayOpen = MayReadWrite(machine, status);
     if (!mayOpen) {
         findings.push_back(ForPort(ESeverity::Problem, "no-permission", port,
@@ -188,23 +189,38 @@ void ExaminePort(const Machine& machine, const std::vector<Account>& users,
                                    PermissionRemedy(machine, groups, port, status)));
     }
     const std::vector<SPortHolder> holders = PortOpeners(node, machine.root, machine.self);
+    // As a download finds it: a program that holds the port without its
+    // lock leaves it usable, only sharing what the device sends; one that
+    // holds the lock keeps everyone else out.
+    Trial trial;
+    const bool tried = mayOpen && machine.tryPort;
+    if (tried) trial = machine.tryPort(Under(machine.root, node).string());
+    const bool locked = tried ? trial.open == EBUSY : !holders.empty();
     for (const SPortHolder& holder : holders) {
         const std::string pid = std::to_string(holder.pid);
         const std::string program = holder.program.empty() ? "that program" : holder.program;
-        findings.push_back(
-            ForPort(ESeverity::Problem, "in-use", port, "in use by " + HolderText(holder),
-                    "Close " + program + "; only if it will not close, end it: kill " + pid + "."));
+        const std::string remedy =
+            "Close " + program + "; only if it will not close, end it: kill " + pid + ".";
+        if (locked) {
+            findings.push_back(ForPort(ESeverity::Problem, "in-use", port,
+                                       "in use by " + HolderText(holder), remedy));
+        } else {
+            warnings.push_back(ForPort(ESeverity::Warning, "also-open", port,
+                                       "open in " + HolderText(holder) +
+                                           " as well, which may take the device's replies",
+                                       remedy));
+        }
     }
-    const bool held = !holders.empty();
-    if (mayOpen && !held && machine.tryPort) {
-        const Trial trial = machine.tryPort(Under(machine.root, node).string());
+    if (tried) {
         const std::string reason = std::strerror(static_cast<int>(trial.open));
         if (trial.open == ENOTTY) {
             findings.push_back(NotSerial(port));
         } else if (trial.open == EBUSY) {
-            findings.push_back(ForPort(ESeverity::Problem, "in-use", port,
-                                       "in use by a program this user cannot see",
-                                       "Find it with: sudo fuser -v " + node + "."));
+            if (holders.empty()) {
+                findings.push_back(ForPort(ESeverity::Problem, "in-use", port,
+                                           "in use by a program this user cannot see",
+                                           "Find it with: sudo fuser -v " + node + "."));
+            }
         } else if (trial.open == EACCES || trial.open == EPERM) {
             findings.push_back(ForPort(ESeverity::Problem, "no-permission", port,
                                        "the system refuses to open it (" + reason + ")",
@@ -229,6 +245,7 @@ void ExaminePort(const Machine& machine, const std::vector<Account>& users,
         ForPort(port.usable ? ESeverity::Ok : ESeverity::Problem, "port", port,
                 Describe(port) + (port.usable ? ": can be used" : ": cannot be used now"), {}));
     report.findings.insert(report.findings.end(), findings.begin(), findings.end());
+    report.findings.insert(report.findings.end(), warnings.begin(), warnings.end());
     report.usable = report.usable || port.usable;
     report.ports.push_back(std::move(port));
 }

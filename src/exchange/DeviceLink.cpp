@@ -326,6 +326,7 @@ EStepsEnd CDeviceLink::RunUpload(const SUploadPacing& pacing) {
     hooks.onOwner = pacing.onOwner;
     hooks.lastStep = pacing.lastStep;
     hooks.pause = pacing.pause;
+    hooks.settle = pacing.settle;
     hooks.write = [this](std::string_view bytes) {
         ++m_uploadWrites;
         return m_line->Write(bytes);

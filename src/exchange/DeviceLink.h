@@ -62,6 +62,9 @@ struct SUploadPacing {
     std::function<void()> lastStep;
     // Waits the pause out; false when the upload is to be abandoned.
     std::function<bool(std::chrono::milliseconds pause)> pause;
+    // Waits without giving up, for the frame a stop finds under way; empty:
+    // a sleep (RunUploadSteps).
+    std::function<void(std::chrono::milliseconds pause)> settle;
 };
 
 // What happened to the exchange under way, as its notices said; cleared as

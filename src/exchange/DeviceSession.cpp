@@ -338,20 +338,20 @@ SUploadStep CDeviceSession::NextUploadStep(long lastResult) {
                 return {};
             }
             m_phase = EUploadPhase::ECommandPause;
-            return {SUploadStep::EWrite, std::string(protocol::kWrite), {}};
+            return {SUploadStep::EWrite, std::string(protocol::kWrite), {}, m_frames[m_nextFrame]};
         case EUploadPhase::ECommandPause:
             if (lastResult != 0) break;
             m_phase = EUploadPhase::EFrame;
-            return {SUploadStep::EPause, {}, kCommandPause};
+            return {SUploadStep::EPause, {}, kCommandPause, {}};
         case EUploadPhase::EFrame:
             m_phase = EUploadPhase::EFramePause;
-            return {SUploadStep::EWrite, m_frames[m_nextFrame], {}};
+            return {SUploadStep::EWrite, m_frames[m_nextFrame], {}, {}};
         case EUploadPhase::EFramePause:
             if (lastResult != 0) break;
             ++m_framesSent;
             m_outcome.framesSent = m_framesSent;
             m_phase = EUploadPhase::EFrameDone;
-            return {SUploadStep::EPause, {}, kFramePause};
+            return {SUploadStep::EPause, {}, kFramePause, {}};
         case EUploadPhase::EFrameDone:
             ++m_nextFrame;
             m_phase = EUploadPhase::ECommand;

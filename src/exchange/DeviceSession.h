@@ -113,6 +113,9 @@ struct SUploadStep {
     EKind kind = EDone;
     std::string bytes;                   // EWrite
     std::chrono::milliseconds pause{0};  // EPause
+    // EWrite of a frame's command: the frame that must follow it, whatever
+    // stops the upload meanwhile: the device takes the next bytes as it.
+    std::string follow;
 };
 
 class CDeviceSession {

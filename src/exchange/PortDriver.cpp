@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "NetworkLine.h"
 #include "Pauses.h"
@@ -85,10 +86,9 @@ std::string Differences(CSerial& port, const SLineSettings& line) {
     return Differences(line, baudRate, dataBits, parity, stopBits);
 }
 
-std::string NotRunning(std::string label, const std::string& differs) {
-    std::string sentence = label + " does not run what was asked: it runs " + differs + ".";
-    sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-    return sentence;
+// what: "The port com3", "The server host:2001"; names keep their case.
+std::string NotRunning(const std::string& what, const std::string& differs) {
+    return what + " does not run what was asked: it runs " + differs + ".";
 }
 
 SPortOpen Failure(SPortOpen::EKind kind, long error, std::string reason) {
@@ -277,7 +277,8 @@ SPortOpen CPortDriver::Open(CSerialWnd& port, const std::string& name, const SLi
     }
 
     if (const std::string differs = Differences(port, line); !differs.empty()) {
-        result.warnings.push_back(NotRunning(label, differs));
+        // The port's name as the user wrote it: "/dev/ttyUSB0", "com3".
+        result.warnings.push_back(NotRunning("The port " + label, differs));
     }
     m_node = node;
     m_label = label;
@@ -416,7 +417,18 @@ bool CReplyTimer::Expire(CDeviceSession& session, Clock::time_point now) {
 }
 
 EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks) {
+    const auto settle = [&hooks](std::chrono::milliseconds pause) {
+        if (hooks.settle) {
+            hooks.settle(pause);
+        } else {
+            std::this_thread::sleep_for(pause);
+        }
+    };
     long result = 0;
+    // The frame a command on the line announced, not yet sent.
+    std::string owed;
+    // Abandoned while a frame was owed: it goes out, then the loop ends.
+    bool stopping = false;
     for (;;) {
         SUploadStep step;
         const auto ask = [&] {
@@ -426,25 +438,29 @@ EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks)
         if (!hooks.onOwner) {
             ask();
         } else if (!hooks.onOwner(ask)) {
+            // The session cannot be asked any more; the device still gets
+            // the frame its command announced.
+            if (!owed.empty()) {
+                if (!stopping) settle(kCommandPause);
+                hooks.write(owed);
+            }
             return EStepsEnd::EInterrupted;
         }
         switch (step.kind) {
             case SUploadStep::EDone:
-                return EStepsEnd::EDone;
+                return stopping ? EStepsEnd::EInterrupted : EStepsEnd::EDone;
             case SUploadStep::EWrite:
                 result = hooks.write(step.bytes);
+                owed = result == 0 ? step.follow : std::string();
                 break;
             case SUploadStep::EPause:
                 result = 0;
+                // The frame is out (and counted); its pause is not waited.
+                if (stopping) return EStepsEnd::EInterrupted;
                 if (!hooks.pause(step.pause)) {
-                    // A command is never left without its frame. (An owner
-                    // on another thread abandons only a port that is going.)
-                    if (!hooks.onOwner && session.FrameOwed()) {
-                        step = session.NextUploadStep(0);
-                        if (step.kind == SUploadStep::EWrite)
-                            session.NextUploadStep(hooks.write(step.bytes));
-                    }
-                    return EStepsEnd::EInterrupted;
+                    if (owed.empty()) return EStepsEnd::EInterrupted;
+                    stopping = true;
+                    settle(step.pause);
                 }
                 break;
         }

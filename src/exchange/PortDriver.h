@@ -181,6 +181,9 @@ struct SUploadStepHooks {
     std::function<long(std::string_view bytes)> write;
     // Waits the pause out; false when the upload is to be abandoned.
     std::function<bool(std::chrono::milliseconds pause)> pause;
+    // Waits without giving up: the command's pause before its frame goes
+    // out once the upload is abandoned. Empty: a sleep of this thread.
+    std::function<void(std::chrono::milliseconds pause)> settle;
 };
 
 enum class EStepsEnd { EDone, EInterrupted };
@@ -195,4 +198,6 @@ std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int
 std::string FramesSummary(const std::vector<std::string>& sending, std::size_t frameCount,
                           int baudRate);
 
+// Abandoned (a pause or the owner gave up) between a frame's command and the
+// frame, it still sends the frame after the command's pause, then ends.
 EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks);

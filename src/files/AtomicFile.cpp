@@ -62,11 +62,32 @@ void SyncFolder(const fs::path& file) {
     if (fd.Get() >= 0) ::fsync(fd.Get());
 }
 
-int WriteInPlace(const fs::path& path, std::string_view bytes, int flags) {
-    CFileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags));
+// A device or a pipe: written as it stands. Without a reader a pipe refuses
+// at once (ENXIO) rather than waiting for one.
+int WriteIntoNode(const fs::path& path, std::string_view bytes) {
+    CFileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) return Errno();
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    const int error = WriteAll(fd.Get(), bytes);
+    const int closed = fd.Close();
+    return error != 0 ? error : closed;
+}
+
+// A regular file rewritten where it stands, for when a replacement could not
+// be given back to its owner. The room for the new bytes is taken first, so
+// a full disk refuses before the old bytes are touched; only once the new
+// ones are written is what is left of the old cut off.
+int RewriteInPlace(const fs::path& path, std::string_view bytes) {
+    CFileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.Get() < 0) return Errno();
+    if (!bytes.empty()) {
+        const int reserved = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(bytes.size()));
+        if (reserved != 0) return reserved;
+    }
     int error = WriteAll(fd.Get(), bytes);
-    if (error == 0 && (flags & O_TRUNC) != 0 && ::fsync(fd.Get()) != 0) error = Errno();
+    if (error == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) error = Errno();
+    if (error == 0 && ::fsync(fd.Get()) != 0) error = Errno();
     const int closed = fd.Close();
     return error != 0 ? error : closed;
 }
@@ -90,7 +111,7 @@ int WriteAtomically(const fs::path& path, std::string_view bytes,
     // A loop of links or a folder that cannot be searched is no new file.
     if (!exists && errno != ENOENT) return Errno();
     if (exists && S_ISDIR(existing.st_mode)) return EISDIR;
-    if (exists && !S_ISREG(existing.st_mode)) return WriteInPlace(target, bytes, 0);
+    if (exists && !S_ISREG(existing.st_mode)) return WriteIntoNode(target, bytes);
 
     std::string temporary = (FolderOf(target) / (std::string(kTemporaryLead) +
                                                  target.filename().string() +
@@ -110,7 +131,7 @@ int WriteAtomically(const fs::path& path, std::string_view bytes,
         if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
             ::fchown(fd.Get(), existing.st_uid, existing.st_gid) != 0) {
             fail(0);
-            return WriteInPlace(target, bytes, O_TRUNC);
+            return RewriteInPlace(target, bytes);
         }
         // After the chown, which clears the set-id bits.
         if (::fchmod(fd.Get(), existing.st_mode & 07777) != 0) return fail(Errno());

@@ -28,7 +28,8 @@ using BeforeRename = std::function<void(const std::filesystem::path& temporary)>
 // rename. A device or a pipe is written as it stands (renaming over it would
 // replace the node); a folder gives EISDIR. A file whose owner or group this
 // user cannot give back to a replacement is rewritten in place, so it never
-// changes hands.
+// changes hands; room for the new bytes is taken before the old ones are
+// touched, so a full disk leaves the file as it was.
 int WriteAtomically(const std::filesystem::path& path, std::string_view bytes,
                     const BeforeRename& beforeRename = {});
 

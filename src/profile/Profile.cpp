@@ -137,7 +137,8 @@ Parsed ParseGiven(std::string_view text) {
                 shown += hex;
             }
         }
-        throw Error("invalid JSON: " + shown);
+        // The library quotes the token it stopped at, which may be huge.
+        throw Error("invalid JSON: " + Clipped(shown, 200));
     }
     if (!json.is_object()) throw Error("wrong type: the profile must be a JSON object");
 
@@ -366,9 +367,15 @@ std::vector<Problem> FieldProblems(const CPelionMode& record, std::size_t arrive
         if (setting.text && DumpEndOf(setting.address, setting.length) <= arrived)
             CheckSetting(problems, std::string(setting.key), record.*setting.text, setting.rule);
     }
+    // A device may hold a guest number shorter than "Add" takes (the dump's
+    // own slots are padded with blanks); text where digits belong, or more
+    // than a slot holds, is no number of its.
     for (int slot = 0; slot < kMaxGuests; ++slot) {
         if (DumpEndOf(GuestSlotAddress(slot), MemoryMap::kGuestSlotSize) > arrived) continue;
-        CheckSetting(problems, GuestKey(slot), record.m_guests[slot], settings::kGuestTable.rule);
+        const CString& guest = record.m_guests[slot];
+        if (!AllDigits(guest) || guest.GetLength() > MemoryMap::kGuestSlotSize)
+            problems.push_back({GuestKey(slot), "digits only, up to " +
+                                                    std::to_string(MemoryMap::kGuestSlotSize)});
     }
     return problems;
 }

@@ -146,8 +146,36 @@ std::vector<SPortHolder> LockHolders(const std::string& node) {
     return holders;
 }
 
-std::vector<SPortHolder> PortOpeners(const std::string& node, const std::string& root, int self) {
+namespace {
+
+// The node a path names once its links are followed, as a path of the
+// tree's machine: a link such as the one torvane-sim --link makes names the
+// terminal itself.
+std::string Resolved(const std::string& node, const std::string& root) {
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(fs::path(root), error);
+    if (error) return node;
+    const fs::path real = fs::weakly_canonical(base / fs::path(node).relative_path(), error);
+    if (error) return node;
+    const fs::path inside = real.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == "..") return node;
+    return (fs::path("/") / inside).string();
+}
+
+// A descriptor whose link names no device node (a socket, a pipe, a file)
+// or a node that is never a port cannot be the port: not worth a stat.
+bool MayBePort(std::string_view target) {
+    if (!target.starts_with("/dev/")) return false;
+    constexpr std::string_view kNever[] = {"/dev/null", "/dev/zero",    "/dev/full",
+                                           "/dev/random", "/dev/urandom", "/dev/tty"};
+    return std::find(std::begin(kNever), std::end(kNever), target) == std::end(kNever);
+}
+
+}  // namespace
+
+std::vector<SPortHolder> PortOpeners(const std::string& given, const std::string& root, int self) {
     std::vector<SPortHolder> holders;
+    const std::string node = Resolved(given, root);
     const NodeId id = Identify((fs::path(root) / fs::path(node).relative_path()).string());
     const std::optional<int> ptyIndex = PtyIndex(node);
     const std::set<int> excluded =
@@ -173,7 +201,7 @@ std::vector<SPortHolder> PortOpeners(const std::string& node, const std::string&
             }
             if (target == node) {
                 holds = true;
-            } else if (id.character) {
+            } else if (id.character && MayBePort(target)) {
                 const NodeId held = Identify(link);
                 holds = holds || (held.character && held.rdev == id.rdev);
             }

@@ -200,7 +200,7 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
     cut.shortDump = 200;
     SimulatorFaults endInside;
     endInside.shortDump = 215;         // in the unused bytes after Relay Msg
-    endInside.endInsideImageAt = 100;  // data: the last "END" ends the reply
+    endInside.endInsideImageAt = 208;  // data, in unused memory: the last "END" ends the reply
     const Row rows[] = {{"the device stops after 200 bytes", cut, 200, false},
                         {"END inside a short reply", endInside, 215, true}};
     OpenPort("Test device", "115200");
@@ -248,6 +248,45 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
         EXPECT_EQ(EnabledControls(), AllControls());
         EXPECT_EQ(Progress()->value(), 0);
     }
+}
+
+// A line that echoes the command: the echo is skipped and the screen shows
+// the device. A device whose values the field checks refuse: the fields show
+// them as they came, and one box names them all.
+TEST_F(ExchangeTest, AnEchoIsSkippedAndRefusedValuesAreNamedInOneBox) {
+    OpenPort("Test device", "115200");
+    SimulatorFaults echo;
+    echo.echo = true;
+    m_device.SetFaults(echo);
+    m_device.SetMemory(KnownImage());
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(WaitFor([&] {
+        return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_DOWNLOAD)->isEnabled();
+    }));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
+    EXPECT_EQ(ReadScreen(), KnownScreen());
+
+    m_boxes.Clear();
+    CDeviceMemory odd = KnownImage();
+    for (int i = 0; i < 5; ++i) odd.SetByte(0x0002 + i, static_cast<std::uint8_t>("#GPRS"[i]));
+    odd.SetByte(0x00E9, 32);  // Set Hour
+    // Guest 2: text where digits belong.
+    for (int i = 0; i < 7; ++i) odd.SetByte(0x0014 + i, static_cast<std::uint8_t>("12#4567"[i]));
+    m_device.SetMemory(odd);
+    Click(IDC_DOWNLOAD);
+    ASSERT_TRUE(WaitFor([&] {
+        return m_boxes.Texts().size() == 2 && Control(*m_dlg, IDC_DOWNLOAD)->isEnabled();
+    })) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(m_boxes.Texts()[0], "Complete receiver");
+    EXPECT_EQ(m_boxes.Texts()[1],
+              "The device's reply holds values the field checks refuse; it may not be the "
+              "device's own (a line that echoes or adds noise). Check them before you upload:\n"
+              "Password: exactly 5 digits\nSet Hour: digits only, a number below 24\nGuest 2: "
+              "digits only, up to 7");
+    EXPECT_EQ(m_boxes.Boxes()[1].icon, BoxIcon::Exclamation);
+    const Screen screen = ReadScreen();
+    EXPECT_EQ(screen.password, "#GPRS");
+    EXPECT_EQ(screen.admin, KnownScreen().admin);
 }
 
 TEST_F(ExchangeTest, TheDeviceHangingUpMidReplyClosesThePortAndSaysSo) {

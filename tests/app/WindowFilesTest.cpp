@@ -637,6 +637,39 @@ TEST_F(WindowFilesTest, AMarkedScreenIsRefusedUntilAWholeDownLoad) {
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete set"});
 }
 
+// A device holding a value the field checks refuse may not have been read
+// right: no changes-only upload, nor a comparison, is planned on it, and
+// nothing is sent.
+TEST_F(WindowFilesTest, AReadTheFieldChecksRefuseIsNoBaseForChangesOnly) {
+    CDeviceMemory memory = CompactImage();
+    memory.SetByte(0x00E9, 99);  // Set Hour
+    m_device.SetMemory(memory);
+    OpenPort("Test device", "115200");
+    Download();
+    const struct {
+        const char* entry;
+        const char* lead;
+    } rows[] = {
+        {"Upload Changes Only", "Upload Changes Only sent nothing: "},
+        {"Compare With Device", "Upload Changes Only would send nothing: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        m_boxes.Clear();
+        const std::size_t received = m_device.Received().size();
+        ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, row.entry));
+        ASSERT_EQ(m_boxes.Texts().size(), 1u);
+        const std::string text = m_boxes.Texts()[0];
+        EXPECT_EQ(text.rfind(std::string(row.lead) + "the device holds values the field checks "
+                                                     "refuse",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("(Set Hour: "), std::string::npos) << text;
+        EXPECT_EQ(m_device.Received().size(), received);
+    }
+}
+
 // Guest names: typed in the list, saved and opened with the settings, kept
 // in the phone book that fills them in after a download on a fresh screen,
 // named by the review box, and forgotten on request. None reaches the device.

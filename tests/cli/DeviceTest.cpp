@@ -210,7 +210,7 @@ TEST_F(CliDeviceTest, ADownloadsProfileIsDecodeOfItsRawReply) {
         {"END inside the image, in a guest slot", endInside, ReferenceDevice(),
          cli::kExitShortDump,
          "warning: the reply holds values the field checks refuse, marked in \"refusedValues\": "
-         "Guest 207: exactly 7 digits"},
+         "Guest 207: digits only, up to 7"},
         {"a line that echoes", echo, ReferenceDevice(), 0, ""},
         {"a line that echoes, with noise", echoNoise, ReferenceDevice(), 0, ""},
         {"END in unused memory", {}, unusedEnd, 0, ""},
@@ -368,7 +368,8 @@ TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
                          HexText(edited.m_frames[20]) + "\n");
     EXPECT_EQ(m_device->Received(), "#GPRS2#") << "the download only";
 
-    // A whole upload needs nothing from the device: the port stays quiet.
+    // A whole upload needs nothing from the device: the port is opened, and
+    // stays quiet.
     const Result whole = Run({"upload", file, "--dry-run"});
     ASSERT_EQ(whole.code, 0) << whole.err;
     EXPECT_NE(whole.out.find("would send 69 of the 69 frames"), std::string::npos) << whole.out;
@@ -376,6 +377,14 @@ TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
     EXPECT_EQ(m_device->Received(), "#GPRS2#");
     EXPECT_TRUE(m_device->Frames().empty());
     EXPECT_EQ(m_device->Memory().Dump(), ReferenceDevice().Dump());
+
+    // A port that cannot be opened promises nothing.
+    std::ostringstream missingOut, missingErr;
+    EXPECT_EQ(cli::Run({"upload", "--port", Path("no-such-port"), file, "--dry-run"}, missingOut,
+                       missingErr, m_environment),
+              cli::kExitPort);
+    EXPECT_EQ(missingOut.str().find("would send"), std::string::npos) << missingOut.str();
+    EXPECT_NE(missingErr.str().find("nothing was sent"), std::string::npos) << missingErr.str();
 
     // A dry run verifies nothing.
     EXPECT_EQ(Run({"upload", file, "--dry-run", "--verify"}).code, cli::kExitBadInput);
@@ -927,7 +936,7 @@ TEST_F(CliDeviceTest, LineSettingsTheDriverRefusesOrChangesAreNamed) {
     const Result changed = Run({"learn", "--data-bits", "7", "--parity", "Odd"});
     EXPECT_EQ(changed.code, 0) << changed.err;
     EXPECT_EQ(changed.err, "torvane-cli: " + m_device->PortPath() +
-                               ": warning: " + m_device->PortPath() +
+                               ": warning: The port " + m_device->PortPath() +
                                " does not run what was asked: it runs 8 data bits instead of 7, "
                                "No parity instead of Odd "
                                "parity.\n");

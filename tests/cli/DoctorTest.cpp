@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -68,7 +70,9 @@ TEST_F(CliDoctorTest, OneLinePerFindingWithWhatToDoAndTheExitCode) {
 }
 
 TEST_F(CliDoctorTest, JsonHoldsThePortsAndTheFindings) {
+    // minicom holds the port's lock: the doctor's open is refused.
     m_machine.AddProcess(4242, "minicom", "/dev/ttyUSB0");
+    m_machine.trials["/dev/ttyUSB0"] = {EBUSY, 0};
     m_machine.trials["/dev/ttyACM0"] = {0, EINVAL};
     const Result r = Run({"--json"}, true);
     EXPECT_EQ(r.code, cli::kExitNoUsablePort);

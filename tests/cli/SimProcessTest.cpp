@@ -73,13 +73,16 @@ TEST_F(SimProcessTest, AProgramThatReadsTheRepliesAwayIsNamed) {
         ") as well, which may take the device's replies.\n";
     EXPECT_NE(download.err.find(named), std::string::npos) << download.err;
 
-    // The doctor names it too, program first.
+    // The doctor names it too, program first, as download found the port:
+    // it opens (the thief holds no lock), and another program shares it.
     const Result doctor = Run({"doctor", "--port", "torvane-sim:table"});
-    EXPECT_EQ(doctor.code, cli::kExitNoUsablePort) << doctor.out;
-    EXPECT_NE(doctor.out.find(
-                  "problem: " + m_pty + ": in use by " + PortHolder::ProgramName() + " (process " +
-                  std::to_string(thief.Pid()) + "). Fix: Close " + PortHolder::ProgramName() +
-                  "; only if it will not close, end it: kill " + std::to_string(thief.Pid()) + "."),
+    EXPECT_EQ(doctor.code, cli::kExitOk) << doctor.out;
+    EXPECT_NE(doctor.out.find("warning: " + m_pty + ": open in " + PortHolder::ProgramName() +
+                              " (process " + std::to_string(thief.Pid()) +
+                              ") as well, which may take the device's replies. Fix: Close " +
+                              PortHolder::ProgramName() +
+                              "; only if it will not close, end it: kill " +
+                              std::to_string(thief.Pid()) + "."),
               std::string::npos)
         << doctor.out;
 }

@@ -106,22 +106,35 @@ TEST_F(DoctorTest, NoPermissionGivesTheGroupRemedyOnlyWhereTheGroupMayReadAndWri
     }
 }
 
+// As a download finds a port: held with its lock, it cannot be used; held
+// without it, it can, and the program that may take the replies is named.
 TEST_F(DoctorTest, APortInUseNamesTheProgramAndItsProcess) {
     m_machine.AddProcess(4242, "minicom", kUsb);
     m_machine.AddProcess(17, "bash");
+    m_machine.trials[kUsb] = {EBUSY, 0};
     const doctor::Report report = doctor::Examine(m_machine.Machine(true));
     const std::vector<Finding> held = Of(report, "in-use", kUsb);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].text, "in use by minicom (process 4242)");
     EXPECT_EQ(held[0].remedy, "Close minicom; only if it will not close, end it: kill 4242.");
-    EXPECT_EQ(m_machine.tried[kUsb], 0) << "a held port is not opened";
+    EXPECT_EQ(Of(report, "port", kUsb).at(0).severity, ESeverity::Problem);
     // The other port is free.
     EXPECT_TRUE(Of(report, "in-use", kAcm).empty());
     EXPECT_TRUE(report.usable);
 
+    m_machine.trials[kUsb] = {0, 0};
+    const doctor::Report shared = doctor::Examine(m_machine.Machine(true), kUsb);
+    EXPECT_TRUE(shared.usable);
+    EXPECT_TRUE(Of(shared, "in-use", kUsb).empty());
+    const std::vector<Finding> also = Of(shared, "also-open", kUsb);
+    ASSERT_EQ(also.size(), 1u);
+    EXPECT_EQ(also[0].severity, ESeverity::Warning);
+    EXPECT_EQ(also[0].text,
+              "open in minicom (process 4242) as well, which may take the device's replies");
+
     // A holder this user cannot see: the exclusive open says so.
     m_machine.trials[kAcm] = {EBUSY, 0};
-    const doctor::Report hidden = doctor::Examine(m_machine.Machine(true));
+    const doctor::Report hidden = doctor::Examine(m_machine.Machine(true), kAcm);
     const std::vector<Finding> busy = Of(hidden, "in-use", kAcm);
     ASSERT_EQ(busy.size(), 1u);
     EXPECT_TRUE(Has(busy[0].remedy, "fuser -v /dev/ttyACM0")) << busy[0].remedy;
@@ -286,6 +299,7 @@ TEST_F(DoctorTest, NeitherThisProcessNorItsAncestorsNorTheLinesFarSideIsAHolder)
     m_machine.AddProcess(400, "bash", kUsb);
     m_machine.AddProcess(500, "torvane-cli", kUsb, 400);
     m_machine.AddProcess(4242, "minicom", kUsb);
+    m_machine.trials[kUsb] = {EBUSY, 0};
     doctor::Machine machine = m_machine.Machine(true);
     machine.self = 500;
     std::vector<Finding> held = Of(doctor::Examine(machine, kUsb), "in-use", kUsb);
@@ -305,7 +319,8 @@ TEST_F(DoctorTest, NeitherThisProcessNorItsAncestorsNorTheLinesFarSideIsAHolder)
     m_machine.AddProcess(700, "cat", pty);
     m_machine.AddProcess(800, "socat", pty);
     m_machine.AddPtyMaster(800, 6);
-    const doctor::Report taken = doctor::Examine(machine, "/dev/pts/5");
+    m_machine.trials["/dev/5"] = {EBUSY, 0};  // the trial's name for /dev/pts/5
+    const doctor::Report taken = doctor::Examine(m_machine.Machine(true), "/dev/pts/5");
     EXPECT_FALSE(taken.usable);
     held = Of(taken, "in-use", pty);
     ASSERT_EQ(held.size(), 2u);

@@ -16,7 +16,9 @@
 #include "FakeDevicePort.h"
 #include "PelionSimulator.h"
 #include "Profile.h"
+#include "Pauses.h"
 #include "ReferenceRecord.h"
+#include "ReplyDump.h"
 #include "SameSettings.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
@@ -171,16 +173,25 @@ TEST(DeviceLink, AChangesOnlyUploadSendsWhatDiffersFromTheLastDownload) {
     EXPECT_EQ(b.link.UploadResult().framesSent, sending.size());
 }
 
+// Abandoned in the pause between the second frame's command and the frame:
+// the frame still follows its command, after the command's whole pause, and
+// nothing after it.
 TEST(DeviceLink, AnUploadAbandonedInAPauseEndsInterrupted) {
     Borrowed b;
     int pauses = 0;
+    std::vector<std::chrono::milliseconds> settled;
     SUploadPacing pacing;
     pacing.pause = [&](std::chrono::milliseconds) { return ++pauses < 3; };
+    pacing.settle = [&](std::chrono::milliseconds pause) { settled.push_back(pause); };
     b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, ReferenceRecord())));
+    const upload_plan::SPlan plan = PlanOf(b.link, ReferenceRecord());
+    ASSERT_TRUE(b.link.UploadPlanned(plan));
     EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
-    // Abandoned in the pause after frame 2's command: the frame still goes.
-    EXPECT_EQ(b.port.writes.size(), 4u);
+    ASSERT_EQ(b.port.writes.size(), 4u);
+    EXPECT_EQ(b.port.writes[2], "#GPRS1#");
+    EXPECT_EQ(b.port.writes[3], plan.sending[1]);
+    EXPECT_EQ(settled, std::vector<std::chrono::milliseconds>{kCommandPause});
+    EXPECT_EQ(b.link.Session().FramesSent(), 2);
 }
 
 TEST(DeviceLink, LearningEndsInAValue) {
@@ -250,6 +261,49 @@ TEST(DeviceLink, AReplyThatFallsSilentEndsShortAtTheGapOfTheLinesRate) {
     EXPECT_EQ(b.face.settingsArrived, 300u);
     // A short download is no base for leaving frames out.
     EXPECT_FALSE(b.link.Knowledge().Known());
+}
+
+// A line that never stops: noise before any marker, then a reply without
+// END. What the link keeps stays within its bounds whatever comes, the reply
+// ends at its size limit and the sentence says so; a reply that trickles in
+// just inside every gap ends at its deadline.
+TEST(DeviceLink, WhatAnEndlessLineSendsIsKeptWithinBounds) {
+    Borrowed b;
+    Clock::time_point now{};
+    b.link.SetClock([&] { return now; });
+    b.link.Capture(true);
+    b.link.StartTrace();
+    b.link.Download();
+    const std::string noise(64 * 1024, 'x');
+    for (int i = 0; i < 64; ++i) b.Arrive(noise);  // 4 MiB without a marker
+    EXPECT_LE(b.link.Captured().size(), 128u * 1024);
+    EXPECT_LE(b.link.TraceText().size(), 5u * 1024 * 1024);
+    EXPECT_LE(b.link.Session().ReceiveBuffer().size(), 7u);
+    b.Arrive("#GPRS2#" + std::string(10000, '7'));
+    EXPECT_EQ(b.link.ExchangeEnd().brokenReply, 7 + CReplyDump::kMaxTaken);
+    EXPECT_EQ(b.link.ReplyEndSentence(),
+              "the reply went on past 2850 bytes, longer than any the device sends, without its "
+              "end");
+    EXPECT_LE(b.link.Session().Dump().size(), 7 + DumpLayout::kSize + 3);
+    EXPECT_NE(b.link.Captured().find("#GPRS2#"), std::string::npos);
+
+    // A byte every 1.9 s keeps the gap from running out; the deadline does.
+    Borrowed slow;
+    slow.link.SetClock([&] { return now; });
+    slow.link.Download();
+    slow.Arrive("#GPRS2#" + ReferenceImage().substr(0, 100) + "END");
+    const Clock::time_point began = now;
+    while (!slow.link.ExchangeEnd().gotRecord && now - began < 1h) {
+        now += 1900ms;
+        slow.Arrive("7");
+        slow.link.Tick();
+    }
+    EXPECT_TRUE(slow.link.ExchangeEnd().cutShort);
+    EXPECT_EQ(slow.link.ExchangeEnd().replyEnding, SNotice::EDeadline);
+    EXPECT_LE(now - began, WholeReplyAllowance(SReplyTimes{}.gap, 9600) + 1900ms);
+    EXPECT_EQ(slow.face.settingsArrived, 100u);
+    EXPECT_EQ(slow.link.ReplyEndSentence().rfind("the reply took longer than ", 0), 0u)
+        << slow.link.ReplyEndSentence();
 }
 
 TEST(DeviceLink, APortLostEndsTheExchangeAndForgetsTheDevice) {

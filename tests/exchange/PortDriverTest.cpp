@@ -56,7 +56,7 @@ TEST(PortDriver, OpensAPortByPathAndNamesWhatTheLineRunsOtherwise) {
         {"7E1 on a pseudo-terminal",
          {9600, 7, CSerial::EParEven, CSerial::EStop1},
          {9600, 8, CSerial::EParNone, CSerial::EStop1},
-         {pty.Path() +
+         {"The port " + pty.Path() +
           " does not run what was asked: it runs 8 data bits instead of 7, No parity instead of "
           "Even "
           "parity."}},

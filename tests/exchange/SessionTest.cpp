@@ -500,13 +500,14 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
          SUploadOutcome::ERunning,
          2,
          0},
+        // At the second frame's command pause: the frame still follows.
         {"a pause is abandoned",
          {},
          false,
          true,
          EStepsEnd::EInterrupted,
          SUploadOutcome::ERunning,
-         1,
+         2,
          0},
     };
     for (const Row& row : rows) {
@@ -525,7 +526,14 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
         };
         hooks.write = [&](std::string_view bytes) { return f.port.Write(bytes); };
         hooks.pause = [&](std::chrono::milliseconds) { return !(row.pauseFails && asked > 4); };
+        hooks.settle = [](std::chrono::milliseconds) {};
         EXPECT_EQ(RunUploadSteps(f.session, hooks), row.end);
+        // Whatever ended it, short of a lost line, no command is left
+        // without its frame.
+        ASSERT_FALSE(f.port.writes.empty());
+        if (row.outcome != SUploadOutcome::ELost) {
+            EXPECT_NE(f.port.writes.back(), "#GPRS1#");
+        }
         const SUploadOutcome& outcome = f.session.UploadOutcome();
         EXPECT_EQ(outcome.kind, row.outcome);
         EXPECT_EQ(outcome.framesSent, row.framesSent);

@@ -3,6 +3,8 @@
 // folder.
 
 #include <fcntl.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,6 +98,32 @@ TEST_F(AtomicFileTest, AFileThatCannotKeepItsOwnerIsRewrittenInPlace) {
     EXPECT_EQ(info.st_mode & 07777, 0666u);
     EXPECT_EQ(Read(path), "new");
     EXPECT_EQ(Entries(m_dir), 1u);
+
+    // No room for the new bytes (a full disk, here a file size limit): the
+    // rewrite is refused before the old bytes are touched.
+    const std::string old(6000, 'o');
+    std::ofstream(path, std::ios::trunc) << old;
+    const pid_t full = ::fork();
+    ASSERT_GE(full, 0);
+    if (full == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        const bool set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && ::setgid(65534) == 0 &&
+                         ::setuid(65534) == 0;
+        ::_exit(set && files::WriteAtomically(path, std::string(20000, 'n')) == EFBIG ? 0 : 1);
+    }
+    ASSERT_EQ(::waitpid(full, &status, 0), full);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(Entries(m_dir), 1u);
+}
+
+// A pipe nobody reads is refused at once rather than waited on.
+TEST_F(AtomicFileTest, APipeWithoutAReaderIsRefusedAtOnce) {
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(files::WriteAtomically(fifo, "bytes"), ENXIO);
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(AtomicFileTest, ASymbolicLinkStaysAndItsTargetGetsTheBytes) {

@@ -1,6 +1,7 @@
 // The guest import on any file: what it adds obeys the rules of "Add", it
 // never overfills the list, and what it adds exports and imports back with
-// the names it read.
+// the names it read, as text the phone book can write, and its report shows
+// no control character.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "GuestRows.h"
@@ -47,5 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const guest_rows::Import back = guest_rows::ReadRows(guest_rows::WriteRows(rows), {}, 250);
     if (back.added != result.added || !back.refused.empty() || back.names != names) std::abort();
+    // Every name it takes is text the phone book can write: a name that is
+    // no UTF-8 would make its writer throw.
+    (void)nlohmann::json(result.names).dump();
+    // The report shows no control character.
+    const std::string report = guest_rows::ReportText("list.csv", result);
+    for (const char c : report) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) std::abort();
+    }
     return 0;
 }

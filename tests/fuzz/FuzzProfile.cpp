@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPelionMode record;
     try {
         record = profile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const profile::Error&) {
+    } catch (const profile::Error& e) {
+        // A message never carries a whole hostile value.
+        if (std::string_view(e.what()).size() > 512) std::abort();
         return 0;
     }
     profile::Check(record);

@@ -339,6 +339,14 @@ TEST(Profile, HostileFilesAreRefusedWithinTheirLimits) {
             EXPECT_EQ(std::string(e.what()), row.message);
         }
     }
+    // Broken JSON is quoted back as far as a message may show it.
+    try {
+        profile::ParseGiven("{\"" + std::string(1 << 20, 'k') + "\" 1}");
+        ADD_FAILURE() << "accepted";
+    } catch (const profile::Error& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("invalid JSON: ")) << e.what();
+        EXPECT_LT(std::string(e.what()).size(), 300u);
+    }
     // Within the limits, a whole profile with every guest named reads.
     CPelionMode full = ReferenceRecord();
     phone_book::Names names;

@@ -3,6 +3,7 @@
 // alone is, and this process and its ancestors never are.
 
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,24 @@ TEST(PortHolders, TheTerminalsOtherEndIsTheLineNotARival) {
               PortHolder::ProgramName() + " (process " + std::to_string(holders.front().pid) + ")");
     // Each line's far side stays unnamed on its own terminal.
     EXPECT_TRUE(PortOpeners(bridge.Path()).empty());
+}
+
+// A port named by a link to the terminal (as torvane-sim --link makes one)
+// is the terminal: its far side is still the line, a thief still a rival.
+TEST(PortHolders, ALinkToTheTerminalIsTheTerminal) {
+    PtyLineEnd line;
+    ASSERT_FALSE(line.Path().empty());
+    char folder[] = "/tmp/torvane-holders-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string link = std::string(folder) + "/pelion";
+    ASSERT_EQ(::symlink(line.Path().c_str(), link.c_str()), 0);
+    EXPECT_TRUE(PortOpeners(link).empty());
+
+    PortHolder thief(line.Path(), PortHolder::ELock::EReadAway);
+    ASSERT_TRUE(thief.Holding());
+    EXPECT_EQ(Pids(PortOpeners(link)), std::vector<int>{thief.Pid()});
+    ::unlink(link.c_str());
+    ::rmdir(folder);
 }
 
 TEST(PortHolders, ThisProcessAndItsAncestorsAreNeverNamed) {

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -662,6 +663,37 @@ TEST_F(SimulatorMemoryFileTest, FileThatIsNoMemoryImageIsRefused) {
     EXPECT_FALSE(simulator.IsRunning());
     EXPECT_EQ(simulator.Stop(), 0);
     EXPECT_EQ(std::filesystem::file_size(file), 100u);
+}
+
+// Two runs on one memory file: the second waits for the first to save, then
+// starts from its memory, so the first run's change is not lost.
+TEST_F(SimulatorMemoryFileTest, TwoRunsOnOneFileKeepBothChanges) {
+    const auto file = m_dir / "pelion.bin";
+    CPelionSimulator first(WithFile(file));
+    ASSERT_EQ(first.Start(), 0);
+    std::atomic<bool> secondStarted{false};
+    CPelionSimulator second(WithFile(file));
+    std::thread starting([&] {
+        EXPECT_EQ(second.Start(), 0);
+        secondStarted = true;
+    });
+    CDeviceMemory changed = first.Memory();
+    changed.SetByte(0x0002, '1');
+    first.SetMemory(changed);
+    // However long it waits, the second cannot start before the first saves.
+    EXPECT_FALSE(secondStarted.load());
+    EXPECT_EQ(first.Stop(), 0);
+    starting.join();
+    ASSERT_TRUE(secondStarted.load());
+    CDeviceMemory both = second.Memory();
+    EXPECT_EQ(both.Byte(0x0002), '1');
+    both.SetByte(0x0003, '2');
+    second.SetMemory(both);
+    EXPECT_EQ(second.Stop(), 0);
+    CDeviceMemory saved;
+    ASSERT_TRUE(saved.Load(file));
+    EXPECT_EQ(saved.Byte(0x0002), '1');
+    EXPECT_EQ(saved.Byte(0x0003), '2');
 }
 
 }  // namespace
