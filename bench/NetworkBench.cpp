@@ -144,10 +144,10 @@ void BM_NetworkDownload(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         std::string error;
-        const double seconds = Time({"download", "--port", site.Port(0, road), "--baud",
-                                     std::to_string(kBaudRate), "-o", site.folder / "p.json",
-                                     "--no-backup"},
-                                    error);
+        const double seconds =
+            Time({"download", "--port", site.Port(0, road), "--baud", std::to_string(kBaudRate),
+                  "-o", site.folder / "p.json", "--no-backup"},
+                 error);
         if (seconds < 0) return state.SkipWithError(("the download failed: " + error).c_str());
         state.SetIterationTime(seconds);
         total += seconds;
@@ -165,13 +165,14 @@ void BM_NetworkChangesOnly(benchmark::State& state) {
     int edit = 0;
     for (auto _ : state) {
         // Another guest each time, so that each run sends one frame.
-        record.m_guests[1 + 4 * edit++] = u"5550003";
+        record.m_guests[1 + 4 * edit] = CString::FromUtf8("555090" + std::to_string(edit));
+        ++edit;
         profile::WriteFileAtomically(site.folder / "p.json", profile::Write(record));
         std::string error;
-        const double seconds = Time({"upload", site.folder / "p.json", "--port", site.Port(0, road),
-                                     "--baud", std::to_string(kBaudRate), "--changes-only",
-                                     "--no-backup"},
-                                    error);
+        const double seconds =
+            Time({"upload", site.folder / "p.json", "--port", site.Port(0, road), "--baud",
+                  std::to_string(kBaudRate), "--changes-only", "--no-backup"},
+                 error);
         if (seconds < 0) return state.SkipWithError(("the upload failed: " + error).c_str());
         state.SetIterationTime(seconds);
         total += seconds;

@@ -7,6 +7,8 @@ function __torvane_cli_ports
     set -l program (commandline -opc)[1]
     printf 'COM%d\n' (seq 32)
     command $program ports 2>/dev/null | string split -f1 \t
+    # A device server's port: HOST:PORT follows the scheme.
+    printf '%s\n' tcp:// rfc2217://
 end
 
 # Folders, and the files that end in one of the given suffixes.
@@ -42,7 +44,7 @@ complete -c torvane-cli -n "not __fish_seen_subcommand_from $subcommands" -a gue
 
 # The options of download, upload, verify and learn.
 set -l on_line "__fish_seen_subcommand_from $line_commands"
-complete -c torvane-cli -n $on_line -l port -x -a '(__torvane_cli_ports)' -d 'COMn, a path, a by-id name, sim, torvane-sim:NAME'
+complete -c torvane-cli -n $on_line -l port -x -a '(__torvane_cli_ports)' -d 'COMn, a path, a by-id name, sim, torvane-sim:NAME, tcp:// or rfc2217://HOST:PORT'
 complete -c torvane-cli -n $on_line -l wait-port -x -d 'Wait up to SECONDS for the port to appear'
 complete -c torvane-cli -n $on_line -l baud -x -a '110 300 600 1200 2400 4800 9600 14400 19200 38400 56000 57600 115200 128000 256000' -d 'Baud rate'
 complete -c torvane-cli -n $on_line -l data-bits -x -a '5 6 7 8' -d 'Data bits'
@@ -59,7 +61,7 @@ complete -c torvane-cli -n '__fish_seen_subcommand_from download upload' -l no-b
 complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l changes-only -d 'Send only the frames that change the device'
 complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l verify -d 'Download afterwards and compare'
 complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l dry-run -d 'Print what would be sent, send nothing'
-complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l set-admin -x -a '(__torvane_cli_ports | string replace -r \'$\' =)' -d "PORT=NUMBER: this port's administrator number"
+complete -c torvane-cli -n '__fish_seen_subcommand_from upload' -l set-admin -x -a '(__torvane_cli_ports | string match -v -- \'*//\' | string replace -r \'$\' =)' -d "PORT=NUMBER: this port's administrator number"
 complete -c torvane-cli -n '__fish_seen_subcommand_from download upload verify diff doctor; or begin; __fish_seen_subcommand_from guests; and not __fish_seen_subcommand_from import export forget; end' -l json -d 'Print the result as JSON'
 complete -c torvane-cli -n '__fish_seen_subcommand_from doctor' -l port -x -a '(__torvane_cli_ports)' -d 'Examine this port only'
 

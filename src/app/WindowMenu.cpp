@@ -23,6 +23,7 @@
 #include "PelionDlg.h"
 #include "PortDriver.h"
 #include "Profile.h"
+#include "SafeText.h"
 #include "Serial.h"
 #include "Settings.h"
 #include "SettingsTable.h"
@@ -52,13 +53,13 @@ QString ImportReport(const std::string& file, const guest_rows::Import& import) 
     const int added = static_cast<int>(import.added.size());
     QString text =
         QCoreApplication::translate("CPelionDlg", "%n guest number(s) added from %1.", "", added)
-            .arg(Q(file));
+            .arg(Q(EscapeControls(file)));
     if (import.refused.empty()) return text;
     text += QStringLiteral("\n\n") + QCoreApplication::translate("CPelionDlg", "Not added:");
     for (const guest_rows::RefusedRow& row : import.refused) {
         text += u'\n' + QCoreApplication::translate("CPelionDlg", "Line %1: \"%2\", %3")
                             .arg(row.line)
-                            .arg(Q(row.cell), ShownText(row.reason));
+                            .arg(Q(EscapeControls(Clipped(row.cell))), ShownText(row.reason));
     }
     return text;
 }
@@ -198,10 +199,8 @@ void CPelionDlg::OnOpenSettingsFile() {
     }
     const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (!problems.empty()) {
-        AfxMessageBox(FromQString(
-            tr("%1 was not opened; the screen would refuse:%2")
-                .arg(Q(FileName(path)), ShownText(profile::ProblemsText(
-                                            problems, profile::EProblemsLayout::ELines)))));
+        AfxMessageBox(FromQString(tr("%1 was not opened; the screen would refuse:%2")
+                                      .arg(Q(FileName(path)), ProblemsWords(problems, true))));
         return;
     }
     // A setting the file leaves out keeps what the screen shows.
@@ -410,19 +409,13 @@ bool CPelionDlg::ReviewPlan(EReview review, const upload_plan::SPlan& plan) {
 }
 
 CString CPelionDlg::UploadEnded() {
+    // An upload that stopped short says how far it got in its own box.
     const SUploadResult& outcome = m_link.UploadResult();
-    if (!outcome.changesOnly) return {};
-    if (outcome.whole) {
-        return FromQString(tr("Changes only: sent %1 of the %2 frames; the device held the others"
-                              " already.")
-                               .arg(outcome.framesSent)
-                               .arg(outcome.framesEncoded));
-    }
+    if (!outcome.changesOnly || !outcome.whole) return {};
     return FromQString(
-        tr("Changes only: sent %1 of the %2 frames (%3 differed) before the upload stopped.")
+        tr("Changes only: sent %1 of the %2 frames; the device held the others already.")
             .arg(outcome.framesSent)
-            .arg(outcome.framesEncoded)
-            .arg(outcome.framesPlanned));
+            .arg(outcome.framesEncoded));
 }
 
 void CPelionDlg::OnShowBackups() {

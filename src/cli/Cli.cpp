@@ -34,7 +34,7 @@
 #include "PortDriver.h"
 #include "PortExchange.h"
 #include "Profile.h"
-#include "ShownText.h"
+#include "SafeText.h"
 #include "Protocol.h"
 #include "ReplyDump.h"
 #include "SettingsTable.h"
@@ -471,7 +471,7 @@ int Doctor(const std::string& port, bool json, const Environment& environment, s
     } else {
         for (const doctor::Finding& finding : report.findings) {
             out << doctor::SeverityName(finding.severity) << ": ";
-            if (!finding.port.empty()) out << finding.port << ": ";
+            if (!finding.port.empty()) out << OneLine(finding.port) << ": ";
             out << OneLine(finding.text);
             if (!finding.remedy.empty()) out << ". Fix: " << OneLine(finding.remedy);
             out << "\n";

@@ -10,7 +10,7 @@
 #include "GuestRows.h"
 #include "JsonOutput.h"
 #include "Profile.h"
-#include "ShownText.h"
+#include "SafeText.h"
 
 namespace cli {
 namespace {

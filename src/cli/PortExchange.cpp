@@ -9,6 +9,7 @@
 #include "MemoryMap.h"
 #include "Profile.h"
 #include "Protocol.h"
+#include "SafeText.h"
 
 namespace cli {
 namespace {
@@ -96,13 +97,13 @@ int CPortExchange::Open() {
     simulator.memoryFile = m_settings.simulatorMemory;
     const SPortOpen opened = m_link.Open(m_settings.port, m_settings.line, simulator);
     if (!opened.Opened()) {
-        m_err << "torvane-cli: " << PortName() << ": " << opened.reason << "\n";
+        m_err << "torvane-cli: " << PortName() << ": " << EscapeControls(opened.reason) << "\n";
         // A memory file that is no memory image is the user's input.
         return Failed(SFailure::EPortError, opened.reason,
                       opened.kind == SPortOpen::ESimulatorFailed ? kExitBadInput : kExitPort);
     }
     for (const std::string& warning : opened.warnings) {
-        m_err << "torvane-cli: " << PortName() << ": warning: " << warning << "\n";
+        m_err << "torvane-cli: " << PortName() << ": warning: " << EscapeControls(warning) << "\n";
     }
     m_link.SetReplyTimes({m_settings.timeout, m_environment.replyGap, m_settings.learnTimeout},
                          m_settings.line.baudRate);
@@ -253,7 +254,8 @@ int CPortExchange::Learn(ELearnOutcome& outcome) {
 
 void CPortExchange::WarnOfRivals() {
     if (const std::string rivals = m_link.RivalsWarning(); !rivals.empty()) {
-        m_err << "torvane-cli: " << PortName() << ": warning: " << rivals << "\n";
+        // Program names come from /proc, where a program names itself.
+        m_err << "torvane-cli: " << PortName() << ": warning: " << EscapeControls(rivals) << "\n";
     }
 }
 
@@ -270,7 +272,8 @@ int CPortExchange::Lost() {
         reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
         if (reason.ends_with('.')) reason.pop_back();
     }
-    m_err << "torvane-cli: " << PortName() << ": " << (reason.empty() ? "the device hung up" : reason);
+    m_err << "torvane-cli: " << PortName() << ": "
+          << (reason.empty() ? "the device hung up" : reason);
     std::string after;
     const SUploadOutcome& outcome = m_link.Session().UploadOutcome();
     if (m_frameCount > 0 && outcome.framesSent < outcome.frameCount) {
@@ -314,7 +317,7 @@ void CPortExchange::OnBackupFailed(const std::string& text) {
     std::string line = text;
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    m_err << "torvane-cli: warning: " << line << "\n";
+    m_err << "torvane-cli: warning: " << EscapeControls(line) << "\n";
 }
 
 void CPortExchange::Awaiting(const std::string& what, std::chrono::milliseconds timeout) {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ShownText.h"
+#include "SafeText.h"
 
 namespace bounded_json {
 

@@ -8,7 +8,7 @@
 #include "MemoryMap.h"
 #include "Profile.h"
 #include "Protocol.h"
-#include "ShownText.h"
+#include "SafeText.h"
 #include "SettingsTable.h"
 #include "TrNoop.h"
 

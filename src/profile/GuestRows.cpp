@@ -7,7 +7,7 @@
 #include <set>
 
 #include "FieldRules.h"
-#include "ShownText.h"
+#include "SafeText.h"
 
 namespace guest_rows {
 

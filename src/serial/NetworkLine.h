@@ -58,7 +58,7 @@ struct SNetworkTimes {
     std::chrono::milliseconds connect{10000};
     // How long a raw port is watched for the telnet negotiation a telnet
     // server sends at once, beyond a few round trips.
-    std::chrono::milliseconds rawProbe{30};
+    std::chrono::milliseconds rawProbe{10};
     // How long a telnet port may take to speak first.
     std::chrono::milliseconds telnetProbe{1000};
 };
@@ -90,6 +90,8 @@ public:
     std::string StallWarning() const;
 
 private:
+    // The server turned this client away with these words.
+    SNetworkOpen Held(const std::string& said) const;
     void Relay();
     void EndWith(std::string reason);
 

@@ -85,10 +85,56 @@ TEST_F(WindowNetworkTest, ATypedNameDownloadsUploadsAndIsOfferedAgain) {
     EXPECT_EQ(m_device.Memory().Dump(), AfterUpload(CompactedReferenceRecord(u"13579")).Dump());
     m_boxes.Clear();
 
+    // One guest more, and Upload Changes Only sends its frame alone.
+    auto* entry = qobject_cast<QLineEdit*>(Control(*m_dlg, IDC_GUEST_NUMBER));
+    entry->setFocus();
+    QTest::keyClicks(entry, "5550777");
+    Click(IDC_ADD_GUEST);
+    const std::size_t frames = m_device.Frames().size();
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_TRUE(WaitFor([&] {
+        return m_boxes.Texts().size() == 3 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
+    })) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(m_boxes.Texts()[2],
+              "Changes only: sent 1 of the 69 frames; the device held the others already.");
+    ASSERT_TRUE(m_device.WaitForFrames(frames + 1, std::chrono::milliseconds(kWaitMs)));
+    EXPECT_EQ(m_device.Frames().size(), frames + 1);
+    m_boxes.Clear();
+
+    Click(IDC_LEARN);
+    ASSERT_TRUE(WaitFor([&] { return Text(*m_dlg, IDC_LEARN) == "Learn"; }));
+    EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
+    m_boxes.Clear();
+
     // Closed and opened again from the list, where the name now stands.
     ClosePort();
     OpenPort(QString::fromStdString(name), "115200");
     EXPECT_TRUE(View().Serial().IsOpen());
+}
+
+TEST_F(WindowNetworkTest, AConnectionThatDropsDuringAnUploadIsALostPortToldAsSuch) {
+    const std::string name = m_server->Line(0).Name();
+    TypePort(name);
+    ASSERT_EQ(m_boxes.Texts(), Texts{"Open success!"});
+    m_boxes.Clear();
+    // The upload waits in its ninth pause while the server goes.
+    Signal resume;
+    m_pauses.Stretch(8, [&] {
+        EXPECT_TRUE(resume.Wait(std::chrono::milliseconds{kWaitMs}));
+        return std::chrono::nanoseconds{0};
+    });
+    ShowRecord(ReferenceRecord(u"13579"));
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
+    // The review of a screen nobody filled came first.
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0].rfind("UpLoad will send 69 of the 69 frames", 0), 0u);
+    m_boxes.Clear();
+    m_server->Stop();
+    resume.Raise();
+    const std::string place = name.substr(std::string("rfc2217://").size());
+    ExpectDisconnected("The server " + place + " closed the connection after ");
+    EXPECT_LT(m_device.Frames().size(), 69u);
 }
 
 TEST_F(WindowNetworkTest, ANameThatReachesNoServerSaysSoAndLeavesThePortClosed) {

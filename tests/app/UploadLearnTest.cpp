@@ -124,7 +124,7 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrameAndSaysHowFarItGot)
     m_boxes.OnBox([&](const MessageBoxRequest& box) {
         if (box.text == CString(u"DownLoad Error.") && errorShown != nullptr) errorShown->Raise();
     });
-    for (const std::size_t k : {0u, 5u, 68u}) {
+    for (const std::size_t k : {0u, 2u, 5u, 68u}) {
         SCOPED_TRACE(k);
         const std::size_t framesBefore = m_device.Frames().size();
         const std::size_t commandsBefore = Occurrences(m_device.Received(), "#GPRS1#");

@@ -1252,3 +1252,71 @@ TEST_F(CliDeviceTest, AnEndlessReplyEndsAtItsSizeLimit) {
         EXPECT_LE(fs::file_size(Path("trace.log")), 5u * 1024 * 1024);
     }
 }
+
+// A line that echoes: the download reads the device, not the echo, so a
+// profile that gives only the administrator number keeps every other setting
+// the device holds, its dry run names only that number, and the frames go
+// through the echo. A device whose values the field checks refuse fills
+// nothing: the upload names them and sends nothing.
+TEST_F(CliDeviceTest, AnEchoingLineFillsAPartialProfileFromTheDevice) {
+    SimulatorFaults echo;
+    echo.echo = true;
+    m_device->SetFaults(echo);
+    m_device->SetMemory(ReferenceDevice());
+    const std::string onlyAdmin = File("admin.json", R"({"admin": "55509876"})");
+
+    const Result dry = Run({"upload", onlyAdmin, "--dry-run", "--no-backup"});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out.rfind("Phone Number 1: 55501234 -> 55509876\nwould send 69 of the 69 frames",
+                            0),
+              0u)
+        << dry.out;
+
+    const Result up = Run({"upload", onlyAdmin, "--no-backup"});
+    ASSERT_EQ(up.code, 0) << up.err;
+    CPelionMode expected = ReferenceRecord();
+    expected.m_admin = u"55509876";
+    EXPECT_EQ(m_device->Memory().Dump(), AfterUpload(expected).Dump());
+
+    CDeviceMemory odd = ReferenceDevice();
+    for (std::size_t i = 0; i < 5; ++i) odd.SetByte(0x0002 + i, static_cast<std::uint8_t>("#GPRS"[i]));
+    m_device->SetMemory(odd);
+    const std::size_t frames = m_device->Frames().size();
+    const Result refused = Run({"upload", onlyAdmin, "--no-backup"});
+    EXPECT_EQ(refused.code, cli::kExitShortDump);
+    EXPECT_NE(refused.err.find("the device holds values the field checks refuse, so it may not "
+                               "have been read right (Password: exactly 5 digits); give those "
+                               "settings in the profile; nothing was sent"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(m_device->Frames().size(), frames);
+    EXPECT_EQ(m_device->Memory().Dump(), odd.Dump());
+}
+
+// Profiles built to crash or stall a reader, given to every command that
+// reads one: a one-line refusal naming the file, exit 2, nothing sent.
+TEST_F(CliDeviceTest, HostileProfilesAreRefusedByEveryCommand) {
+    const std::string deep =
+        File("deep.json", "{\"version\": " + std::string(60000, '[') + std::string(60000, ']') + "}");
+    std::string keys = "{";
+    for (int i = 0; i < 300000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    const std::string wide = File("wide.json", keys + "}");
+    for (const std::string& file : {deep, wide}) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"frames", file}, {"upload", file}, {"verify", file},
+              {"diff", file, file}}) {
+            SCOPED_TRACE(command[0] + " " + file);
+            std::vector<std::string> args = command;
+            if (command[0] == "upload" || command[0] == "verify")
+                args.insert(args.begin() + 1, {"--port", m_device->PortPath()});
+            std::ostringstream out, err;
+            EXPECT_EQ(cli::Run(args, out, err, m_environment), cli::kExitBadInput);
+            EXPECT_EQ(err.str().rfind("torvane-cli: " + file + ": too large for a profile: ", 0),
+                      0u)
+                << err.str();
+            EXPECT_LT(err.str().size(), 200u);
+        }
+    }
+    EXPECT_TRUE(m_device->Frames().empty());
+    EXPECT_EQ(m_device->Received(), "");
+}

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "CString.h"
 #include "Decimal.h"
 #include "PelionMode.h"
+#include "SafeText.h"
 
 namespace {
 
@@ -119,6 +121,45 @@ TEST(CStringText, Utf8BothWays) {
                   .Str(),
               u"\uFFFDa");
     EXPECT_EQ(CString(std::u16string(1, char16_t(0xD800))).ToUtf8(), "\xEF\xBF\xBD");
+}
+
+}  // namespace
+
+namespace {
+
+// Text from outside on a terminal: valid UTF-8 passes, controls and bytes
+// that are not UTF-8 are written as \xHH; the strict reading refuses what
+// lenient decoders accept.
+TEST(SafeText, EscapesControlsAndRefusesWhatIsNoUtf8) {
+    struct Row {
+        const char* what;
+        std::string text;
+        std::optional<std::size_t> characters;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"plain", "Anna Rossi", 10, "Anna Rossi"},
+        {"accents and a CJK character", "Jos\xC3\xA9 \xE6\x9D\xB1", 6, "Jos\xC3\xA9 \xE6\x9D\xB1"},
+        {"a four-byte character", "\xF0\x9F\x93\x9E", 1, "\xF0\x9F\x93\x9E"},
+        {"an escape sequence", "\x1b[2Jgone", 8, "\\x1B[2Jgone"},
+        {"bell, tab, line break, DEL", "a\x07\t\n\x7f", 5, "a\\x07\\x09\\x0A\\x7F"},
+        {"a C1 control", "x\xC2\x9By", 3, "x\\xC2\\x9By"},
+        {"an overlong NUL", "B\xC0\x80", std::nullopt, "B\\xC0\\x80"},
+        {"an overlong slash", "\xE0\x80\xAF", std::nullopt, "\\xE0\\x80\\xAF"},
+        {"a surrogate", "\xED\xA0\x80", std::nullopt, "\\xED\\xA0\\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", std::nullopt, "\\xF4\\x90\\x80\\x80"},
+        {"cut short", "ab\xE6\x9D", std::nullopt, "ab\\xE6\\x9D"},
+        {"a lone continuation byte", "\x80z", std::nullopt, "\\x80z"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Utf8Characters(row.text), row.characters);
+        EXPECT_EQ(EscapeControls(row.text), row.shown);
+    }
+    EXPECT_EQ(Clipped("short"), "short");
+    EXPECT_EQ(Clipped(std::string(50, 'x'), 40), std::string(40, 'x') + "\xE2\x80\xA6");
+    // The cut never splits a character.
+    EXPECT_EQ(Clipped("ab\xC3\xA9", 3), "ab\xE2\x80\xA6");
 }
 
 }  // namespace

@@ -831,6 +831,35 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
     }
 }
 
+TEST(ReplyTimer, ADeviceServersRoundTripIsAddedToTheAnswerAndTheGap) {
+    const std::string reply = Reply(ReferenceImage());
+    // No answer: at 10 s on a local port, at 10.3 s over a road of 300 ms.
+    for (const auto& [delay, silentAt] :
+         {std::pair{0ms, 10000ms}, std::pair{300ms, 10300ms}}) {
+        TimedFixture t;
+        t.timer.SetNetworkDelay(delay);
+        t.f.session.Download();
+        t.timer.Update(t.f.session, t.now);
+        t.At(silentAt - 1ms);
+        EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange})) << delay.count();
+        t.At(silentAt);
+        EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "no reply", "free"}))
+            << delay.count();
+    }
+    // A reply that falls silent ends 2 s after its last byte, and 300 ms later
+    // over the road.
+    TimedFixture t;
+    t.timer.SetNetworkDelay(300ms);
+    EXPECT_EQ(t.timer.Gap(), 2300ms);
+    t.f.session.Download();
+    t.timer.Update(t.f.session, t.now);
+    t.Receive(500ms, reply.substr(0, 7 + 300));
+    t.At(2799ms);
+    EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "busy"}));
+    t.At(2800ms);
+    EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "busy", "no end COM3 307", "free"}));
+}
+
 TEST(ReplyTimer, TheGapAllowsThreeOfTheDevicesChunksAtSlowRates) {
     const struct {
         int baudRate;

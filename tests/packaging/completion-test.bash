@@ -170,8 +170,10 @@ listed=$("$cli" ports | cut -f1)
 grep -qx 'torvane-sim:tabtest' <<<"$listed" || { echo "FAIL: torvane-cli ports does not list the simulator"; failed=$((failed + 1)); }
 grep -qx sim <<<"$listed" || { echo "FAIL: torvane-cli ports does not list sim"; failed=$((failed + 1)); }
 coms=$(for n in $(seq 32); do echo "COM$n"; done)
-expect "torvane-cli download --port <TAB>" "$coms"$'\n'"$listed" \
+expect "torvane-cli download --port <TAB>" "$coms"$'\n'"$listed"$'\n'"rfc2217://"$'\n'"tcp://" \
     "$(complete_line 'torvane-cli download --port ')"
+expect "torvane-cli download --port rfc<TAB>" "rfc2217://" \
+    "$(complete_line 'torvane-cli download --port rfc')"
 expect "torvane-cli doctor --port COM1<TAB>" "$(grep -x 'COM1[0-9]*' <<<"$coms")" \
     "$(complete_line 'torvane-cli doctor --port COM1')"
 # Bash breaks the word at the colon and the equals sign; the reply holds

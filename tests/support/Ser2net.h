@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -30,8 +31,8 @@ public:
         int port = 0;  // chosen at start
         // "tcp://127.0.0.1:PORT" or "rfc2217://127.0.0.1:PORT".
         std::string Name() const {
-            return std::string(kind == EKind::ERaw ? "tcp://" : "rfc2217://") + "127.0.0.1:" +
-                   std::to_string(port);
+            return std::string(kind == EKind::ERaw ? "tcp://" : "rfc2217://") +
+                   "127.0.0.1:" + std::to_string(port);
         }
     };
 
@@ -46,10 +47,10 @@ public:
     // choice and the start is chosen again.
     bool Start() {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            for (SLine& line : m_lines) line.port = FreePort();
+            ChoosePorts();
             WriteConfiguration();
-            std::vector<std::string> args{"ser2net", "-n", "-u", "-c", Configuration(), "-P",
-                                          m_folder + "/ser2net.pid"};
+            std::vector<std::string> args{
+                "ser2net", "-n", "-u", "-c", Configuration(), "-P", m_folder + "/ser2net.pid"};
             std::vector<char*> argv;
             for (std::string& arg : args) argv.push_back(arg.data());
             argv.push_back(nullptr);
@@ -59,8 +60,8 @@ public:
                                              (m_folder + "/ser2net.log").c_str(),
                                              O_WRONLY | O_CREAT | O_APPEND, 0600);
             posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-            const int spawned = ::posix_spawnp(&m_pid, "ser2net", &actions, nullptr, argv.data(),
-                                               environ);
+            const int spawned =
+                ::posix_spawnp(&m_pid, "ser2net", &actions, nullptr, argv.data(), environ);
             posix_spawn_file_actions_destroy(&actions);
             if (spawned != 0) {
                 m_pid = -1;
@@ -71,10 +72,20 @@ public:
         }
         return false;
     }
+    // SIGTERM, and SIGKILL when it has not ended within two seconds (a
+    // server that failed to start up may not).
     void Stop() {
         if (m_pid <= 0) return;
         ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         m_pid = -1;
     }
     // Stops and resumes the server, as a road that stalls.
@@ -102,6 +113,38 @@ public:
     }
 
 private:
+    // Distinct ports below the range the kernel hands out to outgoing
+    // connections, so that no client of the run takes one before the
+    // server listens; each held until all are chosen.
+    void ChoosePorts() {
+        std::vector<int> held;
+        std::set<int> taken;
+        std::uint32_t seed =
+            static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
+            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (SLine& line : m_lines) {
+            for (;;) {
+                seed = seed * 1664525u + 1013904223u;
+                const int port = 20000 + static_cast<int>(seed >> 8) % 12000;
+                if (taken.count(port) != 0) continue;
+                const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(static_cast<std::uint16_t>(port));
+                if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                    ::close(s);
+                    continue;
+                }
+                held.push_back(s);
+                taken.insert(port);
+                line.port = port;
+                break;
+            }
+        }
+        for (int s : held) ::close(s);
+    }
+
     void WriteConfiguration() const {
         std::ofstream out(Configuration(), std::ios::trunc);
         int n = 0;

@@ -171,6 +171,12 @@ TEST_F(WindowMenuTest, AFileThatLeavesSettingsOutKeepsTheScreensValuesThere) {
     EXPECT_EQ(Screen(), example);
 }
 
+std::string ManyKeys(int count) {
+    std::string json = "{";
+    for (int i = 0; i < count; ++i) json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    return json + "}";
+}
+
 TEST_F(WindowMenuTest, AFileThatIsRefusedChangesNothingAndOneBoxSaysWhy) {
     struct Row {
         const char* what;
@@ -184,6 +190,11 @@ TEST_F(WindowMenuTest, AFileThatIsRefusedChangesNothingAndOneBoxSaysWhy) {
         {"two values the fields refuse", twoBad, {"Set Hour: ", "Guest 2: "}},
         {"not JSON", "admin=55501234", {"invalid JSON"}},
         {"not a profile", R"({"format": "other"})", {"not a profile"}},
+        {"a version nested 60,000 deep",
+         "{\"version\": " + std::string(60000, '[') + std::string(60000, ']') + "}",
+         {"too large for a profile: nested deeper than 8 levels"}},
+        {"an object of 300,000 keys", ManyKeys(300000),
+         {"too large for a profile: more than 8192 values"}},
     };
     EnableAll();
     Choose("Open Settings File...", WriteFile("site.json", kWorkedExample));
@@ -255,6 +266,14 @@ TEST_F(WindowMenuTest, ASavedFileIsPrivateUnlessItWasNotAndALinkStays) {
     EXPECT_EQ(profile::Parse(ReadFile(Path("new.json"))).m_guests[0].ToUtf8(), "5550001");
 }
 
+// Text as a spreadsheet saves it for "Unicode text": UTF-16, little-endian,
+// behind its mark.
+std::string Utf16(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
 TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {
     Texts full;
     for (int i = 0; i < 248; ++i) full.push_back(std::to_string(6000000 + i));
@@ -293,6 +312,17 @@ TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {
          {"5550002"},
          "1 guest number added from guests.csv.\n\nNot added:\nLine 1: \"5550001\", already "
          "listed\nLine 3: \"5550002\", repeated in the file"},
+        {"a name that is no UTF-8, and an escape code, crash nothing",
+         "5550001,B\xC0\x80" "b\n5550002,\xED\xA0\x80x\n\x1b[2J\n5550003,Ann\n",
+         {},
+         {"5550003"},
+         "1 guest number added from guests.csv.\n\nNot added:\nLine 1: \"5550001\", name not "
+         "UTF-8 text\nLine 2: \"5550002\", name not UTF-8 text\nLine 3: \"\\x1B[2J\", a "
+         "non-digit"},
+        {"UTF-16 with its mark, sep= and CR-only lines", Utf16("sep=;\r5550001;Ann\r"),
+         {},
+         {"5550001"},
+         "1 guest number added from guests.csv."},
         {"more than 250",
          "5550001\n5550002\n5550003\n5550004\n",
          full,

@@ -1,4 +1,4 @@
-#include "ShownText.h"
+#include "SafeText.h"
 
 #include <cstdio>
 
