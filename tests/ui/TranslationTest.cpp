@@ -23,8 +23,10 @@
 #include <memory>
 #include <optional>
 
+#include "Backups.h"
 #include "FieldRules.h"
 #include "Language.h"
+#include "PhoneBook.h"
 #include "PortAccess.h"
 #include "PortDriver.h"
 #include "Profile.h"
@@ -580,6 +582,34 @@ std::vector<std::string> LayerSentences(const QTemporaryDir& scratch) {
     for (const settings::Setting& setting : settings::kSettings) {
         if (setting.rule.kind != field_rules::Rule::Kind::kNone)
             sentences.push_back(field_rules::RuleText(setting.rule));
+    }
+    for (const std::string& name :
+         {std::string(70, 'a'), std::string("a\x01"), std::string("\xff")})
+        sentences.push_back(phone_book::NameProblem(name));
+    // Files that are no profile.
+    for (const std::string& text :
+         {std::string("[1]"), std::string("{\"ssm\": 1}"), std::string("{\"admin\": 5}"),
+          std::string("{\"nosuch\": 1}")}) {
+        try {
+            profile::ParseGiven(text);
+            sentences.push_back("parsed");
+        } catch (const profile::Error& error) {
+            sentences.push_back(error.what());
+        }
+    }
+    try {
+        profile::ReadFile(scratch.path().toStdString());
+        sentences.push_back("read");
+    } catch (const profile::Error& error) {
+        sentences.push_back(error.what());
+    }
+    // A folder that is a file keeps no backup.
+    for (const char* kind : {"download", "upload"}) {
+        backups::CKeeper keeper;
+        sentences.push_back(keeper
+                                .Keep(plainFile.toStdString(), std::chrono::system_clock::now(),
+                                      kind, {{"bin", "x"}})
+                                .value_or("kept"));
     }
     return sentences;
 }
