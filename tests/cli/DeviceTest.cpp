@@ -5,13 +5,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1319,4 +1322,30 @@ TEST_F(CliDeviceTest, HostileProfilesAreRefusedByEveryCommand) {
     }
     EXPECT_TRUE(m_device->Frames().empty());
     EXPECT_EQ(m_device->Received(), "");
+}
+
+// A trace that cannot be written (here: no room under a file size limit) is
+// an output lost: the command says so and exits 2, though the download went
+// through.
+TEST_F(CliDeviceTest, ATraceThatCannotBeWrittenIsAnErrorExit) {
+    m_device->SetMemory(ReferenceDevice());
+    const std::string trace = Path("trace.log");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+        std::ostringstream out, err;
+        const int code = cli::Run({"download", "--port", m_device->PortPath(), "--baud", "115200",
+                                   "--no-backup", "--trace", trace},
+                                  out, err, m_environment);
+        const bool said = err.str().find("torvane-cli: " + trace + ": cannot write the file") !=
+                          std::string::npos;
+        ::_exit(code == cli::kExitBadInput && said && !out.str().empty() ? 0 : code + 10);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
