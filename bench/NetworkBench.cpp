@@ -144,10 +144,10 @@ void BM_NetworkDownload(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         std::string error;
-        const double seconds = Time({"download", "--port", site.Port(0, road), "--baud",
-                                     std::to_string(kBaudRate), "-o", site.folder / "p.json",
-                                     "--no-backup"},
-                                    error);
+        const double seconds =
+            Time({"download", "--port", site.Port(0, road), "--baud", std::to_string(kBaudRate),
+                  "-o", site.folder / "p.json", "--no-backup"},
+                 error);
         if (seconds < 0) return state.SkipWithError(("the download failed: " + error).c_str());
         state.SetIterationTime(seconds);
         total += seconds;
@@ -169,10 +169,10 @@ void BM_NetworkChangesOnly(benchmark::State& state) {
         ++edit;
         profile::WriteFileAtomically(site.folder / "p.json", profile::Write(record));
         std::string error;
-        const double seconds = Time({"upload", site.folder / "p.json", "--port", site.Port(0, road),
-                                     "--baud", std::to_string(kBaudRate), "--changes-only",
-                                     "--no-backup"},
-                                    error);
+        const double seconds =
+            Time({"upload", site.folder / "p.json", "--port", site.Port(0, road), "--baud",
+                  std::to_string(kBaudRate), "--changes-only", "--no-backup"},
+                 error);
         if (seconds < 0) return state.SkipWithError(("the upload failed: " + error).c_str());
         state.SetIterationTime(seconds);
         total += seconds;

@@ -505,6 +505,14 @@
         <source>Upload Changes Only sent nothing</source>
         <translation>„Nur Änderungen schreiben“ hat nichts gesendet</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
+        <translation>Die Antwort des Geräts enthält Werte, die die Feldprüfungen ablehnen; sie stammt vielleicht nicht vom Gerät selbst (eine Leitung, die ein Echo oder Störungen zufügt). Prüfen Sie sie vor dem Schreiben:%1</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -919,6 +927,94 @@
     <message>
         <source>repeated in the file</source>
         <translation>in der Datei wiederholt</translation>
+    </message>
+    <message>
+        <source>The port %1 is in use by %2.</source>
+        <translation>Der Port %1 wird von %2 benutzt.</translation>
+    </message>
+    <message>
+        <source>There is no port %1: COM ports go from COM1 to COM%2.</source>
+        <translation>Es gibt keinen Port %1: COM-Ports gehen von COM1 bis COM%2.</translation>
+    </message>
+    <message>
+        <source>There is no port %1.</source>
+        <translation>Es gibt keinen Port %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port.</source>
+        <translation>%1 ist kein serieller Port.</translation>
+    </message>
+    <message>
+        <source>The port %1 cannot be opened: %2.</source>
+        <translation>Der Port %1 lässt sich nicht öffnen: %2.</translation>
+    </message>
+    <message>
+        <source>No torvane-sim runs under the name %1.</source>
+        <translation>Kein torvane-sim läuft unter dem Namen %1.</translation>
+    </message>
+    <message>
+        <source>The driver of %1 refused the line setting %2.</source>
+        <translation>Der Treiber von %1 lehnte die Leitungseinstellung %2 ab.</translation>
+    </message>
+    <message>
+        <source>You have no permission to open %1. %2</source>
+        <translation>Sie haben keine Berechtigung, %1 zu öffnen. %2</translation>
+    </message>
+    <message>
+        <source>Add your user to the group &quot;%1&quot; that owns it (sudo usermod -aG %2 $USER), then log out and in again.</source>
+        <translation>Fügen Sie Ihren Benutzer der Gruppe „%1“ hinzu, der er gehört (sudo usermod -aG %2 $USER), und melden Sie sich danach ab und wieder an.</translation>
+    </message>
+    <message>
+        <source>The port %1 is open in %2 as well, which may take the device&apos;s replies.</source>
+        <translation>Der Port %1 ist auch in %2 geöffnet, das die Antworten des Geräts abfangen kann.</translation>
+    </message>
+    <message>
+        <source>the device holds values the field checks refuse, so it may not have been read right (%1); upload without changes only, giving those settings</source>
+        <translation>das Gerät enthält Werte, die die Feldprüfungen ablehnen, es wurde also vielleicht nicht richtig gelesen (%1); schreiben Sie nicht nur die Änderungen und geben Sie diese Einstellungen an</translation>
+    </message>
+    <message>
+        <source>the device holds values the field checks refuse, so it may not have been read right (%1); give those settings in the profile</source>
+        <translation>das Gerät enthält Werte, die die Feldprüfungen ablehnen, es wurde also vielleicht nicht richtig gelesen (%1); geben Sie diese Einstellungen im Profil an</translation>
+    </message>
+    <message>
+        <source>made from a short dump: only %1 of the %2 settings bytes came, nothing was sent; download again, or remove &quot;%3&quot; after checking every field by hand</source>
+        <translation>aus einer unvollständigen Antwort: nur %1 von %2 Bytes der Einstellungen kamen an, nichts wurde gesendet; lesen Sie erneut aus, oder entfernen Sie „%3“, nachdem Sie jedes Feld von Hand geprüft haben</translation>
+    </message>
+    <message>
+        <source>made from a short dump: only %1 of the %2 settings bytes came; download again, or remove &quot;%3&quot; after checking every field by hand</source>
+        <translation>aus einer unvollständigen Antwort: nur %1 von %2 Bytes der Einstellungen kamen an; lesen Sie erneut aus, oder entfernen Sie „%3“, nachdem Sie jedes Feld von Hand geprüft haben</translation>
+    </message>
+    <message>
+        <source>exactly %1 digits, not zero</source>
+        <translation>genau %1 Ziffern, nicht null</translation>
+    </message>
+    <message>
+        <source>exactly %1 digits</source>
+        <translation>genau %1 Ziffern</translation>
+    </message>
+    <message>
+        <source>%1 to %2 digits</source>
+        <translation>%1 bis %2 Ziffern</translation>
+    </message>
+    <message>
+        <source>0 to %1</source>
+        <translation>0 bis %1</translation>
+    </message>
+    <message>
+        <source>cannot read the file: %1</source>
+        <translation>die Datei lässt sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>cannot write the file: %1</source>
+        <translation>die Datei lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>invalid JSON: %1</source>
+        <translation>ungültiges JSON: %1</translation>
+    </message>
+    <message>
+        <source>unknown key %1</source>
+        <translation>unbekannter Schlüssel %1</translation>
     </message>
 </context>
 </TS>

@@ -505,6 +505,14 @@
         <source>Upload Changes Only sent nothing</source>
         <translation>«Escribir solo los cambios» no envió nada</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
+        <translation>La respuesta del dispositivo contiene valores que las comprobaciones de campos rechazan; puede que no sea del propio dispositivo (una línea con eco o ruido). Revíselos antes de escribir:%1</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -919,6 +927,94 @@
     <message>
         <source>repeated in the file</source>
         <translation>repetido en el archivo</translation>
+    </message>
+    <message>
+        <source>The port %1 is in use by %2.</source>
+        <translation>El puerto %1 lo está usando %2.</translation>
+    </message>
+    <message>
+        <source>There is no port %1: COM ports go from COM1 to COM%2.</source>
+        <translation>No existe el puerto %1: los puertos COM van de COM1 a COM%2.</translation>
+    </message>
+    <message>
+        <source>There is no port %1.</source>
+        <translation>No existe el puerto %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port.</source>
+        <translation>%1 no es un puerto serie.</translation>
+    </message>
+    <message>
+        <source>The port %1 cannot be opened: %2.</source>
+        <translation>No se puede abrir el puerto %1: %2.</translation>
+    </message>
+    <message>
+        <source>No torvane-sim runs under the name %1.</source>
+        <translation>Ningún torvane-sim funciona con el nombre %1.</translation>
+    </message>
+    <message>
+        <source>The driver of %1 refused the line setting %2.</source>
+        <translation>El controlador de %1 rechazó el ajuste de línea %2.</translation>
+    </message>
+    <message>
+        <source>You have no permission to open %1. %2</source>
+        <translation>No tiene permiso para abrir %1. %2</translation>
+    </message>
+    <message>
+        <source>Add your user to the group &quot;%1&quot; that owns it (sudo usermod -aG %2 $USER), then log out and in again.</source>
+        <translation>Añada su usuario al grupo &quot;%1&quot; al que pertenece (sudo usermod -aG %2 $USER) y luego cierre la sesión y vuelva a entrar.</translation>
+    </message>
+    <message>
+        <source>The port %1 is open in %2 as well, which may take the device&apos;s replies.</source>
+        <translation>El puerto %1 también está abierto en %2, que puede quedarse con las respuestas del dispositivo.</translation>
+    </message>
+    <message>
+        <source>the device holds values the field checks refuse, so it may not have been read right (%1); upload without changes only, giving those settings</source>
+        <translation>el dispositivo contiene valores que las comprobaciones de campos rechazan, así que puede que no se haya leído bien (%1); escriba no solo los cambios, indicando esos ajustes</translation>
+    </message>
+    <message>
+        <source>the device holds values the field checks refuse, so it may not have been read right (%1); give those settings in the profile</source>
+        <translation>el dispositivo contiene valores que las comprobaciones de campos rechazan, así que puede que no se haya leído bien (%1); indique esos ajustes en el perfil</translation>
+    </message>
+    <message>
+        <source>made from a short dump: only %1 of the %2 settings bytes came, nothing was sent; download again, or remove &quot;%3&quot; after checking every field by hand</source>
+        <translation>creado a partir de una respuesta incompleta: solo llegaron %1 de los %2 bytes de configuración, no se envió nada; vuelva a leer, o quite &quot;%3&quot; tras revisar cada campo a mano</translation>
+    </message>
+    <message>
+        <source>made from a short dump: only %1 of the %2 settings bytes came; download again, or remove &quot;%3&quot; after checking every field by hand</source>
+        <translation>creado a partir de una respuesta incompleta: solo llegaron %1 de los %2 bytes de configuración; vuelva a leer, o quite &quot;%3&quot; tras revisar cada campo a mano</translation>
+    </message>
+    <message>
+        <source>exactly %1 digits, not zero</source>
+        <translation>exactamente %1 dígitos, distinto de cero</translation>
+    </message>
+    <message>
+        <source>exactly %1 digits</source>
+        <translation>exactamente %1 dígitos</translation>
+    </message>
+    <message>
+        <source>%1 to %2 digits</source>
+        <translation>de %1 a %2 dígitos</translation>
+    </message>
+    <message>
+        <source>0 to %1</source>
+        <translation>de 0 a %1</translation>
+    </message>
+    <message>
+        <source>cannot read the file: %1</source>
+        <translation>no se puede leer el archivo: %1</translation>
+    </message>
+    <message>
+        <source>cannot write the file: %1</source>
+        <translation>no se puede escribir el archivo: %1</translation>
+    </message>
+    <message>
+        <source>invalid JSON: %1</source>
+        <translation>JSON no válido: %1</translation>
+    </message>
+    <message>
+        <source>unknown key %1</source>
+        <translation>clave desconocida %1</translation>
     </message>
 </context>
 </TS>

@@ -505,6 +505,14 @@
         <source>Upload Changes Only sent nothing</source>
         <translation>«Scrivi solo le modifiche» non ha inviato nulla</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
+        <translation>La risposta del dispositivo contiene valori che i controlli dei campi rifiutano; potrebbe non essere del dispositivo stesso (una linea che fa eco o aggiunge disturbi). Controllarli prima di scrivere:%1</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -919,6 +927,94 @@
     <message>
         <source>repeated in the file</source>
         <translation>ripetuto nel file</translation>
+    </message>
+    <message>
+        <source>The port %1 is in use by %2.</source>
+        <translation>La porta %1 è usata da %2.</translation>
+    </message>
+    <message>
+        <source>There is no port %1: COM ports go from COM1 to COM%2.</source>
+        <translation>La porta %1 non esiste: le porte COM vanno da COM1 a COM%2.</translation>
+    </message>
+    <message>
+        <source>There is no port %1.</source>
+        <translation>La porta %1 non esiste.</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port.</source>
+        <translation>%1 non è una porta seriale.</translation>
+    </message>
+    <message>
+        <source>The port %1 cannot be opened: %2.</source>
+        <translation>Impossibile aprire la porta %1: %2.</translation>
+    </message>
+    <message>
+        <source>No torvane-sim runs under the name %1.</source>
+        <translation>Nessun torvane-sim è in esecuzione con il nome %1.</translation>
+    </message>
+    <message>
+        <source>The driver of %1 refused the line setting %2.</source>
+        <translation>Il driver di %1 ha rifiutato l&apos;impostazione di linea %2.</translation>
+    </message>
+    <message>
+        <source>You have no permission to open %1. %2</source>
+        <translation>Non si hanno i permessi per aprire %1. %2</translation>
+    </message>
+    <message>
+        <source>Add your user to the group &quot;%1&quot; that owns it (sudo usermod -aG %2 $USER), then log out and in again.</source>
+        <translation>Aggiungere il proprio utente al gruppo &quot;%1&quot; che la possiede (sudo usermod -aG %2 $USER), poi uscire e rientrare nella sessione.</translation>
+    </message>
+    <message>
+        <source>The port %1 is open in %2 as well, which may take the device&apos;s replies.</source>
+        <translation>La porta %1 è aperta anche in %2, che può prendersi le risposte del dispositivo.</translation>
+    </message>
+    <message>
+        <source>the device holds values the field checks refuse, so it may not have been read right (%1); upload without changes only, giving those settings</source>
+        <translation>il dispositivo contiene valori che i controlli dei campi rifiutano, quindi potrebbe non essere stato letto bene (%1); scrivere non solo le modifiche, indicando quelle impostazioni</translation>
+    </message>
+    <message>
+        <source>the device holds values the field checks refuse, so it may not have been read right (%1); give those settings in the profile</source>
+        <translation>il dispositivo contiene valori che i controlli dei campi rifiutano, quindi potrebbe non essere stato letto bene (%1); indicare quelle impostazioni nel profilo</translation>
+    </message>
+    <message>
+        <source>made from a short dump: only %1 of the %2 settings bytes came, nothing was sent; download again, or remove &quot;%3&quot; after checking every field by hand</source>
+        <translation>creato da una risposta incompleta: sono arrivati solo %1 dei %2 byte delle impostazioni, non è stato inviato nulla; rileggere, oppure togliere &quot;%3&quot; dopo aver controllato a mano ogni campo</translation>
+    </message>
+    <message>
+        <source>made from a short dump: only %1 of the %2 settings bytes came; download again, or remove &quot;%3&quot; after checking every field by hand</source>
+        <translation>creato da una risposta incompleta: sono arrivati solo %1 dei %2 byte delle impostazioni; rileggere, oppure togliere &quot;%3&quot; dopo aver controllato a mano ogni campo</translation>
+    </message>
+    <message>
+        <source>exactly %1 digits, not zero</source>
+        <translation>esattamente %1 cifre, non zero</translation>
+    </message>
+    <message>
+        <source>exactly %1 digits</source>
+        <translation>esattamente %1 cifre</translation>
+    </message>
+    <message>
+        <source>%1 to %2 digits</source>
+        <translation>da %1 a %2 cifre</translation>
+    </message>
+    <message>
+        <source>0 to %1</source>
+        <translation>da 0 a %1</translation>
+    </message>
+    <message>
+        <source>cannot read the file: %1</source>
+        <translation>impossibile leggere il file: %1</translation>
+    </message>
+    <message>
+        <source>cannot write the file: %1</source>
+        <translation>impossibile scrivere il file: %1</translation>
+    </message>
+    <message>
+        <source>invalid JSON: %1</source>
+        <translation>JSON non valido: %1</translation>
+    </message>
+    <message>
+        <source>unknown key %1</source>
+        <translation>chiave sconosciuta %1</translation>
     </message>
 </context>
 </TS>

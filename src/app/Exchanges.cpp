@@ -41,10 +41,12 @@ CString WithRivals(QString text, const std::string& rivals) {
 }
 
 CString RefusedValuesText(const std::vector<profile::Problem>& refused) {
-    return CString::FromUtf8(
-        "The device's reply holds values the field checks refuse; it may not be the device's own "
-        "(a line that echoes or adds noise). Check them before you upload:" +
-        profile::ProblemsText(refused, profile::EProblemsLayout::ELines));
+    return FromQString(QCoreApplication::translate(
+                           "CPelionDlg",
+                           "The device's reply holds values the field checks refuse; it may not"
+                           " be the device's own (a line that echoes or adds noise). Check them"
+                           " before you upload:%1")
+                           .arg(ProblemsWords(refused, true)));
 }
 
 CString IncompleteReplyText(std::size_t arrived, const std::string& rivals) {

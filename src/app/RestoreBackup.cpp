@@ -65,10 +65,8 @@ void CPelionDlg::OnRestoreBackup() {
         return;
     }
     if (const std::vector<profile::Problem> problems = profile::Check(parsed); !problems.empty()) {
-        AfxMessageBox(
-            FromQString(tr("The %1 is not restored; the screen would refuse:%2")
-                            .arg(backup, ShownText(profile::ProblemsText(
-                                             problems, profile::EProblemsLayout::ELines)))));
+        AfxMessageBox(FromQString(tr("The %1 is not restored; the screen would refuse:%2")
+                                      .arg(backup, ProblemsWords(problems, true))));
         return;
     }
     upload_plan::SAsk ask = UploadAsk(parsed.record, true, true, KnownGuestNames());

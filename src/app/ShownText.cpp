@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
+#include <vector>
 
 #include "Language.h"
+#include "Profile.h"
 #include "QelDialog.h"
 #include "SettingsTable.h"
 #include "Translate.h"
 #include "Wnd.h"
+
+namespace {
 
 // Texts the plain layers build from constants, so fixed in the end: the
 // guest import's reasons (guest_rows::NotGuestDigits, NoRoomBeyond). A test
@@ -17,8 +22,111 @@
     QT_TRANSLATE_NOOP("Texts", "no room beyond 250"),
 };
 
-QString ShownText(const std::string& english) {
-    return TranslateText(kShownTextsContext, english.c_str());
+// Sentences the plain layers build around names and numbers, as patterns of
+// their English: a text that reads as one of them is shown in its
+// translation with the same pieces in it. More particular ones first. A test
+// holds them to what the layers write.
+constexpr const char* kPatterns[] = {
+    // Opening a port (exchange/PortDriver, serial/PortAccess).
+    QT_TRANSLATE_NOOP("Texts", "The port %1 is in use by %2."),
+    QT_TRANSLATE_NOOP("Texts", "There is no port %1: COM ports go from COM1 to COM%2."),
+    QT_TRANSLATE_NOOP("Texts", "There is no port %1."),
+    QT_TRANSLATE_NOOP("Texts", "%1 is not a serial port."),
+    QT_TRANSLATE_NOOP("Texts", "The port %1 cannot be opened: %2."),
+    QT_TRANSLATE_NOOP("Texts", "No torvane-sim runs under the name %1."),
+    QT_TRANSLATE_NOOP("Texts", "The driver of %1 refused the line setting %2."),
+    QT_TRANSLATE_NOOP("Texts", "You have no permission to open %1. %2"),
+    QT_TRANSLATE_NOOP("Texts",
+                      "Add your user to the group \"%1\" that owns it (sudo usermod -aG %2 $USER),"
+                      " then log out and in again."),
+    QT_TRANSLATE_NOOP("Texts",
+                      "The port %1 is open in %2 as well, which may take the device's replies."),
+    // The upload plan's refusals (exchange/UploadPlan).
+    QT_TRANSLATE_NOOP("Texts",
+                      "the device holds values the field checks refuse, so it may not have been"
+                      " read right (%1); upload without changes only, giving those settings"),
+    QT_TRANSLATE_NOOP("Texts",
+                      "the device holds values the field checks refuse, so it may not have been"
+                      " read right (%1); give those settings in the profile"),
+    QT_TRANSLATE_NOOP("Texts",
+                      "made from a short dump: only %1 of the %2 settings bytes came, nothing was"
+                      " sent; download again, or remove \"%3\" after checking every field by"
+                      " hand"),
+    QT_TRANSLATE_NOOP("Texts",
+                      "made from a short dump: only %1 of the %2 settings bytes came; download"
+                      " again, or remove \"%3\" after checking every field by hand"),
+    // The field rules (codec/FieldRules), as the problems of a file name them.
+    QT_TRANSLATE_NOOP("Texts", "exactly %1 digits, not zero"),
+    QT_TRANSLATE_NOOP("Texts", "exactly %1 digits"),
+    QT_TRANSLATE_NOOP("Texts", "%1 to %2 digits"),
+    QT_TRANSLATE_NOOP("Texts", "0 to %1"),
+    // Reading and writing files (profile).
+    QT_TRANSLATE_NOOP("Texts", "cannot read the file: %1"),
+    QT_TRANSLATE_NOOP("Texts", "cannot write the file: %1"),
+    QT_TRANSLATE_NOOP("Texts", "invalid JSON: %1"),
+    QT_TRANSLATE_NOOP("Texts", "unknown key %1"),
+};
+
+// The pattern as an expression: its words literally, each %N any text.
+const std::vector<std::pair<QRegularExpression, const char*>>& Patterns() {
+    static const std::vector<std::pair<QRegularExpression, const char*>> patterns = [] {
+        std::vector<std::pair<QRegularExpression, const char*>> made;
+        static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+        for (const char* pattern : kPatterns) {
+            const QString text = QString::fromUtf8(pattern);
+            QString expression = QStringLiteral("^");
+            qsizetype at = 0;
+            for (QRegularExpressionMatchIterator it = placeholder.globalMatch(text);
+                 it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                expression += QRegularExpression::escape(text.mid(at, m.capturedStart() - at)) +
+                              QStringLiteral("(.+?)");
+                at = m.capturedEnd();
+            }
+            expression += QRegularExpression::escape(text.mid(at)) + u'$';
+            made.emplace_back(
+                QRegularExpression(expression, QRegularExpression::DotMatchesEverythingOption),
+                pattern);
+        }
+        return made;
+    }();
+    return patterns;
+}
+
+QString ShownText(const std::string& english, int depth) {
+    const QString exact = TranslateText(kShownTextsContext, english.c_str());
+    const QString source = QString::fromStdString(english);
+    if (exact != source || depth > 2) return exact;
+    for (const auto& [expression, pattern] : Patterns()) {
+        const QRegularExpressionMatch m = expression.match(source);
+        if (!m.hasMatch()) continue;
+        QString text = QCoreApplication::translate(kShownTextsContext, pattern);
+        // The pieces go in as they are, but a sentence in them is shown too.
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i) {
+            const QString piece = m.captured(i);
+            const QString shown =
+                piece.contains(u' ') ? ShownText(piece.toStdString(), depth + 1) : piece;
+            text = text.arg(shown);
+        }
+        return text;
+    }
+    return exact;
+}
+
+}  // namespace
+
+QString ShownText(const std::string& english) { return ShownText(english, 0); }
+
+QString ProblemsWords(const std::vector<profile::Problem>& problems, bool lines) {
+    // In the words of profile::ProblemsText.
+    QString text;
+    for (const profile::Problem& problem : problems) {
+        const QString line =
+            QCoreApplication::translate("CPelionDlg", "%1: %2")
+                .arg(SettingWords(profile::KeyLabel(problem.key)), ShownText(problem.rule));
+        text += lines ? u'\n' + line : (text.isEmpty() ? QString() : QStringLiteral("; ")) + line;
+    }
+    return text;
 }
 
 QString SecondsWords(std::chrono::milliseconds time) {

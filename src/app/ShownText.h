@@ -1,9 +1,10 @@
 #pragma once
 // Texts of the plain C++ layers as the window shows them. Those layers keep
 // their English for the command line; a fixed text they mark with
-// TORVANE_TR_NOOP("Texts", ...) is translated here, anything else shows as it
-// came. Numbers follow the window's language (English: as the seed wrote
-// them). Thread contract: user-interface thread, or any thread once the
+// TORVANE_TR_NOOP("Texts", ...) is translated here, and so is a sentence
+// they build around names and numbers when it reads as one of the patterns
+// in ShownText.cpp; anything else shows as it came. Numbers follow the window's language (English:
+// as the seed wrote them). Thread contract: user-interface thread, or any thread once the
 // translators are installed.
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "Comparison.h"
+#include "Profile.h"
 #include "UploadPlan.h"
 
 inline constexpr char kShownTextsContext[] = "Texts";
@@ -21,6 +23,9 @@ QString SecondsWords(std::chrono::milliseconds time);
 // The text of Learn when the device is not learning: the template's.
 QString LearnText();
 
+// The problems of a file, in the words of profile::ProblemsText: a line
+// each, or one after the other.
+QString ProblemsWords(const std::vector<profile::Problem>& problems, bool lines);
 // A setting as the window names it: "Set Hour", "Guest 3".
 QString SettingWords(const std::string& label);
 // A change as the reviews list it, in the words of profile::ChangeLine.

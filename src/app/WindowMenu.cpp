@@ -199,10 +199,8 @@ void CPelionDlg::OnOpenSettingsFile() {
     }
     const std::vector<profile::Problem> problems = profile::Check(parsed);
     if (!problems.empty()) {
-        AfxMessageBox(FromQString(
-            tr("%1 was not opened; the screen would refuse:%2")
-                .arg(Q(FileName(path)), ShownText(profile::ProblemsText(
-                                            problems, profile::EProblemsLayout::ELines)))));
+        AfxMessageBox(FromQString(tr("%1 was not opened; the screen would refuse:%2")
+                                      .arg(Q(FileName(path)), ProblemsWords(problems, true))));
         return;
     }
     // A setting the file leaves out keeps what the screen shows.

@@ -272,7 +272,8 @@ int CPortExchange::Lost() {
         reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
         if (reason.ends_with('.')) reason.pop_back();
     }
-    m_err << "torvane-cli: " << PortName() << ": " << (reason.empty() ? "the device hung up" : reason);
+    m_err << "torvane-cli: " << PortName() << ": "
+          << (reason.empty() ? "the device hung up" : reason);
     std::string after;
     const SUploadOutcome& outcome = m_link.Session().UploadOutcome();
     if (m_frameCount > 0 && outcome.framesSent < outcome.frameCount) {

@@ -374,11 +374,12 @@ Report ExamineNetwork(const std::string& port) {
     const std::optional<port_names::SNetworkAddress> address = port_names::NetworkAddress(port);
     if (!address) {
         report.findings.push_back({ESeverity::Problem, "no-such-port", port,
-                                   "the name needs a host and a port number", "write it as " +
-                                   std::string(port.starts_with(port_names::kRfc2217Prefix)
-                                                   ? port_names::kRfc2217Prefix
-                                                   : port_names::kRawPrefix) +
-                                   "HOST:PORT"});
+                                   "the name needs a host and a port number",
+                                   "write it as " +
+                                       std::string(port.starts_with(port_names::kRfc2217Prefix)
+                                                       ? port_names::kRfc2217Prefix
+                                                       : port_names::kRawPrefix) +
+                                       "HOST:PORT"});
         return report;
     }
     CNetworkLine line(*address);
@@ -403,14 +404,14 @@ Report ExamineNetwork(const std::string& port) {
                  "asked for 9600 baud, 8 data bits, No parity, 1 stop bit; the server runs " +
                      std::to_string(ran.baudRate) + " baud, " + std::to_string(ran.dataBits) +
                      " data bits, " + ChoiceText(line_options::kParities, ran.parity) +
-                     " parity, " + ChoiceText(line_options::kStopBits, ran.stopBits) +
-                     " stop bits",
+                     " parity, " + ChoiceText(line_options::kStopBits, ran.stopBits) + " stop bits",
                  "see the server's configuration"});
         }
     } else {
         text += "; the server keeps the line settings of its configuration";
     }
-    report.findings.insert(report.findings.begin(), {ESeverity::Ok, "port", port, text + "; can be used", {}});
+    report.findings.insert(report.findings.begin(),
+                           {ESeverity::Ok, "port", port, text + "; can be used", {}});
     report.usable = true;
     return report;
 }

@@ -1,6 +1,7 @@
 #include "NetworkLine.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,7 +11,6 @@
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
-#include <linux/sockios.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -123,6 +123,12 @@ CNetworkLine::~CNetworkLine() {
     if (m_wake >= 0) ::close(m_wake);
 }
 
+SNetworkOpen CNetworkLine::Held(const std::string& said) const {
+    return Failed(
+        SNetworkOpen::EHeld, EBUSY,
+        "The server " + Place() + " holds its line for another client: it said \"" + said + "\".");
+}
+
 SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
     const std::string place = Place();
     const Clock::time_point deadline = Clock::now() + m_times.connect;
@@ -132,8 +138,8 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    if (const int error = ::getaddrinfo(m_address.host.c_str(), m_address.port.c_str(), &hints,
-                                        &found);
+    if (const int error =
+            ::getaddrinfo(m_address.host.c_str(), m_address.port.c_str(), &hints, &found);
         error != 0) {
         const std::string why = error == EAI_SYSTEM ? ErrorText(errno) : ::gai_strerror(error);
         return Failed(SNetworkOpen::ENoHost, ENOENT,
@@ -144,8 +150,8 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
     int lastError = ETIMEDOUT;
     microseconds roundTrip{0};
     for (addrinfo* at = found; at != nullptr && m_socket < 0; at = at->ai_next) {
-        const int s =
-            ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+        const int s = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                               at->ai_protocol);
         if (s < 0) {
             lastError = errno;
             continue;
@@ -173,8 +179,9 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
     ::freeaddrinfo(found);
     if (m_socket < 0) {
         if (lastError == ECONNREFUSED) {
-            return Failed(SNetworkOpen::ERefused, lastError,
-                          "The server " + place + " refused the connection: nothing listens there.");
+            return Failed(
+                SNetworkOpen::ERefused, lastError,
+                "The server " + place + " refused the connection: nothing listens there.");
         }
         if (lastError == ETIMEDOUT) {
             return Failed(SNetworkOpen::EUnreachable, lastError,
@@ -202,7 +209,8 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
     int readError = 0;
     bool open = true;
     if (m_address.telnet) {
-        open = Collect(m_socket, first, Clock::now() + m_times.telnetProbe + trips, true, readError);
+        open =
+            Collect(m_socket, first, Clock::now() + m_times.telnetProbe + trips, true, readError);
     }
     // A server that turns clients away says so and closes at once; one that
     // negotiates does not.
@@ -214,14 +222,11 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
             return Failed(SNetworkOpen::EUnreachable, readError,
                           "The connection to " + place + " broke: " + ErrorText(readError) + ".");
         }
-        const std::string said = Said(first);
+        if (const std::string said = Said(first); !said.empty()) return Held(said);
         return Failed(SNetworkOpen::EHeld, EBUSY,
-                      said.empty() ? "The server " + place +
-                                         " closed the connection at once: it may serve its line "
-                                         "to another client."
-                                   : "The server " + place +
-                                         " holds its line for another client: it said \"" + said +
-                                         "\".");
+                      "The server " + place +
+                          " closed the connection at once: it may serve its line to another "
+                          "client.");
     }
     if (m_address.telnet && !Negotiates(first)) {
         return Failed(SNetworkOpen::ERawPort, EPROTO,
@@ -280,9 +285,15 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
             if (asked && running.Complete()) break;
             int error = 0;
             if (!Collect(m_socket, pending, deadline, true, error)) {
+                // A telnet server that serves another client says so after
+                // its negotiation.
+                std::vector<telnet::SCommand> ignored;
+                m_reader.Feed(pending, m_early, ignored);
+                if (const std::string said = Said(m_early); !said.empty()) return Held(said);
                 return Failed(SNetworkOpen::EUnreachable, error ? error : ECONNRESET,
-                              "The server " + place + " closed the connection while the line was "
-                                                      "being set.");
+                              "The server " + place +
+                                  " closed the connection while the line was "
+                                  "being set.");
             }
             if (pending.empty()) {
                 return Failed(SNetworkOpen::ENoComPort, ETIMEDOUT,
@@ -291,8 +302,8 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
             }
         }
         result.settingsTime = duration_cast<microseconds>(Clock::now() - settingsStart);
-        result.running = SNetworkLineSettings{*running.baudRate, *running.dataBits,
-                                              *running.parity, *running.stopBits};
+        result.running = SNetworkLineSettings{*running.baudRate, *running.dataBits, *running.parity,
+                                              *running.stopBits};
     }
 
     // The terminal the kit opens; raw from the start, so that nothing is
@@ -382,10 +393,12 @@ void CNetworkLine::Relay() {
         pollfd entries[3] = {
             {m_wake, POLLIN, 0},
             {m_master,
-             static_cast<short>((toServer.empty() ? POLLIN : 0) | (toTerminal.empty() ? 0 : POLLOUT)),
+             static_cast<short>((toServer.empty() ? POLLIN : 0) |
+                                (toTerminal.empty() ? 0 : POLLOUT)),
              0},
             {m_socket,
-             static_cast<short>((toTerminal.empty() ? POLLIN : 0) | (toServer.empty() ? 0 : POLLOUT)),
+             static_cast<short>((toTerminal.empty() ? POLLIN : 0) |
+                                (toServer.empty() ? 0 : POLLOUT)),
              0},
         };
         if (::poll(entries, 3, -1) < 0) {
@@ -394,8 +407,7 @@ void CNetworkLine::Relay() {
         }
         if (entries[0].revents != 0) break;
         // The kit closed the terminal: the port was closed.
-        if ((entries[1].revents & (POLLHUP | POLLERR)) != 0 &&
-            (entries[1].revents & POLLIN) == 0) {
+        if ((entries[1].revents & (POLLHUP | POLLERR)) != 0 && (entries[1].revents & POLLIN) == 0) {
             break;
         }
         if ((entries[1].revents & POLLIN) != 0) {

@@ -90,6 +90,8 @@ public:
     std::string StallWarning() const;
 
 private:
+    // The server turned this client away with these words.
+    SNetworkOpen Held(const std::string& said) const;
     void Relay();
     void EndWith(std::string reason);
 

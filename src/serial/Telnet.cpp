@@ -183,16 +183,14 @@ std::string SetStopSize(int stopBits) {
 
 bool ReadAnswer(const SCommand& command, SLine& line) {
     if (command.verb != kSb || command.option != kComPort || command.payload.empty()) return false;
-    const auto byte = [&](std::size_t i) {
-        return static_cast<unsigned char>(command.payload[i]);
-    };
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(command.payload[i]); };
     const std::size_t size = command.payload.size();
     switch (byte(0)) {
         case kServerOffset + kSetBaudRate:
             if (size != 5) return false;
-            line.baudRate = static_cast<int>((std::uint32_t{byte(1)} << 24) |
-                                             (std::uint32_t{byte(2)} << 16) |
-                                             (std::uint32_t{byte(3)} << 8) | byte(4));
+            line.baudRate =
+                static_cast<int>((std::uint32_t{byte(1)} << 24) | (std::uint32_t{byte(2)} << 16) |
+                                 (std::uint32_t{byte(3)} << 8) | byte(4));
             return true;
         case kServerOffset + kSetDataSize:
             if (size != 2) return false;

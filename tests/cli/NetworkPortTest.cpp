@@ -83,9 +83,9 @@ protected:
         m_server.reset();
         m_server = std::make_unique<CSer2net>(
             m_scratch.Path().string(),
-            std::vector<CSer2net::SLine>{{m_devices[kRaw]->PortPath(), CSer2net::EKind::ERaw},
-                                         {m_devices[kTelnet]->PortPath(),
-                                          CSer2net::EKind::ERfc2217}});
+            std::vector<CSer2net::SLine>{
+                {m_devices[kRaw]->PortPath(), CSer2net::EKind::ERaw},
+                {m_devices[kTelnet]->PortPath(), CSer2net::EKind::ERfc2217}});
         ASSERT_TRUE(m_server->Start()) << "ser2net did not start; see " << m_scratch.Path();
     }
 
@@ -145,8 +145,8 @@ TEST_F(NetworkPortTest, ChangesOnlyWithVerifyOnSeveralRemotePortsAtOnce) {
     CPelionMode edited = ReferenceRecord();
     edited.m_guests[61] = u"5550061";
     const Result up =
-        Run({"upload", ProfileFile("e.json", edited), "--port", Name(kRaw), "--port",
-             Name(kTelnet), "--baud", "115200", "--changes-only", "--verify", "--json"});
+        Run({"upload", ProfileFile("e.json", edited), "--port", Name(kRaw), "--port", Name(kTelnet),
+             "--baud", "115200", "--changes-only", "--verify", "--json"});
     ASSERT_EQ(up.code, cli::kExitOk) << up.err << up.out;
     const nlohmann::json report = nlohmann::json::parse(up.out);
     ASSERT_EQ(report.at("ports").size(), 2u);
@@ -195,7 +195,8 @@ TEST_F(NetworkPortTest, NetworkFaultsAreToldAsSuchAndSendNothing) {
         {"tcp://" + raw,
          "The server " + raw +
              " holds its line for another client: it said \"Port already in use\"."},
-        {"tcp://" + telnet, "The server " + telnet + " speaks telnet: it is rfc2217://" + telnet + "."},
+        {"tcp://" + telnet,
+         "The server " + telnet + " speaks telnet: it is rfc2217://" + telnet + "."},
         {"rfc2217://127.0.0.1",
          "The port name rfc2217://127.0.0.1 needs a host and a port number, as in "
          "rfc2217://HOST:PORT."},
@@ -207,6 +208,18 @@ TEST_F(NetworkPortTest, NetworkFaultsAreToldAsSuchAndSendNothing) {
         EXPECT_EQ(down.err, "torvane-cli: " + row.port + ": " + row.sentence + "\n");
     }
     EXPECT_EQ(Device(kTelnet).Received(), "");
+}
+
+TEST_F(NetworkPortTest, ATelnetPortHeldForAnotherClientIsToldAsSuch) {
+    // ser2net negotiates with the second client, then turns it away.
+    const CClient other(m_server->Line(kTelnet).port);
+    ASSERT_TRUE(other.Connected());
+    const std::string telnet = "127.0.0.1:" + std::to_string(m_server->Line(kTelnet).port);
+    const Result down = Run({"download", "--port", Name(kTelnet)});
+    EXPECT_EQ(down.code, cli::kExitPort);
+    EXPECT_EQ(down.err,
+              "torvane-cli: " + Name(kTelnet) + ": The server " + telnet +
+                  " holds its line for another client: it said \"Port already in use\".\n");
 }
 
 TEST_F(NetworkPortTest, Rfc2217OnARawPortSendsNoNegotiation) {
@@ -228,7 +241,8 @@ TEST_F(NetworkPortTest, AStalledServerIsNoAnswer) {
 
 TEST_F(NetworkPortTest, ADropMidUploadIsALostPortAndChangesOnlyFinishesTheJob) {
     CPelionMode edited = ReferenceRecord();
-    for (int i = 0; i < 250; ++i) edited.m_guests[i] = CString::FromUtf8("6" + std::to_string(100000 + i));
+    for (int i = 0; i < 250; ++i)
+        edited.m_guests[i] = CString::FromUtf8("6" + std::to_string(100000 + i));
     const std::string file = ProfileFile("many.json", edited);
     const std::string name = Name(kTelnet);
     auto upload = std::async(std::launch::async, [&] {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "FakeServer.h"
 #include "MessageTarget.h"
 #include "PortDriver.h"
 #include "PortHolder.h"
@@ -265,6 +266,39 @@ TEST(UploadTime, LineTimeAndPausesOfEachFrame) {
         EXPECT_EQ(UploadTime(row.frames, row.baudRate).count(), row.milliseconds)
             << row.frames.size() << " frames at " << row.baudRate;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A device server that confirms other line settings than it was asked for:
+// the port opens, with the local adapter's warning in the server's words,
+// and the round trip for the replies' waits.
+TEST(PortDriver, ADeviceServerThatRunsOtherSettingsIsWarnedOf) {
+    CFakeServer server([](int client) {
+        Send(client, std::string("\xff\xfd\x2c", 3));
+        std::string rest;
+        if (!ReadSettingCommands(client, rest)) return;
+        // 19200 baud, 8 data bits, even parity, one stop bit.
+        Send(client, std::string("\xff\xfa\x2c\x65\x00\x00\x4b\x00\xff\xf0"
+                                 "\xff\xfa\x2c\x66\x08\xff\xf0\xff\xfa\x2c\x67\x03\xff\xf0"
+                                 "\xff\xfa\x2c\x68\x01\xff\xf0",
+                                 31));
+        char byte;
+        ::recv(client, &byte, 1, 0);
+    });
+    Opened o;
+    const SPortOpen result = o.Open(server.Name(true));
+    ASSERT_TRUE(result.Opened()) << result.reason;
+    EXPECT_TRUE(o.port.IsOpen());
+    const std::string place = server.Name(true).substr(port_names::kRfc2217Prefix.size());
+    EXPECT_EQ(result.warnings,
+              std::vector<std::string>{"The server " + place +
+                                       " does not run what was asked: it runs 19200 baud instead "
+                                       "of 9600, Even parity instead of No parity."});
+    EXPECT_GT(result.networkDelay.count(), 0);
+    o.port.Close();
 }
 
 }  // namespace

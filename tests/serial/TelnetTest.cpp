@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeServer.h"
 #include "HexBytes.h"
 #include "NetworkLine.h"
 #include "Serial.h"
@@ -64,7 +65,10 @@ TEST(Telnet, ReaderSplitsDataFromCommandsCutAnywhere) {
          Bytes({255, 250, 44, 101, 0, 0, 255, 255, 255, 255, 255, 240, 'z'}),
          "z",
          {{250, 44, Bytes({101, 0, 0, 255, 255})}}},
-        {"no-operation and go-ahead carry nothing", Bytes({'a', 255, 241, 255, 249, 'b'}), "ab", {}},
+        {"no-operation and go-ahead carry nothing",
+         Bytes({'a', 255, 241, 255, 249, 'b'}),
+         "ab",
+         {}},
         {"an empty subnegotiation", Bytes({255, 250, 44, 255, 240}), "", {{250, 44, {}}}},
     };
     for (const Row& row : rows) {
@@ -94,17 +98,17 @@ TEST(Telnet, ReaderSplitsDataFromCommandsCutAnywhere) {
 
 TEST(Telnet, NegotiationTakesBinaryAndComPortRefusesEchoAndNeverLoops) {
     // The opening ser2net sends, then the same again.
-    const std::vector<SCommand> opening = {{251, 3, {}}, {253, 3, {}},  {251, 1, {}}, {254, 1, {}},
-                                           {253, 0, {}}, {251, 0, {}},  {253, 44, {}}};
+    const std::vector<SCommand> opening = {{251, 3, {}}, {253, 3, {}}, {251, 1, {}}, {254, 1, {}},
+                                           {253, 0, {}}, {251, 0, {}}, {253, 44, {}}};
     telnet::CNegotiation negotiation;
     std::string answers;
     for (const SCommand& command : opening) answers += negotiation.Answer(command);
-    EXPECT_EQ(ToHex(answers), ToHex(Bytes({255, 253, 3,     // DO suppress-go-ahead
-                                                 255, 251, 3,     // WILL suppress-go-ahead
-                                                 255, 254, 1,     // DONT echo
-                                                 255, 251, 0,     // WILL binary
-                                                 255, 253, 0,     // DO binary
-                                                 255, 251, 44})));  // WILL COM-port
+    EXPECT_EQ(ToHex(answers), ToHex(Bytes({255, 253, 3,       // DO suppress-go-ahead
+                                           255, 251, 3,       // WILL suppress-go-ahead
+                                           255, 254, 1,       // DONT echo
+                                           255, 251, 0,       // WILL binary
+                                           255, 253, 0,       // DO binary
+                                           255, 251, 44})));  // WILL COM-port
     EXPECT_TRUE(negotiation.ComPortAgreed());
     EXPECT_EQ(negotiation.Request(), "") << "nothing left to ask";
     std::string again;
@@ -158,69 +162,16 @@ TEST(Telnet, ComPortCommandsAndAnswers) {
     EXPECT_FALSE(cp::ReadAnswer({250, 24, Bytes({102, 8})}, line));
 }
 
-// One connection on the loopback, served by a script on a thread.
-class CFakeServer {
-public:
-    using Script = std::function<void(int client)>;
-    explicit CFakeServer(Script script) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-        ::listen(m_listener, 1);
-        m_thread = std::thread([this, script = std::move(script)] {
-            const int client = ::accept(m_listener, nullptr, nullptr);
-            if (client < 0) return;
-            script(client);
-            ::close(client);
-        });
-    }
-    ~CFakeServer() {
-        ::shutdown(m_listener, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_listener);
-    }
-    port_names::SNetworkAddress Address(bool telnetName) const {
-        return {telnetName, "127.0.0.1", std::to_string(m_port)};
-    }
-
-private:
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
-};
-
-void Send(int client, const std::string& bytes) { ::send(client, bytes.data(), bytes.size(), 0); }
-
-// Reads until the four COM-port commands came; what else came is in `rest`.
-bool ReadSettingCommands(int client, std::string& rest) {
-    telnet::CReader reader;
-    std::vector<SCommand> commands;
-    int settings = 0;
-    char buffer[256];
-    while (settings < 4) {
-        const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-        if (got <= 0) return false;
-        std::vector<SCommand> fresh;
-        reader.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), rest, fresh);
-        for (const SCommand& c : fresh) settings += c.verb == telnet::kSb && c.option == 44;
-    }
-    return true;
-}
-
 TEST(NetworkLine, AServerThatSetsOtherSettingsSaysWhichAndItsCommandsMayComeByteByByte) {
     CFakeServer server([](int client) {
         // Its opening one byte at a time, as a slow server's reads may cut it.
-        for (char c : Bytes({255, 253, 44, 255, 251, 0, 255, 253, 0})) Send(client, std::string(1, c));
+        for (char c : Bytes({255, 253, 44, 255, 251, 0, 255, 253, 0}))
+            Send(client, std::string(1, c));
         std::string rest;
         if (!ReadSettingCommands(client, rest)) return;
-        Send(client, Bytes({255, 250, 44, 101, 0, 0, 0x4B, 0, 255, 240,  // 19200
-                            255, 250, 44, 102, 8, 255, 240, 255, 250, 44, 103, 1, 255, 240,
-                            255, 250, 44, 104, 1, 255, 240}));
+        Send(client, Bytes({255, 250, 44,  101, 0,   0,   0x4B, 0,   255, 240,  // 19200
+                            255, 250, 44,  102, 8,   255, 240,  255, 250, 44,  103,
+                            1,   255, 240, 255, 250, 44,  104,  1,   255, 240}));
         char byte;
         ::recv(client, &byte, 1, 0);
     });

@@ -31,8 +31,8 @@ public:
         int port = 0;  // chosen at start
         // "tcp://127.0.0.1:PORT" or "rfc2217://127.0.0.1:PORT".
         std::string Name() const {
-            return std::string(kind == EKind::ERaw ? "tcp://" : "rfc2217://") + "127.0.0.1:" +
-                   std::to_string(port);
+            return std::string(kind == EKind::ERaw ? "tcp://" : "rfc2217://") +
+                   "127.0.0.1:" + std::to_string(port);
         }
     };
 
@@ -49,8 +49,8 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             ChoosePorts();
             WriteConfiguration();
-            std::vector<std::string> args{"ser2net", "-n", "-u", "-c", Configuration(), "-P",
-                                          m_folder + "/ser2net.pid"};
+            std::vector<std::string> args{
+                "ser2net", "-n", "-u", "-c", Configuration(), "-P", m_folder + "/ser2net.pid"};
             std::vector<char*> argv;
             for (std::string& arg : args) argv.push_back(arg.data());
             argv.push_back(nullptr);
@@ -60,8 +60,8 @@ public:
                                              (m_folder + "/ser2net.log").c_str(),
                                              O_WRONLY | O_CREAT | O_APPEND, 0600);
             posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-            const int spawned = ::posix_spawnp(&m_pid, "ser2net", &actions, nullptr, argv.data(),
-                                               environ);
+            const int spawned =
+                ::posix_spawnp(&m_pid, "ser2net", &actions, nullptr, argv.data(), environ);
             posix_spawn_file_actions_destroy(&actions);
             if (spawned != 0) {
                 m_pid = -1;
@@ -119,9 +119,9 @@ private:
     void ChoosePorts() {
         std::vector<int> held;
         std::set<int> taken;
-        std::uint32_t seed = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
-                             static_cast<std::uint32_t>(
-                                 std::chrono::steady_clock::now().time_since_epoch().count());
+        std::uint32_t seed =
+            static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
+            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         for (SLine& line : m_lines) {
             for (;;) {
                 seed = seed * 1664525u + 1013904223u;

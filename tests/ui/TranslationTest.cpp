@@ -23,11 +23,20 @@
 #include <memory>
 #include <optional>
 
+#include "FieldRules.h"
 #include "Language.h"
+#include "PortAccess.h"
+#include "PortDriver.h"
+#include "Profile.h"
+#include "QueueTarget.h"
 #include "Resource.h"
+#include "Serial.h"
 #include "Settings.h"
+#include "SettingsTable.h"
+#include "ShownText.h"
 #include "TorvaneVersion.h"
 #include "UiTestSupport.h"
+#include "UploadPlan.h"
 
 namespace {
 
@@ -515,4 +524,68 @@ TEST(LanguageTest, ChoosingALanguageInTheMenuSaysWhenItTakesEffect) {
     choose(QStringLiteral("English"));  // back to what runs: nothing to wait for
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
     EXPECT_EQ(ChosenLanguage(SettingsFilePath()), QStringLiteral("en"));
+}
+
+namespace {
+
+// What the plain layers write that the window shows, made by the layers
+// themselves.
+std::vector<std::string> LayerSentences(const QTemporaryDir& scratch) {
+    std::vector<std::string> sentences;
+    CPortDriver driver;
+    CSerialMFC port;
+    QueueTarget target;
+    const SLineSettings line;
+    const QString plainFile = scratch.filePath(QStringLiteral("plain"));
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    for (const std::string& name : {std::string("/nonexistent/ttyTorvane"), plainFile.toStdString(),
+                                    std::string("COM99"), std::string("torvane-sim:nosuch")}) {
+        sentences.push_back(driver.Open(port, name, line, &target).reason);
+    }
+    sentences.push_back(AccessDeniedText("/dev/ttyS0", "dialout"));
+    const std::vector<profile::Problem> refused{{"setHour", "0 to 23"}};
+    sentences.push_back(upload_plan::RefusedBaseRefusal(refused, true));
+    sentences.push_back(upload_plan::RefusedBaseRefusal(refused, false));
+    CPelionMode shortDump;
+    shortDump.m_dumpMissing = 100;
+    sentences.push_back(upload_plan::ShortDumpRefusal(shortDump, ", nothing was sent"));
+    sentences.push_back(upload_plan::ShortDumpRefusal(shortDump, ""));
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.rule.kind != field_rules::Rule::Kind::kNone)
+            sentences.push_back(field_rules::RuleText(setting.rule));
+    }
+    return sentences;
+}
+
+}  // namespace
+
+TEST(PlainLayerTextTest, TheLayersSentencesReachTheTranslatorsWithTheirPieces) {
+    QTemporaryDir scratch;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", scratch.path().toStdString());
+    const std::vector<std::string> sentences = LayerSentences(scratch);
+    {
+        PseudoTranslator pseudo;
+        QCoreApplication::installTranslator(&pseudo);
+        for (const std::string& sentence : sentences) {
+            EXPECT_TRUE(Marked(ShownText(sentence))) << sentence << " matches no pattern";
+        }
+        QCoreApplication::removeTranslator(&pseudo);
+    }
+    // Other texts show as they came.
+    EXPECT_EQ(ShownText("Something no layer writes."),
+              QStringLiteral("Something no layer writes."));
+
+    LanguageScope german(QStringLiteral("de"));
+    EXPECT_EQ(ShownText(sentences[0]).toStdString(),
+              "Es gibt keinen Port /nonexistent/ttyTorvane.");
+    EXPECT_EQ(
+        ShownText(sentences[1]).toStdString(),
+        scratch.filePath(QStringLiteral("plain")).toStdString() + " ist kein serieller Port.");
+    EXPECT_EQ(ShownText(sentences[2]).toStdString(),
+              "Es gibt keinen Port COM99: COM-Ports gehen von COM1 bis COM32.");
+    EXPECT_EQ(ShownText(sentences[4]).toStdString(),
+              "Sie haben keine Berechtigung, /dev/ttyS0 zu öffnen. Fügen Sie Ihren Benutzer der"
+              " Gruppe „dialout“ hinzu, der er gehört (sudo usermod -aG dialout $USER), und"
+              " melden Sie sich danach ab und wieder an.");
+    EXPECT_EQ(ShownText("exactly 5 digits, not zero").toStdString(), "genau 5 Ziffern, nicht null");
 }
