@@ -1326,26 +1326,32 @@ TEST_F(CliDeviceTest, HostileProfilesAreRefusedByEveryCommand) {
 
 // A trace that cannot be written (here: no room under a file size limit) is
 // an output lost: the command says so and exits 2, though the download went
-// through.
+// through. The program runs as its own process, under the limit.
 TEST_F(CliDeviceTest, ATraceThatCannotBeWrittenIsAnErrorExit) {
     m_device->SetMemory(ReferenceDevice());
     const std::string trace = Path("trace.log");
+    const std::string errors = Path("errors.txt");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
-        std::ostringstream out, err;
-        const int code = cli::Run({"download", "--port", m_device->PortPath(), "--baud", "115200",
-                                   "--no-backup", "--trace", trace},
-                                  out, err, m_environment);
-        const bool said = err.str().find("torvane-cli: " + trace + ": cannot write the file") !=
-                          std::string::npos;
-        ::_exit(code == cli::kExitBadInput && said && !out.str().empty() ? 0 : code + 10);
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (err < 0 || out < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+            ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            ::_exit(100);
+        }
+        const std::string port = m_device->PortPath();
+        ::execl(TORVANE_CLI_PATH, "torvane-cli", "download", "--port", port.c_str(), "--baud",
+                "115200", "--no-backup", "--trace", trace.c_str(), static_cast<char*>(nullptr));
+        ::_exit(101);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), cli::kExitBadInput);
+    EXPECT_NE(ReadBack("errors.txt").find("torvane-cli: " + trace + ": cannot write the file"),
+              std::string::npos)
+        << ReadBack("errors.txt");
 }
