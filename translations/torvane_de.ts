@@ -513,6 +513,10 @@
         <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
         <translation>Die Antwort des Geräts enthält Werte, die die Feldprüfungen ablehnen; sie stammt vielleicht nicht vom Gerät selbst (eine Leitung, die ein Echo oder Störungen zufügt). Prüfen Sie sie vor dem Schreiben:%1</translation>
     </message>
+    <message>
+        <source>%1 was not saved: %2.</source>
+        <translation>%1 wurde nicht gespeichert: %2.</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -1015,6 +1019,70 @@
     <message>
         <source>unknown key %1</source>
         <translation>unbekannter Schlüssel %1</translation>
+    </message>
+    <message>
+        <source>name not UTF-8 text</source>
+        <translation>Name ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>name longer than %1 characters</source>
+        <translation>Name länger als %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>name with a control character</source>
+        <translation>Name mit einem Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the phone book %1 was not written: %2</source>
+        <translation>das Telefonbuch %1 wurde nicht geschrieben: %2</translation>
+    </message>
+    <message>
+        <source>No backup was kept of this download: %1. The download goes on.</source>
+        <translation>Von diesem Auslesen wurde keine Sicherung angelegt: %1. Das Auslesen geht weiter.</translation>
+    </message>
+    <message>
+        <source>No backup was kept of this upload: %1. The upload goes on.</source>
+        <translation>Von diesem Schreiben wurde keine Sicherung angelegt: %1. Das Schreiben geht weiter.</translation>
+    </message>
+    <message>
+        <source>The server %1 refused the connection: nothing listens there.</source>
+        <translation>Der Server %1 lehnte die Verbindung ab: dort wartet nichts auf Verbindungen.</translation>
+    </message>
+    <message>
+        <source>The server %1 did not answer within %2 s.</source>
+        <translation>Der Server %1 antwortete nicht innerhalb von %2 s.</translation>
+    </message>
+    <message>
+        <source>The server %1 cannot be reached: %2.</source>
+        <translation>Der Server %1 ist nicht erreichbar: %2.</translation>
+    </message>
+    <message>
+        <source>The connection to %1 broke: %2.</source>
+        <translation>Die Verbindung zu %1 brach ab: %2.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection at once: it may serve its line to another client.</source>
+        <translation>Der Server %1 schloss die Verbindung sofort: er bedient seine Leitung vielleicht für einen anderen Client.</translation>
+    </message>
+    <message>
+        <source>The server %1 does not speak telnet: it is a raw port, tcp://%2.</source>
+        <translation>Der Server %1 spricht kein Telnet: es ist ein roher Port, tcp://%2.</translation>
+    </message>
+    <message>
+        <source>The server %1 speaks telnet: it is rfc2217://%2.</source>
+        <translation>Der Server %1 spricht Telnet: es ist rfc2217://%2.</translation>
+    </message>
+    <message>
+        <source>The network to %1 has stalled: %2 bytes sent have not reached the server.</source>
+        <translation>Das Netz zu %1 stockt: %2 gesendete Bytes haben den Server nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection.</source>
+        <translation>Der Server %1 schloss die Verbindung.</translation>
+    </message>
+    <message>
+        <source>The server %1 holds its line for another client: it said &quot;%2&quot;.</source>
+        <translation>Der Server %1 hält seine Leitung für einen anderen Client: er sagte „%2“.</translation>
     </message>
 </context>
 </TS>

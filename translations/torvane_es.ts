@@ -513,6 +513,10 @@
         <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
         <translation>La respuesta del dispositivo contiene valores que las comprobaciones de campos rechazan; puede que no sea del propio dispositivo (una línea con eco o ruido). Revíselos antes de escribir:%1</translation>
     </message>
+    <message>
+        <source>%1 was not saved: %2.</source>
+        <translation>%1 no se guardó: %2.</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -1015,6 +1019,70 @@
     <message>
         <source>unknown key %1</source>
         <translation>clave desconocida %1</translation>
+    </message>
+    <message>
+        <source>name not UTF-8 text</source>
+        <translation>nombre que no es texto UTF-8</translation>
+    </message>
+    <message>
+        <source>name longer than %1 characters</source>
+        <translation>nombre de más de %1 caracteres</translation>
+    </message>
+    <message>
+        <source>name with a control character</source>
+        <translation>nombre con un carácter de control</translation>
+    </message>
+    <message>
+        <source>the phone book %1 was not written: %2</source>
+        <translation>la agenda %1 no se escribió: %2</translation>
+    </message>
+    <message>
+        <source>No backup was kept of this download: %1. The download goes on.</source>
+        <translation>No se guardó ninguna copia de seguridad de esta lectura: %1. La lectura continúa.</translation>
+    </message>
+    <message>
+        <source>No backup was kept of this upload: %1. The upload goes on.</source>
+        <translation>No se guardó ninguna copia de seguridad de esta escritura: %1. La escritura continúa.</translation>
+    </message>
+    <message>
+        <source>The server %1 refused the connection: nothing listens there.</source>
+        <translation>El servidor %1 rechazó la conexión: nada escucha allí.</translation>
+    </message>
+    <message>
+        <source>The server %1 did not answer within %2 s.</source>
+        <translation>El servidor %1 no respondió en %2 s.</translation>
+    </message>
+    <message>
+        <source>The server %1 cannot be reached: %2.</source>
+        <translation>No se puede llegar al servidor %1: %2.</translation>
+    </message>
+    <message>
+        <source>The connection to %1 broke: %2.</source>
+        <translation>Se cortó la conexión con %1: %2.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection at once: it may serve its line to another client.</source>
+        <translation>El servidor %1 cerró la conexión enseguida: puede que sirva su línea a otro cliente.</translation>
+    </message>
+    <message>
+        <source>The server %1 does not speak telnet: it is a raw port, tcp://%2.</source>
+        <translation>El servidor %1 no habla telnet: es un puerto sin protocolo, tcp://%2.</translation>
+    </message>
+    <message>
+        <source>The server %1 speaks telnet: it is rfc2217://%2.</source>
+        <translation>El servidor %1 habla telnet: es rfc2217://%2.</translation>
+    </message>
+    <message>
+        <source>The network to %1 has stalled: %2 bytes sent have not reached the server.</source>
+        <translation>La red hacia %1 está atascada: %2 bytes enviados no han llegado al servidor.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection.</source>
+        <translation>El servidor %1 cerró la conexión.</translation>
+    </message>
+    <message>
+        <source>The server %1 holds its line for another client: it said &quot;%2&quot;.</source>
+        <translation>El servidor %1 mantiene su línea para otro cliente: dijo &quot;%2&quot;.</translation>
     </message>
 </context>
 </TS>

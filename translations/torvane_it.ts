@@ -513,6 +513,10 @@
         <source>The device&apos;s reply holds values the field checks refuse; it may not be the device&apos;s own (a line that echoes or adds noise). Check them before you upload:%1</source>
         <translation>La risposta del dispositivo contiene valori che i controlli dei campi rifiutano; potrebbe non essere del dispositivo stesso (una linea che fa eco o aggiunge disturbi). Controllarli prima di scrivere:%1</translation>
     </message>
+    <message>
+        <source>%1 was not saved: %2.</source>
+        <translation>%1 non è stato salvato: %2.</translation>
+    </message>
 </context>
 <context>
     <name>CQelDialog</name>
@@ -1015,6 +1019,70 @@
     <message>
         <source>unknown key %1</source>
         <translation>chiave sconosciuta %1</translation>
+    </message>
+    <message>
+        <source>name not UTF-8 text</source>
+        <translation>nome non in testo UTF-8</translation>
+    </message>
+    <message>
+        <source>name longer than %1 characters</source>
+        <translation>nome più lungo di %1 caratteri</translation>
+    </message>
+    <message>
+        <source>name with a control character</source>
+        <translation>nome con un carattere di controllo</translation>
+    </message>
+    <message>
+        <source>the phone book %1 was not written: %2</source>
+        <translation>la rubrica %1 non è stata scritta: %2</translation>
+    </message>
+    <message>
+        <source>No backup was kept of this download: %1. The download goes on.</source>
+        <translation>Di questa lettura non è stato tenuto alcun backup: %1. La lettura continua.</translation>
+    </message>
+    <message>
+        <source>No backup was kept of this upload: %1. The upload goes on.</source>
+        <translation>Di questa scrittura non è stato tenuto alcun backup: %1. La scrittura continua.</translation>
+    </message>
+    <message>
+        <source>The server %1 refused the connection: nothing listens there.</source>
+        <translation>Il server %1 ha rifiutato la connessione: nessuno è in ascolto lì.</translation>
+    </message>
+    <message>
+        <source>The server %1 did not answer within %2 s.</source>
+        <translation>Il server %1 non ha risposto entro %2 s.</translation>
+    </message>
+    <message>
+        <source>The server %1 cannot be reached: %2.</source>
+        <translation>Il server %1 non è raggiungibile: %2.</translation>
+    </message>
+    <message>
+        <source>The connection to %1 broke: %2.</source>
+        <translation>La connessione con %1 si è interrotta: %2.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection at once: it may serve its line to another client.</source>
+        <translation>Il server %1 ha chiuso subito la connessione: forse serve la sua linea a un altro client.</translation>
+    </message>
+    <message>
+        <source>The server %1 does not speak telnet: it is a raw port, tcp://%2.</source>
+        <translation>Il server %1 non parla telnet: è una porta raw, tcp://%2.</translation>
+    </message>
+    <message>
+        <source>The server %1 speaks telnet: it is rfc2217://%2.</source>
+        <translation>Il server %1 parla telnet: è rfc2217://%2.</translation>
+    </message>
+    <message>
+        <source>The network to %1 has stalled: %2 bytes sent have not reached the server.</source>
+        <translation>La rete verso %1 è bloccata: %2 byte inviati non hanno raggiunto il server.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection.</source>
+        <translation>Il server %1 ha chiuso la connessione.</translation>
+    </message>
+    <message>
+        <source>The server %1 holds its line for another client: it said &quot;%2&quot;.</source>
+        <translation>Il server %1 tiene la sua linea per un altro client: ha detto &quot;%2&quot;.</translation>
     </message>
 </context>
 </TS>

@@ -198,7 +198,7 @@ CString CSerialOptionLists::GetPortPath() const {
 }
 
 CString AccessDeniedMessage(const std::string& device, const std::string& group) {
-    return Utf16(AccessDeniedText(device, group));
+    return FromQString(ShownText(AccessDeniedText(device, group)));
 }
 
 const MessageMapEntry CSerialSettingDlg::s_messageEntries[] = {

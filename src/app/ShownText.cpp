@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
+#include <map>
 #include <vector>
 
 #include "Language.h"
@@ -65,28 +66,58 @@ constexpr const char* kPatterns[] = {
     QT_TRANSLATE_NOOP("Texts", "cannot write the file: %1"),
     QT_TRANSLATE_NOOP("Texts", "invalid JSON: %1"),
     QT_TRANSLATE_NOOP("Texts", "unknown key %1"),
+    // Guest names (profile/PhoneBook).
+    QT_TRANSLATE_NOOP("Texts", "name not UTF-8 text"),
+    QT_TRANSLATE_NOOP("Texts", "name longer than %1 characters"),
+    QT_TRANSLATE_NOOP("Texts", "name with a control character"),
+    QT_TRANSLATE_NOOP("Texts", "the phone book %1 was not written: %2"),
+    // A backup that could not be kept (profile/Backups).
+    QT_TRANSLATE_NOOP("Texts", "No backup was kept of this download: %1. The download goes on."),
+    QT_TRANSLATE_NOOP("Texts", "No backup was kept of this upload: %1. The upload goes on."),
+    // A device server's port (serial/NetworkLine).
+    QT_TRANSLATE_NOOP("Texts", "The server %1 refused the connection: nothing listens there."),
+    QT_TRANSLATE_NOOP("Texts", "The server %1 did not answer within %2 s."),
+    QT_TRANSLATE_NOOP("Texts", "The server %1 cannot be reached: %2."),
+    QT_TRANSLATE_NOOP("Texts", "The connection to %1 broke: %2."),
+    QT_TRANSLATE_NOOP("Texts",
+                      "The server %1 closed the connection at once: it may serve its line to"
+                      " another client."),
+    QT_TRANSLATE_NOOP("Texts", "The server %1 does not speak telnet: it is a raw port, tcp://%2."),
+    QT_TRANSLATE_NOOP("Texts", "The server %1 speaks telnet: it is rfc2217://%2."),
+    QT_TRANSLATE_NOOP("Texts",
+                      "The network to %1 has stalled: %2 bytes sent have not reached the server."),
+    QT_TRANSLATE_NOOP("Texts", "The server %1 closed the connection."),
+    QT_TRANSLATE_NOOP("Texts", "The server %1 holds its line for another client: it said \"%2\"."),
+};
+
+struct SPattern {
+    QRegularExpression expression;
+    std::vector<int> numbers;  // the placeholder each capture stands for
+    const char* english;
 };
 
 // The pattern as an expression: its words literally, each %N any text.
-const std::vector<std::pair<QRegularExpression, const char*>>& Patterns() {
-    static const std::vector<std::pair<QRegularExpression, const char*>> patterns = [] {
-        std::vector<std::pair<QRegularExpression, const char*>> made;
+const std::vector<SPattern>& Patterns() {
+    static const std::vector<SPattern> patterns = [] {
+        std::vector<SPattern> made;
         static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
         for (const char* pattern : kPatterns) {
             const QString text = QString::fromUtf8(pattern);
             QString expression = QStringLiteral("^");
+            std::vector<int> numbers;
             qsizetype at = 0;
             for (QRegularExpressionMatchIterator it = placeholder.globalMatch(text);
                  it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
                 expression += QRegularExpression::escape(text.mid(at, m.capturedStart() - at)) +
                               QStringLiteral("(.+?)");
+                numbers.push_back(text[m.capturedEnd() - 1].digitValue());
                 at = m.capturedEnd();
             }
             expression += QRegularExpression::escape(text.mid(at)) + u'$';
-            made.emplace_back(
-                QRegularExpression(expression, QRegularExpression::DotMatchesEverythingOption),
-                pattern);
+            made.push_back(
+                {QRegularExpression(expression, QRegularExpression::DotMatchesEverythingOption),
+                 std::move(numbers), pattern});
         }
         return made;
     }();
@@ -97,16 +128,31 @@ QString ShownText(const std::string& english, int depth) {
     const QString exact = TranslateText(kShownTextsContext, english.c_str());
     const QString source = QString::fromStdString(english);
     if (exact != source || depth > 2) return exact;
-    for (const auto& [expression, pattern] : Patterns()) {
-        const QRegularExpressionMatch m = expression.match(source);
+    for (const SPattern& pattern : Patterns()) {
+        const QRegularExpressionMatch m = pattern.expression.match(source);
         if (!m.hasMatch()) continue;
-        QString text = QCoreApplication::translate(kShownTextsContext, pattern);
-        // The pieces go in as they are, but a sentence in them is shown too.
-        for (int i = 1; i <= m.lastCapturedIndex(); ++i) {
-            const QString piece = m.captured(i);
-            const QString shown =
-                piece.contains(u' ') ? ShownText(piece.toStdString(), depth + 1) : piece;
-            text = text.arg(shown);
+        // The pieces go in as they are, but a sentence in them is shown too;
+        // by number, as the translation may put them in another order.
+        std::map<int, QString> pieces;
+        for (std::size_t i = 0; i < pattern.numbers.size(); ++i) {
+            const QString piece = m.captured(static_cast<int>(i) + 1);
+            pieces.emplace(pattern.numbers[i], piece.contains(u' ')
+                                                   ? ShownText(piece.toStdString(), depth + 1)
+                                                   : piece);
+        }
+        // One pass, so that a piece holding "%2" stays as it is.
+        const QString translated = QCoreApplication::translate(kShownTextsContext, pattern.english);
+        QString text;
+        for (qsizetype i = 0; i < translated.size(); ++i) {
+            const auto found = i + 1 < translated.size() && translated[i] == u'%'
+                                   ? pieces.find(translated[i + 1].digitValue())
+                                   : pieces.end();
+            if (found == pieces.end()) {
+                text += translated[i];
+            } else {
+                text += found->second;
+                ++i;
+            }
         }
         return text;
     }

@@ -228,7 +228,8 @@ void CPelionDlg::OnSaveSettingsFile() {
         profile::WriteFileAtomically(path.ToUtf8(),
                                      profile::Write(ScreenRecord(), ListedGuestNames()));
     } catch (const profile::Error& error) {
-        AfxMessageBox(Utf8(FileName(path) + " was not saved: " + error.what() + "."));
+        AfxMessageBox(FromQString(
+            tr("%1 was not saved: %2.").arg(Q(FileName(path)), ShownText(error.what()))));
     }
 }
 
@@ -283,7 +284,8 @@ void CPelionDlg::OnExportGuests() {
     try {
         profile::WriteFileAtomically(path.ToUtf8(), guest_rows::WriteRows(rows));
     } catch (const profile::Error& error) {
-        AfxMessageBox(Utf8(FileName(path) + " was not saved: " + error.what() + "."));
+        AfxMessageBox(FromQString(
+            tr("%1 was not saved: %2.").arg(Q(FileName(path)), ShownText(error.what()))));
     }
 }
 

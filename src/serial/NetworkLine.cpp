@@ -247,7 +247,6 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
         // line once COM-port control is agreed, and read its answers.
         namespace cp = telnet::com_port;
         std::string pending = std::move(first);
-        std::string answers;
         cp::SLine running;
         bool asked = false;
         bool requested = false;

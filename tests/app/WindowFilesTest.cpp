@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "Backups.h"
+#include "Cli.h"
 #include "DeviceImages.h"
 #include "ExchangeFixture.h"
 #include "FileMode.h"
@@ -668,6 +670,54 @@ TEST_F(WindowFilesTest, AReadTheFieldChecksRefuseIsNoBaseForChangesOnly) {
         EXPECT_NE(text.find("(Set Hour: "), std::string::npos) << text;
         EXPECT_EQ(m_device.Received().size(), received);
     }
+}
+
+// The window and the command line ask the same plan: the review before
+// Upload Changes Only lists what `torvane-cli upload --changes-only
+// --dry-run` lists for the screen saved as a profile, with the same frames
+// and time.
+TEST_F(WindowFilesTest, TheReviewAndTheCommandLinesDryRunAgree) {
+    m_device.SetMemory(CompactImage());
+    OpenPort("Test device", "115200");
+    Download();
+    auto* admin = qobject_cast<QLineEdit*>(Control(*m_dlg, IDC_ADMIN_NUMBER));
+    admin->setFocus();
+    admin->selectAll();
+    QTest::keyClicks(admin, "55509999");
+    auto* entry = qobject_cast<QLineEdit*>(Control(*m_dlg, IDC_GUEST_NUMBER));
+    entry->setFocus();
+    QTest::keyClicks(entry, "5550003");
+    Click(IDC_ADD_GUEST);
+    m_boxes.Clear();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    const RecordedBox review = m_boxes.Boxes()[0];
+    const std::string lead = "Upload Changes Only will send ";
+    ASSERT_EQ(review.text.rfind(lead, 0), 0u) << review.text;
+    const std::string summary =
+        review.text.substr(lead.size(), review.text.find(", and change") - lead.size());
+    EXPECT_EQ(summary.rfind("2 of the 69 frames, in about ", 0), 0u) << summary;
+    EXPECT_EQ(review.detail,
+              "Phone Number 1: 55501234 -> 55509999\nGuest 4: (empty) -> 5550003\n");
+
+    const std::string file = m_data.filePath("screen.json").toStdString();
+    m_files.Answer(file);
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Save Settings File As..."));
+    // The line is the window's until it lets go of it.
+    m_boxes.Clear();
+    ClosePort();
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run({"upload", "--port", m_device.PortPath(), "--baud", "115200", file,
+                        "--changes-only", "--dry-run", "--no-backup"},
+                       out, err),
+              0)
+        << err.str();
+    const std::string text = out.str();
+    const std::size_t would = text.find("would send ");
+    ASSERT_NE(would, std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, would), review.detail);
+    EXPECT_EQ(text.substr(would, text.find(';', would) - would), "would send " + summary);
 }
 
 // Guest names: typed in the list, saved and opened with the settings, kept

@@ -429,6 +429,10 @@ TEST_F(ManyPortsTest, AStopEndsEveryPortAfterItsFrame) {
     const std::vector<std::string> frames = FramesOf(ReferenceRecord());
     for (int i = 0; i < kDevices; ++i) {
         SCOPED_TRACE(i);
+        // The frame under way went out just before the port closed: the
+        // device may still be reading it.
+        const std::size_t sent = rows[Port(i)].at("frames").at("sent").get<std::size_t>();
+        EXPECT_TRUE(Device(i).WaitForFrames(sent, 10s));
         const std::vector<std::string> taken = Device(i).Frames();
         ASSERT_LT(taken.size(), frames.size());
         // Whole frames only, the ones a full upload starts with.

@@ -3,12 +3,15 @@
 // COM-port commands' bytes; and the network line against small fake servers
 // on the loopback for what a real one does not do.
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -226,6 +229,44 @@ TEST(NetworkLine, ServersThatWillNotServeSayWhyInOneSentence) {
         EXPECT_EQ(opened.reason, "The server " + line.Place() + " " + row.reason);
         line.Stop();
     }
+}
+
+// A server that takes no more bytes: once its window is shut, what was sent
+// waits on this side, and the sentence for a silent device says the road
+// has stalled. While it takes them, nothing is said.
+TEST(NetworkLine, BytesTheServerDoesNotTakeAreAStalledRoad) {
+    std::atomic<bool> done{false};
+    CFakeServer server([&](int) {
+        while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    // However the test ends, the server's script ends before it is joined.
+    struct SRelease {
+        std::atomic<bool>& done;
+        ~SRelease() { done = true; }
+    } release{done};
+    CNetworkLine line(server.Address(false));
+    const SNetworkOpen opened = line.Connect({});
+    ASSERT_TRUE(opened.Opened()) << opened.reason;
+    const int terminal = ::open(line.TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(line.Start(), 0);
+    EXPECT_EQ(line.StallWarning(), "");
+
+    const std::string chunk(4096, 'x');
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string warning;
+    while (warning.empty() && std::chrono::steady_clock::now() < end) {
+        if (::write(terminal, chunk.data(), chunk.size()) < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        warning = line.StallWarning();
+    }
+    const std::string start = "The network to " + line.Place() + " has stalled: ";
+    EXPECT_EQ(warning.substr(0, start.size()), start) << warning;
+    EXPECT_TRUE(warning.ends_with(" bytes sent have not reached the server.")) << warning;
+    EXPECT_EQ(line.LostReason(), "");
+    line.Stop();
+    ::close(terminal);
 }
 
 }  // namespace

@@ -23,13 +23,16 @@
 #include <memory>
 #include <optional>
 
+#include "Backups.h"
 #include "FieldRules.h"
 #include "Language.h"
+#include "PhoneBook.h"
 #include "PortAccess.h"
 #include "PortDriver.h"
 #include "Profile.h"
 #include "QueueTarget.h"
 #include "Resource.h"
+#include "RestoreBackupDlg.h"
 #include "Serial.h"
 #include "Settings.h"
 #include "SettingsTable.h"
@@ -267,8 +270,24 @@ public:
         QTest::mouseClick(Control(*m_dlg, IDC_ABOUT), Qt::LeftButton);
     }
 
-    std::vector<Reading> m_serialReadings, m_aboutReadings;
-    std::vector<std::string> m_serialClipped, m_aboutClipped;
+    // The backup chooser, with a backup of each kind.
+    void ReadRestore() {
+        const std::vector<backups::Set> sets{
+            {"2027-01-02_10-00-00.000", "download", "COM1", {"settings.json"}},
+            {"2027-01-01_09-00-00.000", "upload", "COM1", {"settings.json"}}};
+        CRestoreBackupDlg chooser(sets, m_dlg.get());
+        WhenModal(
+            [&](QWidget* dialog) {
+                m_restoreReadings = Readings(dialog);
+                m_restoreClipped = Clipped(dialog);
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            },
+            m_dlg->GetWidget());
+        chooser.DoModal();
+    }
+
+    std::vector<Reading> m_serialReadings, m_aboutReadings, m_restoreReadings;
+    std::vector<std::string> m_serialClipped, m_aboutClipped, m_restoreClipped;
 
 private:
     QTemporaryDir m_dataHome;
@@ -297,6 +316,7 @@ TEST(PseudoTranslationTest, EveryTextIsTranslatableAndFitsWhenLonger) {
         window.View().EnableControls(true);  // Learn and the time fields read as they do in use
         window.OpenSimulator();
         window.ReadAbout();
+        window.ReadRestore();
         // Boxes of the window's own and of the check below it.
         WithWindowMenu(dlg, [](QMenu* menu) {
             for (QAction* action : menu->actions()) {
@@ -314,7 +334,8 @@ TEST(PseudoTranslationTest, EveryTextIsTranslatableAndFitsWhenLonger) {
         Control(dlg, IDC_SET_MINUTE)->setFocus();
         dlg.GetWidget()->close();  // asks, and the recorder says No
         std::vector<Reading> readings = Readings(dlg.GetWidget());
-        for (std::vector<Reading>* more : {&window.m_serialReadings, &window.m_aboutReadings})
+        for (std::vector<Reading>* more :
+             {&window.m_serialReadings, &window.m_aboutReadings, &window.m_restoreReadings})
             readings.insert(readings.end(), more->begin(), more->end());
         for (const Reading& r : readings) {
             if (r.text.isEmpty()) continue;
@@ -332,6 +353,8 @@ TEST(PseudoTranslationTest, EveryTextIsTranslatableAndFitsWhenLonger) {
         std::vector<std::string> clipped = Clipped(dlg.GetWidget());
         clipped.insert(clipped.end(), window.m_serialClipped.begin(), window.m_serialClipped.end());
         clipped.insert(clipped.end(), window.m_aboutClipped.begin(), window.m_aboutClipped.end());
+        clipped.insert(clipped.end(), window.m_restoreClipped.begin(),
+                       window.m_restoreClipped.end());
         EXPECT_EQ(clipped, std::vector<std::string>{});
     }
     QCoreApplication::removeTranslator(&pseudo);
@@ -348,6 +371,8 @@ struct LanguageCase {
     const char* opened;     // the box after Open
     const char* openEntry;  // the window menu's first file entry
     const char* yes;        // Qt's own button of a Yes/No box
+    const char* off;        // a switch's check box
+    const char* on;
 };
 
 class LanguageTest : public ::testing::TestWithParam<LanguageCase> {};
@@ -370,6 +395,7 @@ TEST_P(LanguageTest, TheDesktopsLanguageNamesButtonsBoxesAndMenu) {
     EXPECT_EQ(Text(*window, IDC_DOWNLOAD), c.download);
     EXPECT_EQ(Text(*window, IDC_UPLOAD), c.upload);
     EXPECT_EQ(Text(*window, IDC_OPTION), c.option);
+    EXPECT_EQ(Text(*window, IDC_SSM), c.off);
     window.OpenSimulator();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.opened});
     const std::vector<std::pair<std::string, bool>> entries = WindowMenuEntries(*window);
@@ -378,17 +404,20 @@ TEST_P(LanguageTest, TheDesktopsLanguageNamesButtonsBoxesAndMenu) {
     // Nothing the translators were given is left in English.
     EXPECT_EQ(window.m_serialClipped, std::vector<std::string>{});
     EXPECT_EQ(Clipped((*window).GetWidget()), std::vector<std::string>{});
+    // A switch names its state in the language after a click.
+    QTest::mouseClick(Control(*window, IDC_SSM), Qt::LeftButton);
+    EXPECT_EQ(Text(*window, IDC_SSM), c.on);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ThreeLanguages, LanguageTest,
-    ::testing::Values(LanguageCase{"de_DE.UTF-8", "de", "Auslesen", "Schreiben", "Optionen",
-                                   "Erfolgreich geöffnet!", "Einstellungsdatei öffnen ...", "&Ja"},
-                      LanguageCase{"it_IT:en", "it", "Leggi", "Scrivi", "Opzioni",
-                                   "Apertura riuscita!", "Apri file impostazioni...", "&Sì"},
-                      LanguageCase{"es", "es", "Leer", "Escribir", "Opciones",
-                                   "¡Abierto correctamente!", "Abrir archivo de configuración...",
-                                   "&Sí"}),
+    ::testing::Values(
+        LanguageCase{"de_DE.UTF-8", "de", "Auslesen", "Schreiben", "Optionen",
+                     "Erfolgreich geöffnet!", "Einstellungsdatei öffnen ...", "&Ja", "AUS", "EIN"},
+        LanguageCase{"it_IT:en", "it", "Leggi", "Scrivi", "Opzioni", "Apertura riuscita!",
+                     "Apri file impostazioni...", "&Sì", "OFF", "ON"},
+        LanguageCase{"es", "es", "Leer", "Escribir", "Opciones", "¡Abierto correctamente!",
+                     "Abrir archivo de configuración...", "&Sí", "OFF", "ON"}),
     [](const auto& info) { return std::string(info.param.code); });
 
 TEST(LanguageTest, TheCLocaleShowsTheSeedsEnglishExactly) {
@@ -553,6 +582,17 @@ std::vector<std::string> LayerSentences(const QTemporaryDir& scratch) {
     for (const settings::Setting& setting : settings::kSettings) {
         if (setting.rule.kind != field_rules::Rule::Kind::kNone)
             sentences.push_back(field_rules::RuleText(setting.rule));
+    }
+    for (const std::string& name :
+         {std::string(70, 'a'), std::string("a\x01"), std::string("\xff")})
+        sentences.push_back(phone_book::NameProblem(name));
+    // A folder that is a file keeps no backup.
+    for (const char* kind : {"download", "upload"}) {
+        backups::CKeeper keeper;
+        sentences.push_back(keeper
+                                .Keep(plainFile.toStdString(), std::chrono::system_clock::now(),
+                                      kind, {{"bin", "x"}})
+                                .value_or("kept"));
     }
     return sentences;
 }
