@@ -1084,5 +1084,33 @@
         <source>The server %1 holds its line for another client: it said &quot;%2&quot;.</source>
         <translation>Der Server %1 hält seine Leitung für einen anderen Client: er sagte „%2“.</translation>
     </message>
+    <message>
+        <source>a folder, not a file</source>
+        <translation>ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB, far more than a profile or a reply holds</source>
+        <translation>größer als %1 MiB, weit mehr, als ein Profil oder eine Antwort enthält</translation>
+    </message>
+    <message>
+        <source>wrong type: the profile must be a JSON object</source>
+        <translation>falscher Typ: das Profil muss ein JSON-Objekt sein</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a string</source>
+        <translation>falscher Typ: %1 muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be true or false</source>
+        <translation>falscher Typ: %1 muss true oder false sein</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be an array</source>
+        <translation>falscher Typ: %1 muss ein Array sein</translation>
+    </message>
 </context>
 </TS>

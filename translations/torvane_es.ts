@@ -1084,5 +1084,33 @@
         <source>The server %1 holds its line for another client: it said &quot;%2&quot;.</source>
         <translation>El servidor %1 mantiene su línea para otro cliente: dijo &quot;%2&quot;.</translation>
     </message>
+    <message>
+        <source>a folder, not a file</source>
+        <translation>una carpeta, no un archivo</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>no es un archivo normal</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB, far more than a profile or a reply holds</source>
+        <translation>mayor de %1 MiB, mucho más de lo que contiene un perfil o una respuesta</translation>
+    </message>
+    <message>
+        <source>wrong type: the profile must be a JSON object</source>
+        <translation>tipo incorrecto: el perfil debe ser un objeto JSON</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a string</source>
+        <translation>tipo incorrecto: %1 debe ser una cadena</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be true or false</source>
+        <translation>tipo incorrecto: %1 debe ser true o false</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be an array</source>
+        <translation>tipo incorrecto: %1 debe ser un array</translation>
+    </message>
 </context>
 </TS>

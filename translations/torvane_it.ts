@@ -1084,5 +1084,33 @@
         <source>The server %1 holds its line for another client: it said &quot;%2&quot;.</source>
         <translation>Il server %1 tiene la sua linea per un altro client: ha detto &quot;%2&quot;.</translation>
     </message>
+    <message>
+        <source>a folder, not a file</source>
+        <translation>una cartella, non un file</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>non un file regolare</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB, far more than a profile or a reply holds</source>
+        <translation>più grande di %1 MiB, molto più di quanto contenga un profilo o una risposta</translation>
+    </message>
+    <message>
+        <source>wrong type: the profile must be a JSON object</source>
+        <translation>tipo errato: il profilo deve essere un oggetto JSON</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a string</source>
+        <translation>tipo errato: %1 deve essere una stringa</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be true or false</source>
+        <translation>tipo errato: %1 deve essere true o false</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be an array</source>
+        <translation>tipo errato: %1 deve essere un array</translation>
+    </message>
 </context>
 </TS>

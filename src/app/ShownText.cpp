@@ -66,6 +66,13 @@ constexpr const char* kPatterns[] = {
     QT_TRANSLATE_NOOP("Texts", "cannot write the file: %1"),
     QT_TRANSLATE_NOOP("Texts", "invalid JSON: %1"),
     QT_TRANSLATE_NOOP("Texts", "unknown key %1"),
+    QT_TRANSLATE_NOOP("Texts", "a folder, not a file"),
+    QT_TRANSLATE_NOOP("Texts", "not a regular file"),
+    QT_TRANSLATE_NOOP("Texts", "larger than %1 MiB, far more than a profile or a reply holds"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: the profile must be a JSON object"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be a string"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be true or false"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be an array"),
     // Guest names (profile/PhoneBook).
     QT_TRANSLATE_NOOP("Texts", "name not UTF-8 text"),
     QT_TRANSLATE_NOOP("Texts", "name longer than %1 characters"),

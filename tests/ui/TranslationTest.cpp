@@ -586,6 +586,23 @@ std::vector<std::string> LayerSentences(const QTemporaryDir& scratch) {
     for (const std::string& name :
          {std::string(70, 'a'), std::string("a\x01"), std::string("\xff")})
         sentences.push_back(phone_book::NameProblem(name));
+    // Files that are no profile.
+    for (const std::string& text :
+         {std::string("[1]"), std::string("{\"ssm\": 1}"), std::string("{\"admin\": 5}"),
+          std::string("{\"nosuch\": 1}")}) {
+        try {
+            profile::ParseGiven(text);
+            sentences.push_back("parsed");
+        } catch (const profile::Error& error) {
+            sentences.push_back(error.what());
+        }
+    }
+    try {
+        profile::ReadFile(scratch.path().toStdString());
+        sentences.push_back("read");
+    } catch (const profile::Error& error) {
+        sentences.push_back(error.what());
+    }
     // A folder that is a file keeps no backup.
     for (const char* kind : {"download", "upload"}) {
         backups::CKeeper keeper;
