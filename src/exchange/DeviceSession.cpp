@@ -377,9 +377,11 @@ void CDeviceSession::UploadAbandoned() {
 void CDeviceSession::StopUpload() {
     // The frame under way keeps its pauses; the next one is not sent.
     if (m_outcome.kind != SUploadOutcome::ERefused) {
-        // The answer belongs to the frame sent last.
+        // The answer belongs to the frame sent last; one handed out to be
+        // written whose write the owner has not reported yet is on the line
+        // already (the answer can come before the owner's next call).
         m_outcome.kind = SUploadOutcome::ERefused;
-        m_outcome.refusedFrame = m_framesSent;
+        m_outcome.refusedFrame = m_framesSent + (m_phase == EUploadPhase::EFramePause ? 1 : 0);
     }
     m_stopRequested = true;
     ClearReceive();

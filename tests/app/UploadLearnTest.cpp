@@ -6,6 +6,7 @@
 
 #include "DeviceImages.h"
 #include "ExchangeFixture.h"
+#include "FrameChanges.h"
 #include "Occurrences.h"
 #include "ReferenceRecord.h"
 
@@ -402,19 +403,9 @@ TEST_F(ExchangeTest, LearningResultIsShownOnceWhenMoreBytesArriveMeanwhile) {
 // still holds what was uploaded.
 class BuiltInSimulatorTest : public ExchangeTest {
 protected:
-    void RoundTrip(bool realPauses) {
-        if (realPauses) View().Workers().SetPauseLength({});
-        OpenPort("Simulator", "115200");
-        ReadDevice();
-        ShowRecord(CompactedRecord());
-        const Screen uploaded = ReadScreen();
-        Click(IDC_UPLOAD);
-        ASSERT_TRUE(WaitForUploadEnd(200000));
-        ASSERT_EQ(m_boxes.Texts(), Texts{"Complete set"});
-        CPelionSimulator* device = View().SerialSetting().Simulator();
-        const std::vector<std::string> frames = ExpectedFrames();
-        ASSERT_TRUE(device->WaitForFrames(frames.size(), std::chrono::milliseconds{kWaitMs}));
-        EXPECT_EQ(device->Frames(), frames);
+    // After the upload: closed, opened again and read into a cleared screen,
+    // which then shows what was uploaded.
+    void ReadBackAfterReopening(const Screen& uploaded) {
         m_boxes.Clear();
         ClosePort();
         OpenPort("Simulator", "115200");
@@ -428,9 +419,61 @@ protected:
     }
 };
 
-TEST_F(BuiltInSimulatorTest, KeepsWhatWasUploadedAcrossClosingThePort) { RoundTrip(false); }
+TEST_F(BuiltInSimulatorTest, KeepsWhatWasUploadedAcrossClosingThePort) {
+    OpenPort("Simulator", "115200");
+    ReadDevice();
+    ShowRecord(CompactedRecord());
+    const Screen uploaded = ReadScreen();
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(WaitForUploadEnd());
+    ASSERT_EQ(m_boxes.Texts(), Texts{"Complete set"});
+    CPelionSimulator* device = View().SerialSetting().Simulator();
+    const std::vector<std::string> frames = ExpectedFrames();
+    ASSERT_TRUE(device->WaitForFrames(frames.size(), std::chrono::milliseconds{kWaitMs}));
+    EXPECT_EQ(device->Frames(), frames);
+    ReadBackAfterReopening(uploaded);
+}
 
-// About 70 s: the real 50 ms and 1000 ms pauses of every frame.
-TEST_F(BuiltInSimulatorTest, SlowUploadWithTheRealPausesThenDownload) { RoundTrip(true); }
+// The one exchange end to end with the real 50 ms and 1000 ms pauses around
+// every frame: a changes-only upload of a few settings (a few seconds), so
+// that the pacing the device needs is the one the window really waits.
+TEST_F(BuiltInSimulatorTest, ChangesOnlyUploadWithTheRealPausesThenDownload) {
+    View().Workers().SetPauseLength({});
+    OpenPort("Simulator", "115200");
+    CPelionSimulator* device = View().SerialSetting().Simulator();
+    ASSERT_NE(device, nullptr);
+    const CPelionMode held = CompactedRecord();
+    const CDeviceMemory before = AfterUpload(held);
+    device->SetMemory(before);
+    ReadDevice();
+
+    CPelionMode edited = held;
+    edited.m_admin = u"55509999";
+    edited.m_relayMsg = !held.m_relayMsg;
+    edited.m_guests[3] = u"5550003";
+    ShowRecord(edited);
+    const Screen uploaded = ReadScreen();
+    const std::vector<std::string> frames = FramesOf(edited);
+    std::vector<std::string> changed;
+    for (std::size_t index : ChangedFrames(frames, before.Dump())) changed.push_back(frames[index]);
+    ASSERT_GE(changed.size(), 2u);
+    ASSERT_LT(changed.size(), frames.size());
+
+    ASSERT_TRUE(ChooseFromWindowMenu(*m_dlg, "Upload Changes Only"));
+    ASSERT_TRUE(WaitFor(
+        [&] { return m_boxes.Texts().size() == 3 && Control(*m_dlg, IDC_UPLOAD)->isEnabled(); },
+        120000))
+        << testing::PrintToString(m_boxes.Texts());
+    const std::string sent = std::to_string(changed.size()) + " of the 69 frames";
+    const Texts texts = m_boxes.Texts();
+    EXPECT_EQ(texts[0].rfind("Upload Changes Only will send " + sent, 0), 0u) << texts[0];
+    EXPECT_EQ(Texts(texts.begin() + 1, texts.end()),
+              (Texts{"Complete set",
+                     "Changes only: sent " + sent + "; the device held the others already."}));
+    ASSERT_TRUE(device->WaitForFrames(changed.size(), std::chrono::milliseconds{kWaitMs}));
+    EXPECT_EQ(device->Frames(), changed);
+    EXPECT_EQ(device->Memory().Dump(), AfterFrames(changed, before).Dump());
+    ReadBackAfterReopening(uploaded);
+}
 
 }  // namespace

@@ -903,7 +903,7 @@ TEST_F(GuestNamesTest, TypedSavedOpenedFilledAfterADownloadAndNamedInTheReview) 
     OpenPort("Test device", "115200");
     Download();
     ASSERT_EQ(ReadScreen().guests.size(), 3u);
-    // The Parts' two columns stay as they were; the name is the third.
+    // "Select" and "Phone Number" stay the first two columns; the name is the third.
     ASSERT_EQ(List()->columnCount(), 3);
     EXPECT_EQ(View().GuestList().GetColumnHeading(2).ToUtf8(), "Name");
     EXPECT_EQ(Names(), (std::vector<std::string>{"", "", ""}));

@@ -5,13 +5,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1319,4 +1322,36 @@ TEST_F(CliDeviceTest, HostileProfilesAreRefusedByEveryCommand) {
     }
     EXPECT_TRUE(m_device->Frames().empty());
     EXPECT_EQ(m_device->Received(), "");
+}
+
+// A trace that cannot be written (here: no room under a file size limit) is
+// an output lost: the command says so and exits 2, though the download went
+// through. The program runs as its own process, under the limit.
+TEST_F(CliDeviceTest, ATraceThatCannotBeWrittenIsAnErrorExit) {
+    m_device->SetMemory(ReferenceDevice());
+    const std::string trace = Path("trace.log");
+    const std::string errors = Path("errors.txt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (err < 0 || out < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+            ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            ::_exit(100);
+        }
+        const std::string port = m_device->PortPath();
+        ::execl(TORVANE_CLI_PATH, "torvane-cli", "download", "--port", port.c_str(), "--baud",
+                "115200", "--no-backup", "--trace", trace.c_str(), static_cast<char*>(nullptr));
+        ::_exit(101);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), cli::kExitBadInput);
+    EXPECT_NE(ReadBack("errors.txt").find("torvane-cli: " + trace + ": cannot write the file"),
+              std::string::npos)
+        << ReadBack("errors.txt");
 }

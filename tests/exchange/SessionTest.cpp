@@ -542,6 +542,20 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
     }
 }
 
+// The device may answer a frame before its owner has reported the write:
+// the answer still belongs to that frame.
+TEST(DeviceSession, AnErrorBeforeTheFramesWriteIsReportedBelongsToThatFrame) {
+    Fixture f;
+    f.session.UploadStarting();
+    ASSERT_TRUE(f.session.UploadFrames(ReferenceFrames()));
+    EXPECT_EQ(f.session.NextUploadStep(0).kind, SUploadStep::EWrite);  // the command
+    EXPECT_EQ(f.session.NextUploadStep(0).kind, SUploadStep::EPause);
+    EXPECT_EQ(f.session.NextUploadStep(0).kind, SUploadStep::EWrite);  // the first frame
+    f.session.Receive("ERROR");
+    EXPECT_EQ(f.session.UploadOutcome().kind, SUploadOutcome::ERefused);
+    EXPECT_EQ(f.session.UploadOutcome().refusedFrame, 1);
+}
+
 TEST(DeviceSession, UploadWithThePortClosedSaysSoAndHoldsTheControls) {
     Fixture f;
     f.port.open = false;

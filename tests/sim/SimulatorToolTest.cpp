@@ -352,6 +352,21 @@ TEST_F(SimulatorToolTest, InjectedHangUpIsReportedAndTheToolExits) {
     EXPECT_EQ(saved.Byte(0x000C), '1');
 }
 
+// --echo sends every byte back before the answer, as a line that echoes.
+TEST_F(SimulatorToolTest, EchoSendsTheCommandBackBeforeTheAnswer) {
+    const fs::path link = m_dir / "pelion-port";
+    CToolRun tool({"--baud", "0", "--echo", "--link", link.string()}, m_out, m_err);
+    ASSERT_TRUE(WaitForPath(link));
+    CTestPort port(link.string());
+    ASSERT_TRUE(port.Send("#GPRS1#" + kSwitchFrame));
+    EXPECT_EQ(port.ReadCount(7 + kSwitchFrame.size() + 2), "#GPRS1#" + kSwitchFrame + "OK");
+    ASSERT_TRUE(port.Send("#GPRS2#"));
+    CDeviceMemory expected;
+    expected.SetByte(0x000C, '1');
+    expected.SetByte(0x00D1, '1');
+    EXPECT_EQ(port.ReadCount(7 + 1826), "#GPRS2##GPRS2#" + expected.Dump() + "END");
+}
+
 // The executable itself, with its output and errors read line by line.
 class CSimProcess : public CToolProcess {
 public:
