@@ -125,17 +125,8 @@ long long SecondsLeft(std::chrono::milliseconds left) {
     return std::max<long long>(1, (left.count() + 999) / 1000);
 }
 
-// What UpLoad says before it writes, and how a transfer that did not end
+// What closing asks during a transfer, and how one that did not end
 // whole ended.
-
-CString ReadFailedText(const upload_plan::SPlan& plan) {
-    return FromQString(QCoreApplication::translate(
-                           "CPelionDlg",
-                           "UpLoad sent nothing: %1, so no backup holds what it has. UpLoad"
-                           " anyway, without a backup? The device then holds only what the"
-                           " screen shows.")
-                           .arg(ShownText(plan.refusal)));
-}
 
 CString StopQuestion(bool uploading) {
     return FromQString(uploading ? QCoreApplication::translate(
@@ -211,6 +202,13 @@ CString CPelionDlg::RefusedText(const CString& lead, const upload_plan::SPlan& p
     if (plan.record.m_dumpMissing > 0)
         return FromQString(tr("The screen was %1.").arg(ShownText(plan.refusal)));
     return FromQString(tr("%1: %2.").arg(ToQString(lead), ShownText(plan.refusal)));
+}
+
+CString CPelionDlg::ReadFailedText(const upload_plan::SPlan& plan) {
+    return FromQString(tr("UpLoad sent nothing: %1, so no backup holds what it has. UpLoad"
+                          " anyway, without a backup? The device then holds only what the"
+                          " screen shows.")
+                           .arg(ShownText(plan.refusal)));
 }
 
 CString CPelionDlg::ProgressName(bool busy, bool uploading) {
@@ -302,6 +300,10 @@ void CPelionDlg::StartUpload(bool backup) {
 void CPelionDlg::AfterReadBeforeUpload() {
     if (!std::exchange(m_readBeforeUpload, false)) return;
     // Planned again on what came: the device known, or why nothing may go.
+    if (std::optional<SRestoreAsk> restore = std::exchange(m_restoreAfterRead, std::nullopt)) {
+        PlanRestore(std::move(restore->ask), restore->backup);
+        return;
+    }
     StartUpload(true);
 }
 
@@ -501,6 +503,7 @@ void CPelionDlg::OnLearning(bool learning, bool transferRunning) {
 
 void CPelionDlg::OnPortLost() {
     m_readBeforeUpload = false;
+    m_restoreAfterRead.reset();
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
     if (m_pSerial->IsOpen()) m_pSerial->Close();

@@ -147,6 +147,10 @@ private:
     // The backups kept of the device on the open port, newest first; only
     // sets with their settings.
     std::vector<backups::Set> BackupsOfOpenPort() const;
+    // A restore's way to the worker, as UpLoad's: the read before writing
+    // when the device is not known, the refusals, the review. `backup`
+    // names the chosen backup in the boxes.
+    void PlanRestore(upload_plan::SAsk ask, const QString& backup);
 
     // Whether the window menu's entry with this command may run now.
     bool WindowMenuAllows(unsigned command) const;
@@ -210,6 +214,9 @@ private:
     bool ReviewPlan(EReview review, const upload_plan::SPlan& plan);
     // Why a plan may not go, in a sentence after the lead ("UpLoad sent nothing").
     static CString RefusedText(const CString& lead, const upload_plan::SPlan& plan);
+    // The read before writing failed or came back short: nothing went, and
+    // the user may go on without a backup.
+    static CString ReadFailedText(const upload_plan::SPlan& plan);
     // The window menu's Language entry and the choice of one of its languages.
     void AppendLanguageMenu(CMenu* menu);
     void OnChooseLanguage(unsigned command);
@@ -253,6 +260,12 @@ private:
     bool m_uploadBackup = true;
     // A read of the device for UpLoad runs; the screen stays as it is.
     bool m_readBeforeUpload = false;
+    // That read is a restore's: planned again with it once it ends.
+    struct SRestoreAsk {
+        upload_plan::SAsk ask;
+        QString backup;
+    };
+    std::optional<SRestoreAsk> m_restoreAfterRead;
     // Where what the screen shows came from: a screen nobody filled asks
     // before a full UpLoad.
     enum class EScreenFrom { EStartUp, EDevice, EFile };

@@ -1,8 +1,8 @@
 // Restore From Backup: the window menu's way back to what a backup of the
 // device on the open port holds. The plan of the engine decides the frames,
-// as for Upload Changes Only: only those that change what the device is known
-// to hold go out. What the device held before is already a backup itself,
-// as that knowledge comes only from a download or an upload, each kept.
+// as for Upload Changes Only: only those that change what the device holds
+// go out. A device not read since the port opened is read first, as UpLoad
+// reads it, and that read is the backup of what it held.
 // User-interface thread, except where the upload worker reads the request.
 
 #include <filesystem>
@@ -71,36 +71,70 @@ void CPelionDlg::OnRestoreBackup() {
     }
     upload_plan::SAsk ask = UploadAsk(parsed.record, true, true, KnownGuestNames());
     ask.wanted = std::move(parsed);
+    // A read made for an earlier UpLoad is no read for this restore.
+    m_link.ForgetReadBeforeUpload();
+    PlanRestore(std::move(ask), backup);
+}
+
+void CPelionDlg::PlanRestore(upload_plan::SAsk ask, const QString& backup) {
     const upload_plan::SPlan plan = m_link.PlanUpload(ask);
-    if (!plan.MaySend() || !plan.changes) {
+    if (plan.step == upload_plan::EStep::EReadFirst) {
+        // As UpLoad reads: the screen stays, the link keeps the backup.
+        m_restoreAfterRead = SRestoreAsk{std::move(ask), backup};
+        m_readBeforeUpload = true;
+        m_link.ReadBeforeUpload();
+        WatchReply();
+        return;
+    }
+    if (!plan.MaySend()) {
+        // Whether the whole backup may go without a read is the plan's to
+        // say, as it is for UpLoad.
+        upload_plan::SAsk whole = ask;
+        whole.changesOnly = false;
+        if (ask.changesOnly && m_link.PlanUpload(whole).readFailed) {
+            if (m_pSerial->IsOpen() &&
+                AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
+                whole.backup = false;
+                PlanRestore(std::move(whole), backup);
+            }
+            return;
+        }
         AfxMessageBox(FromQString(tr("The %1 is not restored: %2.")
                                       .arg(backup, plan.refusal.empty()
                                                        ? tr("the device's settings are not known")
                                                        : ShownText(plan.refusal))));
         return;
     }
-    if (plan.sending.empty()) {
-        AfxMessageBox(FromQString(tr("Nothing to send: the device holds what the %1 holds, as of"
-                                     " its last download or upload.")
-                                      .arg(backup)));
-        return;
+    // A restore without a read (the user's Yes above) has nothing to review.
+    if (ask.changesOnly) {
+        if (!plan.changes) {
+            AfxMessageBox(FromQString(tr("The %1 is not restored: %2.")
+                                          .arg(backup, tr("the device's settings are not known"))));
+            return;
+        }
+        if (plan.sending.empty()) {
+            AfxMessageBox(FromQString(tr("Nothing to send: the device holds what the %1 holds, as"
+                                         " of its last download or upload.")
+                                          .arg(backup)));
+            return;
+        }
+        const int settings = static_cast<int>(plan.changes->changes.size());
+        const QString text =
+            tr("Restoring the %1 will send %2, and change %n setting(s) on the device:", nullptr,
+               settings)
+                .arg(backup, FramesWords(plan));
+        QString detail;
+        for (const profile::Change& change : plan.changes->changes) {
+            detail += ChangeWords(change) + u'\n';
+        }
+        if (detail.isEmpty())
+            detail = tr("No setting shown on the screen changes; the frames rewrite memory around"
+                        " them.") +
+                     u'\n';
+        if (AfxMessageBoxWithDetail(FromQString(text), FromQString(detail), MB_OKCANCEL) != IDOK)
+            return;
     }
-    const int settings = static_cast<int>(plan.changes->changes.size());
-    const QString text =
-        tr("Restoring the %1 will send %2, and change %n setting(s) on the device:", nullptr,
-           settings)
-            .arg(backup, FramesWords(plan));
-    QString detail;
-    for (const profile::Change& change : plan.changes->changes) {
-        detail += ChangeWords(change) + u'\n';
-    }
-    if (detail.isEmpty())
-        detail = tr("No setting shown on the screen changes; the frames rewrite memory around"
-                    " them.") +
-                 u'\n';
-    if (AfxMessageBoxWithDetail(FromQString(text), FromQString(detail), MB_OKCANCEL) != IDOK)
-        return;
-    // The device may have gone while the box was up.
+    // The device may have gone while a box was up.
     if (!WindowMenuAllows(IDM_RESTORE_BACKUP)) return;
 
     // The screen shows what the device is to hold, and the upload sends the
@@ -109,8 +143,8 @@ void CPelionDlg::OnRestoreBackup() {
     m_mode = plan.record;
     RecordToScreen();
     m_screenFrom = EScreenFrom::EFile;
-    m_changesOnlyAsked = true;
-    m_uploadBackup = true;
+    m_changesOnlyAsked = ask.changesOnly;
+    m_uploadBackup = ask.backup;
     if (!m_workers.Start(CExchangeWorkers::EUpload, [this] { UploadThread(this); })) {
         m_restoring.reset();
         m_changesOnlyAsked = false;

@@ -133,8 +133,10 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_LANGUAGE_FIRST + 0x30:
             return true;
         case IDM_UPLOAD_CHANGES:
-        case IDM_RESTORE_BACKUP:
             return changing && m_link.Knowledge().Known() && m_pSerial->IsOpen();
+        case IDM_RESTORE_BACKUP:
+            // A device not known is read first.
+            return changing && m_pSerial->IsOpen();
         case IDM_COMPARE_DEVICE:
             return idle && m_link.Knowledge().Known() && m_pSerial->IsOpen();
         case IDM_SAVE_SETTINGS:

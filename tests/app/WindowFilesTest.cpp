@@ -299,7 +299,7 @@ TEST_F(WindowFilesTest, TheReviewListsTheEditedSettingsAndOnlyOkSendsTheirFrames
 TEST_F(WindowFilesTest, RestoreListsThisPortsBackupsAndSendsOnlyTheFramesThatChange) {
     m_device.SetMemory(CompactImage());
     OpenPort("Test device", "115200");
-    EXPECT_FALSE(EntryEnabled("Restore From Backup...")) << "before a download";
+    EXPECT_TRUE(EntryEnabled("Restore From Backup...")) << "before a download";
     Download();
     const CPelionMode downloaded = View().Mode();
     // Another device's backup, on another port.
@@ -416,6 +416,150 @@ TEST_F(WindowFilesTest, RestoreSaysWhenNoBackupIsKeptAndRefusesOneTheScreenWould
     EXPECT_NE(m_boxes.Texts()[0].find("Password"), std::string::npos) << m_boxes.Texts()[0];
     EXPECT_FALSE(View().Workers().IsRunning(CExchangeWorkers::EUpload));
     EXPECT_EQ(m_device.Received().size(), received);
+}
+
+// Right after Open, with no DownLoad, Restore From Backup reads the device
+// first as UpLoad does: the screen stays, no "Complete receiver", the read is
+// the backup of what the device held, and the review compares with what came.
+// Cancel sends nothing; OK, on the read of a moment ago, only the frames that
+// change.
+TEST_F(WindowFilesTest, RestoreRightAfterOpenReadsTheDeviceFirstThenSendsOnlyTheChanges) {
+    m_device.SetMemory(CompactImage());
+    const CPelionMode held = CompactedReferenceRecord(u"13579");
+    CPelionMode wanted = held;
+    wanted.m_admin = u"55509999";
+    wanted.m_guests[3] = u"5550003";
+    backups::Keep(BackupFolder(), std::chrono::system_clock::now() - std::chrono::hours(1),
+                  "download", {{"json", profile::Write(wanted)}, {"port", "Test device"}});
+    EXPECT_FALSE(EntryEnabled("Restore From Backup...")) << "with the port closed";
+    OpenPort("Test device", "115200");
+    EXPECT_TRUE(EntryEnabled("Restore From Backup...")) << "after Open, before a DownLoad";
+    const Screen startUp = ReadScreen();
+    const auto restore = [&](int answer) {
+        // The oldest: every read keeps a newer one.
+        WhenModal(
+            [&](QWidget* chooser) {
+                auto* list = chooser->findChild<QTableWidget*>();
+                ASSERT_NE(list, nullptr);
+                list->setCurrentCell(list->rowCount() - 1, 0);
+                QTest::keyClick(chooser, Qt::Key_Return);
+            },
+            m_dlg->GetWidget());
+        m_boxes.Clear();
+        m_boxes.Answer(answer);
+        return ChooseFromWindowMenu(*m_dlg, "Restore From Backup...");
+    };
+
+    ASSERT_TRUE(restore(IDCANCEL));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_UPLOAD)->isEnabled(); }));
+    ASSERT_EQ(m_boxes.Texts().size(), 1u) << testing::PrintToString(m_boxes.Texts());
+    const RecordedBox review = m_boxes.Boxes()[0];
+    const std::vector<std::string> frames = FramesOf(wanted);
+    std::vector<std::string> changed;
+    for (std::size_t index : ChangedFrames(frames, CompactImage().Dump()))
+        changed.push_back(frames[index]);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(review.buttons, MB_OKCANCEL);
+    EXPECT_NE(review.text.find("(DownLoad, Test device) will send " +
+                               std::to_string(changed.size()) + " of the 69 frames"),
+              std::string::npos)
+        << review.text;
+    const auto shown = [](const CString& value) {
+        return value.IsEmpty() ? std::string("(empty)") : value.ToUtf8();
+    };
+    EXPECT_EQ(review.detail, "Phone Number 1: " + shown(held.m_admin) + " -> 55509999\nGuest 4: " +
+                                 shown(held.m_guests[3]) + " -> 5550003\n");
+    EXPECT_EQ(m_device.Received(), "#GPRS2#");
+    EXPECT_TRUE(m_device.Frames().empty());
+    EXPECT_EQ(ReadScreen(), startUp);
+    const Texts replies = Backups("_download.bin");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(profile::ReadFile(replies[0]), "#GPRS2#" + CompactImage().Dump() + "END");
+
+    ASSERT_TRUE(restore(IDOK));
+    ASSERT_TRUE(WaitFor([&] {
+        return m_boxes.Texts().size() == 3 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
+    })) << testing::PrintToString(m_boxes.Texts());
+    EXPECT_EQ(m_boxes.Texts()[0], review.text);
+    EXPECT_EQ(m_boxes.Texts()[1], "Complete set");
+    ASSERT_TRUE(m_device.WaitForFrames(changed.size(), std::chrono::milliseconds(kWaitMs)));
+    EXPECT_EQ(m_device.Frames(), changed);
+    EXPECT_EQ(Occurrences(m_device.Received(), "#GPRS2#"), 1u);
+    EXPECT_EQ(m_device.Received().rfind("#GPRS2##GPRS1#", 0), 0u);
+    EXPECT_EQ(m_device.Memory().Dump(), AfterFrames(frames, CompactImage()).Dump());
+    EXPECT_EQ(Text(*m_dlg, IDC_ADMIN_NUMBER), "55509999");
+    EXPECT_EQ(Backups("_upload.json").size(), 1u);
+}
+
+// A restore's read that fails or comes back short sends nothing, with
+// UpLoad's box (No unless the user says Yes); Yes sends the whole backup as
+// it stands, without a backup.
+TEST_F(WindowFilesTest, ARestoresFailedOrShortReadSendsNothingUnlessTheUserGoesWithoutABackup) {
+    struct Row {
+        const char* what;
+        SimulatorFaults faults;
+        const char* clause;
+    };
+    SimulatorFaults shortReply;
+    shortReply.shortDump = 900;
+    SimulatorFaults noEnd;
+    noEnd.neverSendEnd = true;
+    const Row rows[] = {
+        {"short", shortReply, "the device's settings came back short"},
+        {"without its end", noEnd, "the device could not be read first"},
+    };
+    m_device.SetMemory(KnownImage());
+    CPelionMode wanted = CompactedReferenceRecord(u"13579");
+    backups::Keep(BackupFolder(), std::chrono::system_clock::now() - std::chrono::hours(1),
+                  "download", {{"json", profile::Write(wanted)}, {"port", "Test device"}});
+    OpenPort("Test device", "115200");
+    const Screen startUp = ReadScreen();
+    const auto restore = [&](int answer) {
+        // The oldest: every read keeps a newer one.
+        WhenModal(
+            [&](QWidget* chooser) {
+                auto* list = chooser->findChild<QTableWidget*>();
+                ASSERT_NE(list, nullptr);
+                list->setCurrentCell(list->rowCount() - 1, 0);
+                QTest::keyClick(chooser, Qt::Key_Return);
+            },
+            m_dlg->GetWidget());
+        m_boxes.Clear();
+        if (answer != 0) m_boxes.Answer(answer);
+        return ChooseFromWindowMenu(*m_dlg, "Restore From Backup...");
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_device.SetFaults(row.faults);
+        const std::size_t received = m_device.Received().size();
+        ASSERT_TRUE(restore(0));
+        ASSERT_TRUE(WaitFor(
+            [&] { return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_UPLOAD)->isEnabled(); }));
+        ASSERT_EQ(m_boxes.Texts().size(), 1u) << testing::PrintToString(m_boxes.Texts());
+        EXPECT_EQ(m_boxes.Texts()[0],
+                  std::string("UpLoad sent nothing: ") + row.clause +
+                      ", so no backup holds what it has. UpLoad anyway, without a backup? The "
+                      "device then holds only what the screen shows.");
+        EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_YESNO);
+        EXPECT_EQ(m_device.Received().substr(received), "#GPRS2#");
+        EXPECT_EQ(ReadScreen(), startUp);
+        EXPECT_FALSE(View().Workers().IsRunning(CExchangeWorkers::EUpload));
+    }
+    EXPECT_TRUE(m_device.Frames().empty());
+    EXPECT_TRUE(Backups("_upload.json").empty());
+
+    // Yes: the whole backup goes, after one more read and no review.
+    const std::size_t received = m_device.Received().size();
+    ASSERT_TRUE(restore(IDYES));
+    ASSERT_TRUE(WaitForUploadEnd());
+    EXPECT_EQ(m_boxes.Texts().back(), "Complete set");
+    ASSERT_TRUE(m_device.WaitForFrames(69, std::chrono::milliseconds(kWaitMs)));
+    EXPECT_EQ(Occurrences(m_device.Received().substr(received), "#GPRS2#"), 1u);
+    EXPECT_EQ(m_device.Frames(), FramesOf(wanted));
+    EXPECT_EQ(Text(*m_dlg, IDC_ADMIN_NUMBER), wanted.m_admin.ToUtf8());
+    // What was sent is kept, as every upload keeps it.
+    EXPECT_EQ(Backups("_upload.json").size(), 1u);
 }
 
 // A review of every guest slot scrolls in its detail rather than growing the box.
