@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "Backups.h"
+#include "FakeServer.h"
 #include "FieldRules.h"
 #include "Language.h"
 #include "PhoneBook.h"
@@ -33,6 +34,7 @@
 #include "QueueTarget.h"
 #include "Resource.h"
 #include "RestoreBackupDlg.h"
+#include "Ser2net.h"
 #include "Serial.h"
 #include "Settings.h"
 #include "SettingsTable.h"
@@ -572,6 +574,14 @@ std::vector<std::string> LayerSentences(const QTemporaryDir& scratch) {
         sentences.push_back(driver.Open(port, name, line, &target).reason);
     }
     sentences.push_back(AccessDeniedText("/dev/ttyS0", "dialout"));
+    // A device server's port: nothing listens there, and one that hangs up at once.
+    sentences.push_back(
+        driver.Open(port, "tcp://127.0.0.1:" + std::to_string(CSer2net::FreePort()), line, &target)
+            .reason);
+    {
+        CFakeServer server([](int) {});
+        sentences.push_back(driver.Open(port, server.Name(false), line, &target).reason);
+    }
     const std::vector<profile::Problem> refused{{"setHour", "0 to 23"}};
     sentences.push_back(upload_plan::RefusedBaseRefusal(refused, true));
     sentences.push_back(upload_plan::RefusedBaseRefusal(refused, false));
