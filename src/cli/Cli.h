@@ -5,6 +5,7 @@
 // state: calls may run on any thread.
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -44,9 +45,26 @@ public:
     // must not call back into the token.
     int Subscribe(std::function<void()> wake);
     void Unsubscribe(int id);
+    // Sleeps up to length, less when a stop is requested.
+    void Pause(std::chrono::milliseconds length);
+
+    // Listens while it lives, so that a request meanwhile has someone to
+    // stop; null: listens to nothing.
+    class CListening {
+    public:
+        explicit CListening(CStopToken* token);
+        ~CListening();
+        CListening(const CListening&) = delete;
+        CListening& operator=(const CListening&) = delete;
+
+    private:
+        CStopToken* m_token;
+        int m_id = -1;
+    };
 
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable m_requestedChanged;
     bool m_requested = false;
     int m_nextId = 0;
     std::map<int, std::function<void()>> m_wakes;
