@@ -604,33 +604,6 @@
     </message>
 </context>
 <context>
-    <name>EditGuest</name>
-    <message>
-        <source>Select All</source>
-        <translation>Alle</translation>
-    </message>
-    <message>
-        <source>Select Null</source>
-        <translation>Keine</translation>
-    </message>
-    <message>
-        <source>Delete </source>
-        <translation>Löschen</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
-    </message>
-    <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
-    </message>
-</context>
-<context>
     <name>MainDialog</name>
     <message>
         <source>ON</source>

@@ -604,33 +604,6 @@
     </message>
 </context>
 <context>
-    <name>EditGuest</name>
-    <message>
-        <source>Select All</source>
-        <translation>Todos</translation>
-    </message>
-    <message>
-        <source>Select Null</source>
-        <translation>Ninguno</translation>
-    </message>
-    <message>
-        <source>Delete </source>
-        <translation>Borrar</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>Aceptar</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Añadir</translation>
-    </message>
-    <message>
-        <source>Dialog</source>
-        <translation>Diálogo</translation>
-    </message>
-</context>
-<context>
     <name>MainDialog</name>
     <message>
         <source>ON</source>

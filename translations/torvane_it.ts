@@ -604,33 +604,6 @@
     </message>
 </context>
 <context>
-    <name>EditGuest</name>
-    <message>
-        <source>Select All</source>
-        <translation>Tutti</translation>
-    </message>
-    <message>
-        <source>Select Null</source>
-        <translation>Nessuno</translation>
-    </message>
-    <message>
-        <source>Delete </source>
-        <translation>Elimina</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Aggiungi</translation>
-    </message>
-    <message>
-        <source>Dialog</source>
-        <translation>Finestra</translation>
-    </message>
-</context>
-<context>
     <name>MainDialog</name>
     <message>
         <source>ON</source>

@@ -30,7 +30,6 @@
 #include "Backups.h"
 #include "Controls.h"
 #include "DeviceLink.h"
-#include "DlgEditGuest.h"
 #include "ExchangeWorkers.h"
 #include "PelionMode.h"
 #include "PhoneBook.h"
@@ -240,7 +239,6 @@ private:
     CPelionMode m_mode;
     CButton m_btnDownLoad;
     CButton m_btnUpLoad;
-    CDlgEditGuest m_dlgEditGuest;
     CProgressCtrl m_progress;
     CListCtrl m_listGuest;
     // The device on the port, which it borrows.

@@ -11,7 +11,6 @@ inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDD_PELION_DIALOG = 102;
 inline constexpr int IDD_SERIAL_SETTING = 130;
 inline constexpr int IDR_MAINFRAME = 133;
-inline constexpr int IDD_EDIT_GUEST = 134;
 inline constexpr int IDD_RESTORE_BACKUP = 136;
 
 // System menu command of the About item; the low four bits are the system's.

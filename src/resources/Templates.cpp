@@ -97,19 +97,6 @@ constexpr ControlTemplate kSerialControls[] = {
 };
 // clang-format on
 
-// The guest editor: the lower half of the main window on its own.
-// clang-format off
-constexpr ControlTemplate kEditGuestControls[] = {
-    {IDC_GUEST_LIST, ControlKind::ListView, u"", {7, 7, 310, 110}, kTabStop | kBorder | kAlignLeft},
-    {IDC_SELECT_ALL, ControlKind::PushButton, TORVANE_TR_NOOP_U("EditGuest", "Select All"), {80, 139, 50, 14}, kTabStop},
-    {IDC_SELECT_NULL, ControlKind::PushButton, TORVANE_TR_NOOP_U("EditGuest", "Select Null"), {146, 139, 50, 14}, kTabStop},
-    {IDC_DELETE_GUESTS, ControlKind::PushButton, TORVANE_TR_NOOP_U("EditGuest", "Delete "), {212, 139, 50, 14}, kTabStop},
-    {IDC_GUEST_OK, ControlKind::PushButton, TORVANE_TR_NOOP_U("EditGuest", "OK"), {267, 139, 50, 14}, kTabStop | kHidden},
-    {IDC_ADD_GUEST, ControlKind::PushButton, TORVANE_TR_NOOP_U("EditGuest", "Add"), {212, 122, 50, 14}, kTabStop},
-    {IDC_GUEST_NUMBER, ControlKind::Edit, u"", {146, 122, 50, 14}, kEdit | kDigitsOnly | kAutoHScroll},
-};
-// clang-format on
-
 // "Restore From Backup": the backups of the device on the open port.
 // clang-format off
 constexpr ControlTemplate kRestoreControls[] = {
@@ -128,8 +115,6 @@ constexpr DialogTemplate kTemplates[] = {
      kMainControls, "MainDialog"},
     {IDD_SERIAL_SETTING, TORVANE_TR_NOOP_U("SerialSetting", "Serial Setting"), 8, 267, 107,
      kDlgSysMenu, kSerialControls, "SerialSetting"},
-    {IDD_EDIT_GUEST, TORVANE_TR_NOOP_U("EditGuest", "Dialog"), 8, 324, 160, kDlgSysMenu,
-     kEditGuestControls, "EditGuest"},
     {IDD_RESTORE_BACKUP, TORVANE_TR_NOOP_U("RestoreBackup", "Restore From Backup"), 8, 274, 165,
      kDlgSysMenu, kRestoreControls, "RestoreBackup"},
 };
