@@ -297,6 +297,7 @@ void CPortExchange::ShowProgressOn(std::function<void(const std::string&, bool)>
 
 void CPortExchange::OnProgress(int position) {
     if (!m_showProgress || m_frameCount > 0 || position == 0) return;
+    // Counted against the whole reply, not the window's shorter bar range.
     Progress(
         "download: " + std::to_string(std::min<std::size_t>(position, protocol::kReplyLength)) +
         " of " + std::to_string(protocol::kReplyLength) + " bytes");

@@ -129,8 +129,14 @@ public:
         EUploading,
     };
 
-    // The download's progress maximum: the bar is full before the last bytes.
+    // The download's progress maximum, a fixed range. It is not the reply's
+    // length (protocol::kReplyLength, 1826: marker, dump, "END", which the
+    // command line prints): the position counts every byte taken, the
+    // marker included, so the bar is full 43 bytes before the reply ends and
+    // stays full while the parse runs. Kept as it is: the bar's range and its
+    // words ("byte 900 of 1783") are what users know.
     static constexpr int kDumpProgressLength = 1783;
+    static_assert(kDumpProgressLength < static_cast<int>(protocol::kReplyLength));
     // Bytes held while the owner shows a record; more are dropped.
     static constexpr std::size_t kMaxHeld = 64 * 1024;
 
