@@ -68,9 +68,9 @@ void BM_CliUpload(benchmark::State& state) {
     CPelionMode record = ReferenceRecord();
     if (changesOnly) {
         // The device holds the reference; the profile changes one guest.
-        record.EncodeFrames();
+        const std::vector<std::string> recordFrames = record.EncodeFrames();
         CDeviceMemory device;
-        for (const std::string& frame : record.m_frames) device.ApplyFrame(frame);
+        for (const std::string& frame : recordFrames) device.ApplyFrame(frame);
         device.Save(memory);
         record.m_guests[1] = u"5550003";
     }

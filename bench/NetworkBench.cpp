@@ -95,9 +95,9 @@ struct SSite {
     SSite(int count, bool holdReference) {
         if (holdReference) {
             CPelionMode record = ReferenceRecord();
-            record.EncodeFrames();
+            const std::vector<std::string> recordFrames = record.EncodeFrames();
             CDeviceMemory memory;
-            for (const std::string& frame : record.m_frames) memory.ApplyFrame(frame);
+            for (const std::string& frame : recordFrames) memory.ApplyFrame(frame);
             for (int i = 0; i < count; ++i) {
                 memory.Save(folder / ("memory-" + std::to_string(i) + ".bin"));
             }

@@ -223,8 +223,7 @@ std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
 }
 
 void CPelionDlg::OnDownLoad() {
-    m_mode.m_frames.clear();
-    m_mode.m_dump.clear();
+    m_mode.Reset();
     m_link.Download();
     WatchReply();
 }

@@ -68,7 +68,7 @@ int DownloadFrom(CPortExchange& link, Downloaded& got, bool keep, std::string* r
     if (reply) *reply = raw;
     if (code != kExitOk) return code;
     // The decoded record's buffer holds the settings and whatever followed.
-    got.settings = got.record.m_dump.substr(0, std::min(arrived, DumpLayout::kSize));
+    got.settings = got.record.Dump().substr(0, std::min(arrived, DumpLayout::kSize));
     got.settings.resize(DumpLayout::kSize, '\0');
     got.missing = DumpLayout::kSize - std::min(arrived, DumpLayout::kSize);
     return kExitOk;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Decimal.h"
@@ -117,20 +118,17 @@ CString CDataConversion::ToWide(std::string bytes) {
     return CString(std::move(text));
 }
 
-void CQelMetaMode::Reset() {
-    m_frames.clear();
-    m_dump.clear();
-}
+void CQelMetaMode::Reset() { m_dump.clear(); }
 
-void CPelionMode::EncodeFrames() {
+std::vector<std::string> CPelionMode::EncodeFrames() const {
     using namespace MemoryMap;
     using settings::Coding;
-    m_frames.clear();
+    std::vector<std::string> frames;
     for (const settings::Frame frame : settings::kFrames) {
         if (frame == settings::kGuestTable.frame) {
-            m_guestCursor = 0;
-            for (const GuestBlock& block : kGuestBlocks) EncodeGuestBlock(block.start, block.slots);
-            m_guestCursor = 0;
+            int cursor = 0;
+            for (const GuestBlock& block : kGuestBlocks)
+                EncodeGuestBlock(frames, cursor, block.start, block.slots);
             continue;
         }
         std::vector<WriteEntry> entries;
@@ -141,29 +139,31 @@ void CPelionMode::EncodeFrames() {
                 entries.insert(entries.end(), more.begin(), more.end());
             }
         }
-        AppendFrame(m_frames, entries);
+        AppendFrame(frames, entries);
     }
+    return frames;
 }
 
-void CPelionMode::EncodeGuestBlock(int startAddress, int slots) {
+void CPelionMode::EncodeGuestBlock(std::vector<std::string>& frames, int& cursor,
+                                   int startAddress, int slots) const {
     using namespace MemoryMap;
     int address = startAddress;
     int written = 0;
     while (written < slots) {
         std::vector<WriteEntry> entries;
         const int take = std::min(kGuestsPerFrame, slots - written);
-        for (int g = 0; g < take && m_guestCursor < kMaxGuests; ++g) {
-            const CString& guest = m_guests[static_cast<std::size_t>(m_guestCursor)];
+        for (int g = 0; g < take && cursor < kMaxGuests; ++g) {
+            const CString& guest = m_guests[static_cast<std::size_t>(cursor)];
             for (int k = 0; k < kGuestSlotSize; ++k) {
                 const std::uint8_t value = k < guest.GetLength()
                                                ? CharacterByte(guest[k])
                                                : static_cast<std::uint8_t>(kGuestBlank);
                 entries.push_back(Entry(address++, value));
             }
-            ++m_guestCursor;
+            ++cursor;
         }
         written += take;
-        AppendFrame(m_frames, entries);
+        AppendFrame(frames, entries);
     }
 }
 
@@ -180,9 +180,10 @@ bool CPelionMode::DumpFlagAt(std::size_t offset) const {
     return offset < m_dump.size() && m_dump[offset] == MemoryMap::kSwitchOn;
 }
 
-void CPelionMode::DecodeDump() {
+void CPelionMode::DecodeDump(std::string reply) {
     using namespace MemoryMap;
     using settings::Coding;
+    m_dump = std::move(reply);
     m_dump.erase(0, std::min(protocol::kDownload.size(), m_dump.size()));
     m_dumpMissing = m_dump.size() < DumpLayout::kSize ? DumpLayout::kSize - m_dump.size() : 0;
 

@@ -1,6 +1,6 @@
 #pragma once
-// The settings record of one device, with the two byte buffers of the
-// exchanges. No lock of its own: its callers keep its users apart (the
+// The settings record of one device, with the bytes of the reply it was
+// last decoded from. No lock of its own: its callers keep its users apart (the
 // controls stay disabled while a worker uses it).
 
 #include <array>
@@ -22,36 +22,41 @@ public:
 
 class CQelMetaMode : public CDataConversion {
 public:
-    virtual void EncodeFrames() = 0;
-    virtual void DecodeDump() = 0;
+    // The frames that write this record into a device, in order.
+    virtual std::vector<std::string> EncodeFrames() const = 0;
+    // Fills the fields from a reply that begins with the download marker.
+    virtual void DecodeDump(std::string reply) = 0;
 
+    // Forgets the bytes of the last decoded reply.
     void Reset();
 
-    std::vector<std::string> m_frames;
-    std::string m_dump;
+    // The last decoded reply without its marker: the settings bytes and
+    // whatever followed them.
+    const std::string& Dump() const { return m_dump; }
 
 protected:
     CQelMetaMode() = default;
     ~CQelMetaMode() = default;
     CQelMetaMode(const CQelMetaMode&) = default;
     CQelMetaMode& operator=(const CQelMetaMode&) = default;
+
+    std::string m_dump;
 };
 
 class CPelionMode final : public CQelMetaMode {
 public:
     CPelionMode() = default;
 
-    void EncodeFrames() override;
-    void DecodeDump() override;
+    std::vector<std::string> EncodeFrames() const override;
+    void DecodeDump(std::string reply) override;
 
     // Helpers of DecodeDump; offsets count from the first byte after the
-    // marker. None reads past the end of m_dump.
+    // marker. None reads past the end of the decoded bytes.
     std::string DumpSubstr(std::size_t offset, std::size_t count) const;
     int DumpByteAt(std::size_t offset) const;
     bool DumpFlagAt(std::size_t offset) const;
 
     std::array<CString, kMaxGuests> m_guests;
-    int m_guestCursor = 0;
     CString m_admin;
     CString m_group1Value;
     CString m_group2Value;
@@ -68,5 +73,8 @@ public:
     std::size_t m_dumpMissing = 0;
 
 private:
-    void EncodeGuestBlock(int startAddress, int slots);
+    // Appends the frames of one block of guest slots, taking guests from
+    // cursor on.
+    void EncodeGuestBlock(std::vector<std::string>& frames, int& cursor, int startAddress,
+                          int slots) const;
 };

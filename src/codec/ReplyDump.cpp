@@ -63,13 +63,17 @@ std::string CReplyDump::Reply() const {
     return reply;
 }
 
-CPelionMode CReplyDump::Record() const {
+CPelionMode CReplyDump::Record(std::string_view behind) const {
+    std::string reply(protocol::kDownload);
+    reply += Settings();
+    // The trailer of a short reply is no data; a whole one's is ignored, and
+    // so is what followed it.
+    if (m_whole) {
+        reply += protocol::kEnd;
+        reply += behind;
+    }
     CPelionMode record;
-    record.m_dump.assign(protocol::kDownload);
-    record.m_dump += Settings();
-    // The trailer of a short reply is no data; a whole one's is ignored.
-    if (m_whole) record.m_dump += protocol::kEnd;
-    record.DecodeDump();
+    record.DecodeDump(std::move(reply));
     return record;
 }
 

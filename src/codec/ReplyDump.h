@@ -63,7 +63,8 @@ public:
     // Decoding these bytes as a file gives this reply's record.
     std::string Reply() const;
     // The settings, decoded; bytes a short reply lacks read as zero bytes.
-    CPelionMode Record() const;
+    // behind: what came after a whole reply, kept in the record's bytes.
+    CPelionMode Record(std::string_view behind = {}) const;
 
 private:
     // The first bytes taken: the settings and two more, where an "END"

@@ -410,7 +410,7 @@ void CDeviceLink::OnLearning(bool learning, bool transferRunning) {
 }
 
 void CDeviceLink::OnRecord(const CPelionMode& record, std::size_t settingsArrived) {
-    m_knowledge.Downloaded(record.m_dump, settingsArrived);
+    m_knowledge.Downloaded(record.Dump(), settingsArrived);
     m_settingsArrived = settingsArrived;
     // The reply as it came off the line when it is being kept, else the dump.
     KeepBackup("download", record, m_line->Capturing() ? &m_line->Captured() : &m_session.Dump());

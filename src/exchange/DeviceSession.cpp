@@ -204,10 +204,9 @@ void CDeviceSession::CompleteDump(std::string_view rest) {
     m_listener.OnNotice(notice);
     if (m_state != EState::ECompleting) return;
 
-    CPelionMode record = m_reply.Record();
     // Bytes behind a whole reply stay in the record's buffer, past the
     // settings, where nothing reads them.
-    if (m_reply.Whole()) record.m_dump.append(rest);
+    const CPelionMode record = m_reply.Record(rest);
     m_state = EState::EShowing;
     m_listener.OnRecord(record, m_reply.Settings().size());
 }

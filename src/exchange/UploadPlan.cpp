@@ -42,9 +42,7 @@ CPelionMode Filled(const profile::Parsed& wanted, const CPelionMode& device) {
 }
 
 std::vector<std::string> FramesOf(const CPelionMode& record) {
-    CPelionMode copy = record;
-    copy.EncodeFrames();
-    return std::move(copy.m_frames);
+    return record.EncodeFrames();
 }
 
 profile::Comparison Compare(std::string_view deviceSettings, const CPelionMode& wanted,

@@ -62,15 +62,12 @@ private:
 }  // namespace
 
 std::string SettingsOf(const CPelionMode& record) {
-    CPelionMode copy = record;
-    copy.EncodeFrames();
-    return ApplyFramesToDump(std::string(DumpLayout::kSize, '\0'), copy.m_frames);
+    return ApplyFramesToDump(std::string(DumpLayout::kSize, '\0'), record.EncodeFrames());
 }
 
 CPelionMode DecodeSettings(std::string_view settings) {
     CPelionMode record;
-    record.m_dump = std::string(protocol::kDownload) + std::string(settings);
-    record.DecodeDump();
+    record.DecodeDump(std::string(protocol::kDownload) + std::string(settings));
     return record;
 }
 
@@ -78,14 +75,13 @@ Comparison CompareUpload(std::string_view deviceSettings, const CPelionMode& wan
                          const phone_book::Names& names) {
     std::string before(deviceSettings.substr(0, DumpLayout::kSize));
     before.resize(DumpLayout::kSize, '\0');
-    CPelionMode encoded = wanted;
-    encoded.EncodeFrames();
+    const std::vector<std::string> encoded = wanted.EncodeFrames();
     const CPelionMode device = DecodeSettings(before);
-    const CPelionMode after = DecodeSettings(ApplyFramesToDump(before, encoded.m_frames));
-    const FrameOfAddress frameOf(encoded.m_frames);
+    const CPelionMode after = DecodeSettings(ApplyFramesToDump(before, encoded));
+    const FrameOfAddress frameOf(encoded);
 
     Comparison comparison;
-    comparison.frameCount = encoded.m_frames.size();
+    comparison.frameCount = encoded.size();
     std::set<std::size_t> frames;
     for (const settings::Setting& setting : settings::kSettings) {
         if (setting.coding == settings::Coding::kGuests) continue;

@@ -60,7 +60,7 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
         previous = value;
     }
     // The parse kept the zero bytes: the dump ran to its end.
-    EXPECT_EQ(View().Mode().m_dump.size(), DumpLayout::kSize + 3);
+    EXPECT_EQ(View().Mode().Dump().size(), DumpLayout::kSize + 3);
     EXPECT_EQ(View().Mode().m_dumpMissing, 0u);
     EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EIdle);
     EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
@@ -155,8 +155,8 @@ TEST_F(BurstDeviceTest, BytesAfterEndGoIntoTheDumpAndChangeNothing) {
     ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
     EXPECT_EQ(ReadScreen(), KnownScreen());
     const std::string tail = "ENDOK";
-    ASSERT_GE(View().Mode().m_dump.size(), DumpLayout::kSize + tail.size());
-    EXPECT_EQ(View().Mode().m_dump.substr(DumpLayout::kSize, tail.size()), tail);
+    ASSERT_GE(View().Mode().Dump().size(), DumpLayout::kSize + tail.size());
+    EXPECT_EQ(View().Mode().Dump().substr(DumpLayout::kSize, tail.size()), tail);
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
 }
 

@@ -75,8 +75,7 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
 
     EXPECT_EQ(ReadScreen(), shown);
     EXPECT_EQ(EnabledControls(), AllControls());
-    EXPECT_TRUE(View().Mode().m_frames.empty());
-    EXPECT_TRUE(View().Mode().m_dump.empty());
+    EXPECT_TRUE(View().Mode().Dump().empty());
     EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EIdle);
 }
 

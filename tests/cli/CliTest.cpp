@@ -349,9 +349,9 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithOneLine) {
 // The settings bytes of a device holding the record, from the simulator's memory.
 std::string DeviceSettings(const CPelionMode& record) {
     CPelionMode encoded = record;
-    encoded.EncodeFrames();
+    const std::vector<std::string> encodedFrames = encoded.EncodeFrames();
     CDeviceMemory memory;
-    for (const std::string& frame : encoded.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
+    for (const std::string& frame : encodedFrames) EXPECT_TRUE(memory.ApplyFrame(frame));
     return memory.Dump();
 }
 

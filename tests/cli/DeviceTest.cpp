@@ -273,8 +273,8 @@ TEST_F(CliDeviceTest, UploadThenDownloadRoundTripsTheWorkedExample) {
     ASSERT_EQ(up.code, 0) << up.err;
     EXPECT_EQ(up.out, "sent 69 of 69 frames\n");
     CPelionMode record = ReferenceRecord();
-    record.EncodeFrames();
-    EXPECT_EQ(m_device->Frames(), record.m_frames);
+    const std::vector<std::string> recordFrames = record.EncodeFrames();
+    EXPECT_EQ(m_device->Frames(), recordFrames);
     EXPECT_EQ(Occurrences(m_device->Received(), "#GPRS1#"), 69u);
 
     const Result down = Run({"download"});
@@ -291,11 +291,11 @@ TEST_F(CliDeviceTest, ChangesOnlyAfterAOneGuestEditSendsThatGuestsFrame) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "sent 1 of 1 frame (of the device's 69)\nthe device holds the profile\n");
 
-    edited.EncodeFrames();
+    const std::vector<std::string> editedFrames = edited.EncodeFrames();
     ASSERT_EQ(m_device->Frames().size(), 1u);
-    EXPECT_EQ(m_device->Frames()[0], edited.m_frames[20]);
+    EXPECT_EQ(m_device->Frames()[0], editedFrames[20]);
     // On the line: the download, one frame, the verifying download.
-    EXPECT_EQ(m_device->Received(), "#GPRS2##GPRS1#" + edited.m_frames[20] + "#GPRS2#");
+    EXPECT_EQ(m_device->Received(), "#GPRS2##GPRS1#" + editedFrames[20] + "#GPRS2#");
 
     // Nothing left to change: nothing is sent.
     const Result again = Run({"upload", Path("edited.json"), "--changes-only"});
@@ -360,7 +360,7 @@ TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
     edited.m_guests[61] = u"5550061";  // frame 20
     const std::string file = ProfileFile("edited.json", edited);
     const std::string held = ReferenceRecord().m_guests[61].ToUtf8();
-    edited.EncodeFrames();
+    const std::vector<std::string> editedFrames = edited.EncodeFrames();
 
     const Result r = Run({"upload", file, "--changes-only", "--dry-run", "--no-backup"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -368,7 +368,7 @@ TEST_F(CliDeviceTest, ADryRunListsWhatWouldChangeAndPutsNoFrameOnTheLine) {
     EXPECT_EQ(r.out, "Guest 62: " + (held.empty() ? std::string("(empty)") : held) +
                          " -> 5550061\nwould send 1 of the 69 frames, in about 1.1 s; nothing "
                          "was sent:\n" +
-                         HexText(edited.m_frames[20]) + "\n");
+                         HexText(editedFrames[20]) + "\n");
     EXPECT_EQ(m_device->Received(), "#GPRS2#") << "the download only";
 
     // A whole upload needs nothing from the device: the port is opened, and

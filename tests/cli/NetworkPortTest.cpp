@@ -135,8 +135,8 @@ TEST_F(NetworkPortTest, AFullUploadCarriesEveryFrameByteForByte) {
                            "--baud", "115200", "--no-backup"});
     ASSERT_EQ(up.code, cli::kExitOk) << up.err;
     EXPECT_EQ(up.out, "sent 69 of 69 frames\n");
-    edited.EncodeFrames();
-    EXPECT_EQ(Device(kTelnet).Frames(), edited.m_frames);
+    const std::vector<std::string> editedFrames = edited.EncodeFrames();
+    EXPECT_EQ(Device(kTelnet).Frames(), editedFrames);
     EXPECT_EQ(Occurrences(Device(kTelnet).Received(), "#GPRS1#"), 69u);
     EXPECT_EQ(Device(kTelnet).Memory().Dump(), AfterUpload(edited).Dump());
 }
@@ -150,12 +150,12 @@ TEST_F(NetworkPortTest, ChangesOnlyWithVerifyOnSeveralRemotePortsAtOnce) {
     ASSERT_EQ(up.code, cli::kExitOk) << up.err << up.out;
     const nlohmann::json report = nlohmann::json::parse(up.out);
     ASSERT_EQ(report.at("ports").size(), 2u);
-    edited.EncodeFrames();
+    const std::vector<std::string> editedFrames = edited.EncodeFrames();
     for (std::size_t line : {kRaw, kTelnet}) {
         const nlohmann::json& row = report.at("ports")[line];
         EXPECT_EQ(row.at("port"), Name(line));
         EXPECT_EQ(row.at("outcome"), "done") << row.dump();
-        EXPECT_EQ(Device(line).Received(), "#GPRS2##GPRS1#" + edited.m_frames[20] + "#GPRS2#");
+        EXPECT_EQ(Device(line).Received(), "#GPRS2##GPRS1#" + editedFrames[20] + "#GPRS2#");
     }
 }
 

@@ -21,8 +21,7 @@ std::string DumpWith(const Patches& patches, std::size_t size = 1816) {
 
 CPelionMode Decoded(const std::string& dump) {
     CPelionMode mode;
-    mode.m_dump = "#GPRS2#" + dump;
-    mode.DecodeDump();
+    mode.DecodeDump("#GPRS2#" + dump);
     return mode;
 }
 
@@ -143,13 +142,13 @@ TEST(DecodeDump, SwitchesAreOnOnlyForTheCharacterOne) {
 
 TEST(DecodeDump, RemovesSevenCharactersEveryTime) {
     CPelionMode mode;
-    mode.m_dump = "XXXXXXX" + DumpWith({{0, "12345"}, {7, "67890"}});
-    mode.DecodeDump();
+    mode.DecodeDump("XXXXXXX" + DumpWith({{0, "12345"}, {7, "67890"}}));
     EXPECT_EQ(mode.m_password, CString(u"12345"));
-    EXPECT_EQ(mode.m_dump.size(), 1816u);
+    EXPECT_EQ(mode.Dump().size(), 1816u);
     EXPECT_EQ(mode.m_dumpMissing, 0u);
-    mode.DecodeDump();
-    EXPECT_EQ(mode.m_dump.size(), 1809u);
+    // Its own bytes again: seven more go, marker or not.
+    mode.DecodeDump(mode.Dump());
+    EXPECT_EQ(mode.Dump().size(), 1809u);
     EXPECT_EQ(mode.m_password, CString(u"67890"));
 }
 
@@ -166,23 +165,12 @@ TEST(DecodeDump, BytesAfterTheDumpMakeNoDifference) {
     EXPECT_EQ(trailed.m_dumpMissing, 0u);
 }
 
-TEST(DecodeDump, LeavesFramesAndCursorAlone) {
-    CPelionMode mode;
-    mode.m_frames = {"frame"};
-    mode.m_guestCursor = 3;
-    mode.m_dump = "#GPRS2#" + DumpWith({});
-    mode.DecodeDump();
-    EXPECT_EQ(mode.m_frames, std::vector<std::string>{"frame"});
-    EXPECT_EQ(mode.m_guestCursor, 3);
-}
-
 TEST(DecodeDump, EverySlotIsReplaced) {
     CPelionMode mode;
     for (auto& guest : mode.m_guests) guest = u"old";
     mode.m_admin = u"old";
     mode.m_ssm = true;
-    mode.m_dump = "#GPRS2#" + DumpWith({{11, "1234567"}});
-    mode.DecodeDump();
+    mode.DecodeDump("#GPRS2#" + DumpWith({{11, "1234567"}}));
     EXPECT_EQ(mode.m_guests[0], CString(u"1234567"));
     for (std::size_t k = 1; k < mode.m_guests.size(); ++k)
         EXPECT_TRUE(mode.m_guests[k].IsEmpty()) << k;
@@ -260,16 +248,15 @@ TEST(DecodeDump, ShortDumpsOfNote) {
     {
         // Shorter than the marker itself.
         CPelionMode tiny;
-        tiny.m_dump = "#GP";
-        tiny.DecodeDump();
-        EXPECT_TRUE(tiny.m_dump.empty());
+        tiny.DecodeDump("#GP");
+        EXPECT_TRUE(tiny.Dump().empty());
         EXPECT_EQ(tiny.m_dumpMissing, 1816u);
     }
 }
 
 TEST(DumpAccess, NeverPastTheEnd) {
     CPelionMode mode;
-    mode.m_dump = std::string("1\xFF\x00", 3);
+    mode.DecodeDump("#GPRS2#" + std::string("1\xFF\x00", 3));
     EXPECT_EQ(mode.DumpSubstr(1, 10), std::string("\xFF\x00", 2));
     EXPECT_EQ(mode.DumpSubstr(3, 1), "");
     EXPECT_EQ(mode.DumpSubstr(4, 1), "");

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "DeviceMemory.h"
+#include "MemoryMap.h"
 #include "HexBytes.h"
 #include "PelionMode.h"
 #include "ReferenceFrames.h"
@@ -22,15 +24,15 @@ using IndexedFrames = std::vector<std::pair<std::size_t, const char*>>;
 
 void ExpectFrames(const CPelionMode& mode, std::size_t count, const IndexedFrames& expected,
                   const char* name) {
-    ASSERT_EQ(mode.m_frames.size(), count) << name;
+    const std::vector<std::string> frames = mode.EncodeFrames();
+    ASSERT_EQ(frames.size(), count) << name;
     for (const auto& [index, hex] : expected) {
-        EXPECT_EQ(ToHex(mode.m_frames[index]), hex) << name << ", frame " << index;
+        EXPECT_EQ(ToHex(frames[index]), hex) << name << ", frame " << index;
     }
 }
 
 TEST(EncodeFrames, WorkedExampleByteForByte) {
-    CPelionMode mode = WorkedExample();
-    mode.EncodeFrames();
+    const CPelionMode mode = WorkedExample();
     const IndexedFrames expected(std::begin(kReferenceFrames), std::end(kReferenceFrames));
     ExpectFrames(mode, kReferenceFrameCount, expected, "worked example");
 }
@@ -121,18 +123,16 @@ TEST(EncodeFrames, EdgeCases) {
     for (const auto& c : cases) {
         CPelionMode mode;
         c.setup(mode);
-        mode.EncodeFrames();
         ExpectFrames(mode, c.frameCount, c.frames, c.name);
     }
 }
 
 TEST(EncodeFrames, EmptyGuestTableRewritesTheWholeGuestArea) {
-    CPelionMode mode;
-    mode.EncodeFrames();
-    ASSERT_EQ(mode.m_frames.size(), 67u);
+    const std::vector<std::string> modeFrames = CPelionMode().EncodeFrames();
+    ASSERT_EQ(modeFrames.size(), 67u);
     std::set<int> written;
     for (std::size_t i = 2; i < 66; ++i) {
-        const auto entries = CDeviceMemory::ParseFrame(mode.m_frames[i]);
+        const auto entries = CDeviceMemory::ParseFrame(modeFrames[i]);
         ASSERT_TRUE(entries) << i;
         for (const WriteEntry& e : *entries) {
             EXPECT_EQ(e.value, 0x20) << i;
@@ -151,14 +151,12 @@ TEST(EncodeFrames, EmptyGuestTableRewritesTheWholeGuestArea) {
 }
 
 TEST(EncodeFrames, AgainGivesTheSameFramesAndLeavesTheFields) {
-    CPelionMode mode = WorkedExample();
-    mode.m_frames = {"stale"};
-    mode.EncodeFrames();
-    const auto first = mode.m_frames;
-    EXPECT_EQ(mode.m_guestCursor, 0);
-    mode.EncodeFrames();
-    EXPECT_EQ(mode.m_frames, first);
-    EXPECT_EQ(mode.m_guestCursor, 0);
+    // A second encode starts the guests from the first slot again: any state
+    // left by the first would shift the guest frames.
+    const CPelionMode mode = WorkedExample();
+    const std::vector<std::string> first = mode.EncodeFrames();
+    ASSERT_EQ(first.size(), kReferenceFrameCount);
+    EXPECT_EQ(mode.EncodeFrames(), first);
     EXPECT_EQ(mode.m_admin, CString(u"55501234"));
     EXPECT_EQ(mode.m_guests[249], CString(u"5550250"));
     EXPECT_EQ(mode.m_group2Value, CString(u"999"));
@@ -166,23 +164,19 @@ TEST(EncodeFrames, AgainGivesTheSameFramesAndLeavesTheFields) {
 
 TEST(Record, ConstructionAndReset) {
     CPelionMode mode;
-    EXPECT_EQ(mode.m_guestCursor, 0);
-    EXPECT_TRUE(mode.m_frames.empty());
-    EXPECT_TRUE(mode.m_dump.empty());
+    EXPECT_TRUE(mode.Dump().empty());
     EXPECT_FALSE(mode.m_ssm);
     EXPECT_FALSE(mode.m_relayMsg);
     EXPECT_TRUE(mode.m_admin.IsEmpty());
     EXPECT_TRUE(mode.m_password.IsEmpty());
     for (const CString& guest : mode.m_guests) EXPECT_TRUE(guest.IsEmpty());
 
-    // Reset empties the buffers an encode and a dump filled, and only those.
+    // Reset forgets the decoded reply's bytes, and only those.
     mode = WorkedExample();
-    mode.EncodeFrames();
-    ASSERT_EQ(mode.m_frames.size(), kReferenceFrameCount);
-    mode.m_dump = "#GPRS2#abc";
+    mode.DecodeDump("#GPRS2#" + AfterUpload(mode).Dump() + "END");
+    ASSERT_EQ(mode.Dump().size(), DumpLayout::kSize + 3);
     mode.Reset();
-    EXPECT_TRUE(mode.m_frames.empty());
-    EXPECT_TRUE(mode.m_dump.empty());
+    EXPECT_TRUE(mode.Dump().empty());
     ExpectSameSettings(mode, WorkedExample());
 }
 

@@ -32,9 +32,9 @@ TEST(FrameChanges, DumpOffsetsAgreeWithTheDeviceDumpForEveryAddress) {
 
 TEST(FrameChanges, OnlyTheFramesThatWriteANewValueAreLeft) {
     CPelionMode record = ReferenceRecord();
-    record.EncodeFrames();
-    const std::string dump = AfterFrames(record.m_frames).Dump();
-    EXPECT_TRUE(ChangedFrames(record.m_frames, dump).empty());
+    const std::vector<std::string> recordFrames = record.EncodeFrames();
+    const std::string dump = AfterFrames(recordFrames).Dump();
+    EXPECT_TRUE(ChangedFrames(recordFrames, dump).empty());
 
     struct Row {
         const char* what;
@@ -55,12 +55,12 @@ TEST(FrameChanges, OnlyTheFramesThatWriteANewValueAreLeft) {
     for (const Row& row : rows) {
         CPelionMode edited = ReferenceRecord();
         row.edit(edited);
-        edited.EncodeFrames();
-        EXPECT_EQ(ChangedFrames(edited.m_frames, dump), row.frames) << row.what;
+        const std::vector<std::string> editedFrames = edited.EncodeFrames();
+        EXPECT_EQ(ChangedFrames(editedFrames, dump), row.frames) << row.what;
         // Written, the changed frames leave the dump the full upload would.
         std::vector<std::string> changed;
-        for (std::size_t i : row.frames) changed.push_back(edited.m_frames[i]);
-        EXPECT_EQ(ApplyFramesToDump(dump, changed), ApplyFramesToDump(dump, edited.m_frames))
+        for (std::size_t i : row.frames) changed.push_back(editedFrames[i]);
+        EXPECT_EQ(ApplyFramesToDump(dump, changed), ApplyFramesToDump(dump, editedFrames))
             << row.what;
     }
     // Not a frame: only the device can say, so it is sent.

@@ -13,8 +13,7 @@ namespace {
 // What a device running `memory` would send back after receiving `sent`'s frames.
 CPelionMode ThroughDevice(CPelionMode sent, CDeviceMemory memory = {}) {
     CPelionMode received;
-    received.m_dump = "#GPRS2#" + AfterUpload(std::move(sent), std::move(memory)).Dump() + "END";
-    received.DecodeDump();
+    received.DecodeDump("#GPRS2#" + AfterUpload(std::move(sent), std::move(memory)).Dump() + "END");
     EXPECT_EQ(received.m_dumpMissing, 0u);
     return received;
 }

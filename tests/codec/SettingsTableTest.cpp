@@ -74,8 +74,8 @@ int FrameWriting(const std::vector<std::string>& frames, int address) {
 TEST(SettingsTable, RowsAreTheDocumentedSettings) {
     ASSERT_EQ(settings::kSettings.size(), std::size(kDocumented) + 1);
     CPelionMode reference = ReferenceRecord();
-    reference.EncodeFrames();
-    ASSERT_EQ(reference.m_frames.size(), 69u);
+    const std::vector<std::string> referenceFrames = reference.EncodeFrames();
+    ASSERT_EQ(referenceFrames.size(), 69u);
     for (const Documented& documented : kDocumented) {
         const Setting* row = RowOf(documented.text, documented.flag);
         ASSERT_NE(row, nullptr);
@@ -86,7 +86,7 @@ TEST(SettingsTable, RowsAreTheDocumentedSettings) {
         for (int a = row->address; a < row->address + row->length; ++a) {
             // The admin number's characters reach as far as the number.
             if (row->coding == settings::Coding::kCountedText && a > row->address + 8) break;
-            EXPECT_EQ(FrameWriting(reference.m_frames, a), static_cast<int>(documented.frame))
+            EXPECT_EQ(FrameWriting(referenceFrames, a), static_cast<int>(documented.frame))
                 << key << " at " << a;
         }
     }
@@ -95,8 +95,8 @@ TEST(SettingsTable, RowsAreTheDocumentedSettings) {
     EXPECT_EQ(guests.address, 0x000D);
     EXPECT_EQ(guests.length, 7);
     EXPECT_EQ(guests.control, 1083);
-    EXPECT_EQ(FrameWriting(reference.m_frames, 0x000D), 4);
-    EXPECT_EQ(FrameWriting(reference.m_frames, 0x073E), 67);
+    EXPECT_EQ(FrameWriting(referenceFrames, 0x000D), 4);
+    EXPECT_EQ(FrameWriting(referenceFrames, 0x073E), 67);
 }
 
 TEST(SettingsTable, KeysLabelsAndControlsAreUnique) {
@@ -120,13 +120,12 @@ TEST(SettingsTable, KeysLabelsAndControlsAreUnique) {
 // changes that setting and no other.
 TEST(SettingsTable, EachSettingDecodesFromItsOwnMemory) {
     CPelionMode reference = ReferenceRecord();
-    reference.EncodeFrames();
+    const std::vector<std::string> referenceFrames = reference.EncodeFrames();
     const std::string dump =
-        ApplyFramesToDump(std::string(DumpLayout::kSize, '\0'), reference.m_frames);
+        ApplyFramesToDump(std::string(DumpLayout::kSize, '\0'), referenceFrames);
     const auto decode = [](const std::string& settingsBytes) {
         CPelionMode record;
-        record.m_dump = "#GPRS2#" + settingsBytes;
-        record.DecodeDump();
+        record.DecodeDump("#GPRS2#" + settingsBytes);
         return record;
     };
     const CPelionMode before = decode(dump);

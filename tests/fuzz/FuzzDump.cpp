@@ -14,15 +14,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CPelionMode record;
-    record.m_dump.assign(reinterpret_cast<const char*>(data), size);
-    record.DecodeDump();
+    record.DecodeDump(std::string(reinterpret_cast<const char*>(data), size));
     const std::size_t settings = size > 7 ? size - 7 : 0;
     if (settings >= DumpLayout::kSize && record.m_dumpMissing != 0) std::abort();
     if (settings < DumpLayout::kSize && record.m_dumpMissing != DumpLayout::kSize - settings)
         std::abort();
-    // What it decoded encodes without trouble.
-    record.EncodeFrames();
-    if (record.m_guestCursor != 0) std::abort();
+    // What it decoded encodes without trouble, and the same every time.
+    if (record.EncodeFrames() != record.EncodeFrames()) std::abort();
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CReplyDump reply;

@@ -21,9 +21,9 @@ using profile::Change;
 // the device's own memory sends them.
 std::string ReferenceDeviceSettings() {
     CPelionMode record = ReferenceRecord();
-    record.EncodeFrames();
+    const std::vector<std::string> recordFrames = record.EncodeFrames();
     CDeviceMemory memory;
-    for (const std::string& frame : record.m_frames) EXPECT_TRUE(memory.ApplyFrame(frame));
+    for (const std::string& frame : recordFrames) EXPECT_TRUE(memory.ApplyFrame(frame));
     return memory.Dump();
 }
 
@@ -147,9 +147,9 @@ TEST(Comparison, EachChangeByTheWindowsNameWithTheFramesThatCarryIt) {
         EXPECT_EQ(comparison.changes, row.changes);
         EXPECT_EQ(comparison.frames, row.frames);
         EXPECT_EQ(comparison.Same(), row.changes.empty());
-        wanted.EncodeFrames();
-        EXPECT_EQ(comparison.frameCount, wanted.m_frames.size());
-        EXPECT_EQ(comparison.frames, ChangedFrames(wanted.m_frames, device));
+        const std::vector<std::string> wantedFrames = wanted.EncodeFrames();
+        EXPECT_EQ(comparison.frameCount, wantedFrames.size());
+        EXPECT_EQ(comparison.frames, ChangedFrames(wantedFrames, device));
     }
 }
 
@@ -201,9 +201,9 @@ TEST(Comparison, EveryFieldChanged) {
     // A value is the profile's; only the line says "(empty)".
     EXPECT_EQ(comparison.changes[18].from, "");
     EXPECT_EQ(profile::ChangeLine(comparison.changes[18]), "Guest 3: (empty) -> 6000002");
-    wanted.EncodeFrames();
-    EXPECT_EQ(comparison.frames.size(), wanted.m_frames.size());
-    EXPECT_EQ(comparison.frames, ChangedFrames(wanted.m_frames, device));
+    const std::vector<std::string> wantedFrames = wanted.EncodeFrames();
+    EXPECT_EQ(comparison.frames.size(), wantedFrames.size());
+    EXPECT_EQ(comparison.frames, ChangedFrames(wantedFrames, device));
 }
 
 TEST(Comparison, AnEmptyTextLeavesTheDevicesValueAndSaysSo) {

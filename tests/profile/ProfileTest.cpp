@@ -139,9 +139,9 @@ TEST(Profile, GuestNamesAreCarriedBesideTheRecordAndChangeNoFrame) {
 
     CPelionMode withNames = profile::ParseGiven(named).record;
     CPelionMode without = profile::ParseGiven(plain).record;
-    withNames.EncodeFrames();
-    without.EncodeFrames();
-    EXPECT_EQ(withNames.m_frames, without.m_frames);
+    const std::vector<std::string> withNamesFrames = withNames.EncodeFrames();
+    const std::vector<std::string> withoutFrames = without.EncodeFrames();
+    EXPECT_EQ(withNamesFrames, withoutFrames);
     EXPECT_EQ(profile::SettingsOf(withNames), profile::SettingsOf(record));
 
     struct Bad {

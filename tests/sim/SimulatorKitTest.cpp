@@ -161,9 +161,9 @@ TEST_F(SimulatorKitTest, WorkedExampleUploadedThenDownloadedDecodesToTheSameReco
 
     CWindow::Stats stats;
     CPelionMode record;
-    record.m_dump = Download(stats);
-    ASSERT_EQ(record.m_dump.size(), 1826u);
-    record.DecodeDump();
+    const std::string reply = Download(stats);
+    ASSERT_EQ(reply.size(), 1826u);
+    record.DecodeDump(reply);
     ExpectSameSettings(record, ReferenceRecord());
 }
 

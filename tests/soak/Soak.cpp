@@ -187,8 +187,8 @@ void Edit(Random& random, CPelionMode& record) {
 }
 
 std::vector<std::string> FramesOf(CPelionMode record) {
-    record.EncodeFrames();
-    return record.m_frames;
+    const std::vector<std::string> recordFrames = record.EncodeFrames();
+    return recordFrames;
 }
 
 // A device's memory after a whole upload of the record onto factory settings.

@@ -16,9 +16,8 @@
 #include "PelionMode.h"
 
 // The record's upload frames.
-inline std::vector<std::string> FramesOf(CPelionMode record) {
-    record.EncodeFrames();
-    return record.m_frames;
+inline std::vector<std::string> FramesOf(const CPelionMode& record) {
+    return record.EncodeFrames();
 }
 
 // `memory` (factory settings unless given) after the frames, in order.
