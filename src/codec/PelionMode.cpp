@@ -118,8 +118,6 @@ CString CDataConversion::ToWide(std::string bytes) {
     return CString(std::move(text));
 }
 
-void CQelMetaMode::Reset() { m_dump.clear(); }
-
 std::vector<std::string> CPelionMode::EncodeFrames() const {
     using namespace MemoryMap;
     using settings::Coding;

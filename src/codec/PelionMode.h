@@ -20,35 +20,23 @@ public:
     static CString ToWide(std::string bytes);
 };
 
-class CQelMetaMode : public CDataConversion {
+// The record holds the bytes of the reply it was last decoded from. It is the
+// only record there is, so it stands on its own, without an abstract base.
+class CPelionMode final : public CDataConversion {
 public:
+    CPelionMode() = default;
+
     // The frames that write this record into a device, in order.
-    virtual std::vector<std::string> EncodeFrames() const = 0;
+    std::vector<std::string> EncodeFrames() const;
     // Fills the fields from a reply that begins with the download marker.
-    virtual void DecodeDump(std::string reply) = 0;
+    void DecodeDump(std::string reply);
 
     // Forgets the bytes of the last decoded reply.
-    void Reset();
+    void Reset() { m_dump.clear(); }
 
     // The last decoded reply without its marker: the settings bytes and
     // whatever followed them.
     const std::string& Dump() const { return m_dump; }
-
-protected:
-    CQelMetaMode() = default;
-    ~CQelMetaMode() = default;
-    CQelMetaMode(const CQelMetaMode&) = default;
-    CQelMetaMode& operator=(const CQelMetaMode&) = default;
-
-    std::string m_dump;
-};
-
-class CPelionMode final : public CQelMetaMode {
-public:
-    CPelionMode() = default;
-
-    std::vector<std::string> EncodeFrames() const override;
-    void DecodeDump(std::string reply) override;
 
     // Helpers of DecodeDump; offsets count from the first byte after the
     // marker. None reads past the end of the decoded bytes.
@@ -73,6 +61,8 @@ public:
     std::size_t m_dumpMissing = 0;
 
 private:
+    std::string m_dump;
+
     // Appends the frames of one block of guest slots, taking guests from
     // cursor on.
     void EncodeGuestBlock(std::vector<std::string>& frames, int& cursor, int startAddress,
