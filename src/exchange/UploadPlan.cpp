@@ -128,4 +128,3 @@ std::string FramesSummary(const std::vector<std::string>& sending, std::size_t f
     return std::to_string(sending.size()) + " of the " + std::to_string(frameCount) +
            " frames, in about " + SecondsText(UploadTime(sending, baudRate));
 }
-

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,4 +124,3 @@ std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int
 // the record's frameCount sends at this rate.
 std::string FramesSummary(const std::vector<std::string>& sending, std::size_t frameCount,
                           int baudRate);
-
