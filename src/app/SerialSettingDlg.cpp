@@ -207,7 +207,11 @@ const MessageMapEntry CSerialSettingDlg::s_messageEntries[] = {
 const MessageMap CSerialSettingDlg::s_messageMap{&CQelDialog::s_messageMap, s_messageEntries};
 
 CSerialSettingDlg::CSerialSettingDlg(std::vector<std::pair<CString, CString>> extraPorts)
-    : CQelDialog(IDD_SERIAL_SETTING, nullptr), m_options(std::move(extraPorts)) {}
+    : CQelDialog(IDD_SERIAL_SETTING, nullptr), m_options(std::move(extraPorts)) {
+    auto builtIn = std::make_unique<CBuiltInSimulator>();
+    m_simulator = builtIn.get();
+    m_driver.SetBuiltInDevice(std::move(builtIn));
+}
 
 CSerialSettingDlg::~CSerialSettingDlg() = default;
 

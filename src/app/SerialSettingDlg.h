@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuiltInSimulator.h"
 #include "CString.h"
 #include "PortDriver.h"
 #include "QelDialog.h"
@@ -91,7 +92,7 @@ public:
 
     // The built-in simulator, once the "Simulator" entry has been opened;
     // it lives as long as this dialog object so its memory is kept.
-    CPelionSimulator* Simulator() const { return m_driver.Simulator(); }
+    CPelionSimulator* Simulator() const { return m_simulator->Simulator(); }
     // Who else holds the open port and may take the device's replies; for
     // a device that does not answer. Empty when nobody does.
     std::string RivalsWarning() const;
@@ -116,6 +117,8 @@ protected:
     bool OpenPort();
 
 private:
+    // The driver owns it; this is how the dialog looks at it.
+    CBuiltInSimulator* m_simulator = nullptr;
     CPortDriver m_driver;
 
     static const MessageMapEntry s_messageEntries[];

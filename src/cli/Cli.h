@@ -15,6 +15,7 @@
 
 #include "Doctor.h"
 #include "PortDriver.h"
+#include "ReplyTimer.h"
 
 namespace cli {
 

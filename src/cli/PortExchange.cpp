@@ -95,7 +95,13 @@ int CPortExchange::Open() {
     SimulatorOptions simulator;
     simulator.learnDelay = m_environment.simulatorLearnDelay;
     simulator.memoryFile = m_settings.simulatorMemory;
-    const SPortOpen opened = m_link.Open(m_settings.port, m_settings.line, simulator);
+    if (!m_simulator) {
+        auto builtIn = std::make_unique<CBuiltInSimulator>();
+        m_simulator = builtIn.get();
+        m_link.SetBuiltInDevice(std::move(builtIn));
+    }
+    m_simulator->SetOptions(simulator);
+    const SPortOpen opened = m_link.Open(m_settings.port, m_settings.line);
     if (!opened.Opened()) {
         m_err << "torvane-cli: " << PortName() << ": " << EscapeControls(opened.reason) << "\n";
         // A memory file that is no memory image is the user's input.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltInSimulator.h"
 #include "Cli.h"
 #include "Comparison.h"
 #include "DeviceLink.h"
@@ -147,6 +148,8 @@ private:
     const Environment& m_environment;
     std::ostream& m_err;
     CDeviceLink m_link;
+    // The link's built-in simulator, once the port was first opened.
+    CBuiltInSimulator* m_simulator = nullptr;
     bool m_opened = false;
     bool m_progressShown = false;
     bool m_showProgress = false;

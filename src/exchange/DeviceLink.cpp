@@ -168,10 +168,12 @@ CDeviceLink::~CDeviceLink() {
     if (m_port && m_port->IsOpen()) m_port->Close();
 }
 
-SPortOpen CDeviceLink::Open(const std::string& name, const SLineSettings& line,
-                            const SimulatorOptions& simulator) {
+void CDeviceLink::SetBuiltInDevice(std::unique_ptr<IBuiltInDevice> builtIn) {
+    m_driver->SetBuiltInDevice(std::move(builtIn));
+}
+
+SPortOpen CDeviceLink::Open(const std::string& name, const SLineSettings& line) {
     m_line->SetName(name);
-    m_driver->SetSimulatorOptions(simulator);
     const SPortOpen opened = m_driver->Open(*m_port, name, line, m_events.get());
     if (opened.Opened()) {
         m_end.lost = false;

@@ -29,7 +29,9 @@
 #include "DeviceKnowledge.h"
 #include "DeviceSession.h"
 #include "PortDriver.h"
+#include "ReplyTimer.h"
 #include "UploadPlan.h"
+#include "UploadSteps.h"
 
 class CSerial;
 class CSerialWnd;
@@ -102,11 +104,11 @@ public:
 
     // --- The port
 
-    // Owning: opens the port by the user's name (closing one open before),
-    // the simulator with these options when the name is the simulator's.
+    // Owning: the built-in simulator that the simulator's name opens.
+    void SetBuiltInDevice(std::unique_ptr<IBuiltInDevice> builtIn);
+    // Owning: opens the port by the user's name (closing one open before).
     // The link's name for the port becomes the name given.
-    SPortOpen Open(const std::string& name, const SLineSettings& line,
-                   const SimulatorOptions& simulator = {});
+    SPortOpen Open(const std::string& name, const SLineSettings& line);
     // Owning: closes the port; stops the simulator, 0 or its save's error.
     long Close();
     // The owner (re)opened the borrowed port under this name, at this rate,

@@ -1,18 +1,14 @@
 #include "PortDriver.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "NetworkLine.h"
-#include "Pauses.h"
 #include "PortAccess.h"
 #include "PortHolders.h"
-#include "Protocol.h"
 #include "Serial.h"
 
 namespace {
@@ -126,8 +122,13 @@ SPortOpen OpenFailure(long error, const std::string& label, const std::string& n
 
 }  // namespace
 
-CPortDriver::CPortDriver() = default;
+CPortDriver::CPortDriver(std::unique_ptr<IBuiltInDevice> builtIn) : m_builtIn(std::move(builtIn)) {}
 CPortDriver::~CPortDriver() { StopSimulator(); }
+
+void CPortDriver::SetBuiltInDevice(std::unique_ptr<IBuiltInDevice> builtIn) {
+    StopSimulator();
+    m_builtIn = std::move(builtIn);
+}
 
 SPortOpen CPortDriver::OpenNetwork(CSerialWnd& port, const std::string& name,
                                    const SLineSettings& line, CMessageTarget* target) {
@@ -193,39 +194,18 @@ SPortOpen CPortDriver::OpenNetwork(CSerialWnd& port, const std::string& name,
     return result;
 }
 
-long CPortDriver::StopSimulator() {
-    if (!m_simulator) return 0;
-    const long result = m_simulator->Stop();
-    m_simulator.reset();
-    return result;
-}
+long CPortDriver::StopSimulator() { return m_builtIn ? m_builtIn->Stop() : 0; }
 
 SPortOpen CPortDriver::StartSimulator(int baudRate, std::string& path) {
-    // The simulated device sends at the line's rate; a new rate needs a new
-    // line, with the memory carried over.
-    std::optional<CDeviceMemory> memory;
-    if (m_simulator && (m_simulator->Finished() || m_simulatorBaudRate != baudRate)) {
-        memory = m_simulator->Memory();
-        StopSimulator();
+    if (!m_builtIn) {
+        return Failure(SPortOpen::ESimulatorFailed, ENODEV,
+                       "The simulator cannot start: this program has none.");
     }
-    if (!m_simulator) {
-        SimulatorOptions options = m_simulatorOptions;
-        options.baudRate = baudRate;
-        auto simulator = std::make_unique<CPelionSimulator>(options);
-        if (memory) simulator->SetMemory(*memory);
-        if (const long error = simulator->Start(); error != 0) {
-            std::string reason = "The simulator cannot start";
-            if (!options.memoryFile.empty())
-                reason += " with the memory file " + options.memoryFile;
-            reason +=
-                ": " + (error == EINVAL ? std::string("not a memory image")
-                                        : std::string(std::strerror(static_cast<int>(error))));
-            return Failure(SPortOpen::ESimulatorFailed, error, reason + ".");
-        }
-        m_simulator = std::move(simulator);
+    IBuiltInDevice::SStart started = m_builtIn->Start(baudRate);
+    if (started.error != 0) {
+        return Failure(SPortOpen::ESimulatorFailed, started.error, std::move(started.reason));
     }
-    m_simulatorBaudRate = baudRate;
-    path = m_simulator->PortPath();
+    path = std::move(started.path);
     return {};
 }
 
@@ -297,172 +277,4 @@ std::string CPortDriver::RivalsWarning() const {
     if (others.empty()) return {};
     return "The port " + m_label + " is open in " + HoldersText(others) +
            " as well, which may take the device's replies.";
-}
-
-namespace {
-
-// Milliseconds, rounded up, that these bytes take on the line; 0 when the
-// rate is unknown.
-long long LineTime(long long bytes, int baudRate) {
-    if (baudRate <= 0) return 0;
-    return (bytes * protocol::kBitTimesPerByte * 1000 + baudRate - 1) / baudRate;
-}
-
-}  // namespace
-
-std::chrono::milliseconds GapAllowance(std::chrono::milliseconds gap, int baudRate) {
-    // Room for three of the device's chunks.
-    constexpr long long kChunks = 3;
-    if (baudRate <= 0) return gap;
-    const long long chunkTime = LineTime(static_cast<long long>(kDeviceChunkBytes), baudRate);
-    return std::max(gap, std::chrono::milliseconds(kChunks * chunkTime));
-}
-
-std::chrono::milliseconds WholeReplyAllowance(std::chrono::milliseconds gap, int baudRate) {
-    // Twice the line time of the longest reply the session takes, and a few
-    // of the pauses allowed inside one: a device that answers at all is
-    // done well within it, a line that trickles forever is not.
-    constexpr long long kBytes =
-        static_cast<long long>(protocol::kDownload.size() + CReplyDump::kMaxTaken);
-    return std::chrono::milliseconds(2 * LineTime(kBytes, baudRate)) +
-           4 * GapAllowance(gap, baudRate);
-}
-
-std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate) {
-    long long bytes = 0;
-    for (const std::string& frame : frames) {
-        bytes += static_cast<long long>(protocol::kWrite.size() + frame.size());
-    }
-    const long long lineTime = LineTime(bytes, baudRate);
-    const auto pauses = static_cast<long long>(frames.size()) * (kCommandPause + kFramePause);
-    // Tenths of a second are as much as anyone plans by.
-    const auto tenths = std::chrono::ceil<std::chrono::duration<long long, std::deci>>(
-        std::chrono::milliseconds(lineTime) + pauses);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(tenths);
-}
-
-std::string FramesSummary(const std::vector<std::string>& sending, std::size_t frameCount,
-                          int baudRate) {
-    return std::to_string(sending.size()) + " of the " + std::to_string(frameCount) +
-           " frames, in about " + SecondsText(UploadTime(sending, baudRate));
-}
-
-std::string SecondsText(std::chrono::milliseconds time) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000.0);
-    return text;
-}
-
-CReplyTimer::CReplyTimer(SReplyTimes times, int baudRate)
-    : m_times(times),
-      m_gap(GapAllowance(times.gap, baudRate)),
-      m_whole(WholeReplyAllowance(times.gap, baudRate)) {}
-
-void CReplyTimer::SetTimes(SReplyTimes times, int baudRate) {
-    m_times = times;
-    m_gap = GapAllowance(times.gap, baudRate);
-    m_whole = WholeReplyAllowance(times.gap, baudRate);
-}
-
-void CReplyTimer::Update(const CDeviceSession& session, Clock::time_point now) {
-    using EState = CDeviceSession::EState;
-    const bool awaiting = session.State() == EState::EWaiting;
-    if (awaiting && !m_awaitingReply) m_replyStart = now;
-    m_awaitingReply = awaiting;
-
-    const bool receiving = session.State() == EState::EReceiving;
-    if (session.BytesReceived() != m_bytes || (receiving && !m_receiving)) m_lastByte = now;
-    if (receiving && !m_receiving) m_receiveStart = now;
-    m_bytes = session.BytesReceived();
-    m_receiving = receiving;
-
-    if (session.Learning() && !m_learning) m_learnStart = now;
-    m_learning = session.Learning();
-}
-
-CReplyTimer::Clock::time_point CReplyTimer::Deadline() const {
-    Clock::time_point deadline = Clock::time_point::max();
-    if (m_awaitingReply) deadline = std::min(deadline, m_replyStart + m_times.answer + m_delay);
-    if (m_receiving) {
-        deadline = std::min({deadline, m_lastByte + Gap(), m_receiveStart + WholeReply()});
-    }
-    if (m_learning) deadline = std::min(deadline, m_learnStart + m_times.learning);
-    return deadline;
-}
-
-bool CReplyTimer::Expire(CDeviceSession& session, Clock::time_point now) {
-    Update(session, now);
-    bool expired = false;
-    // Each call may show a box in which the state moves on: look afresh.
-    if (m_receiving && now >= m_lastByte + Gap()) {
-        m_receiving = false;
-        expired = true;
-        session.ReplySilent();
-    } else if (m_receiving && now >= m_receiveStart + WholeReply()) {
-        m_receiving = false;
-        expired = true;
-        session.ReplyTooSlow();
-    }
-    if (m_awaitingReply && now >= m_replyStart + m_times.answer + m_delay) {
-        m_awaitingReply = false;
-        expired = true;
-        session.ReplyOverdue(m_times.answer);
-    }
-    if (m_learning && now >= m_learnStart + m_times.learning) {
-        m_learning = false;
-        expired = true;
-        session.LearningOverdue(m_times.learning);
-    }
-    return expired;
-}
-
-EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks) {
-    const auto settle = [&hooks](std::chrono::milliseconds pause) {
-        if (hooks.settle) {
-            hooks.settle(pause);
-        } else {
-            std::this_thread::sleep_for(pause);
-        }
-    };
-    long result = 0;
-    // The frame a command on the line announced, not yet sent.
-    std::string owed;
-    // Abandoned while a frame was owed: it goes out, then the loop ends.
-    bool stopping = false;
-    for (;;) {
-        SUploadStep step;
-        const auto ask = [&] {
-            step = session.NextUploadStep(result);
-            if (step.kind == SUploadStep::EDone && hooks.lastStep) hooks.lastStep();
-        };
-        if (!hooks.onOwner) {
-            ask();
-        } else if (!hooks.onOwner(ask)) {
-            // The session cannot be asked any more; the device still gets
-            // the frame its command announced.
-            if (!owed.empty()) {
-                if (!stopping) settle(kCommandPause);
-                hooks.write(owed);
-            }
-            return EStepsEnd::EInterrupted;
-        }
-        switch (step.kind) {
-            case SUploadStep::EDone:
-                return stopping ? EStepsEnd::EInterrupted : EStepsEnd::EDone;
-            case SUploadStep::EWrite:
-                result = hooks.write(step.bytes);
-                owed = result == 0 ? step.follow : std::string();
-                break;
-            case SUploadStep::EPause:
-                result = 0;
-                // The frame is out (and counted); its pause is not waited.
-                if (stopping) return EStepsEnd::EInterrupted;
-                if (!hooks.pause(step.pause)) {
-                    if (owed.empty()) return EStepsEnd::EInterrupted;
-                    stopping = true;
-                    settle(step.pause);
-                }
-                break;
-        }
-    }
 }

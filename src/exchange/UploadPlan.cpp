@@ -2,7 +2,9 @@
 
 #include "FrameChanges.h"
 #include "MemoryMap.h"
-#include "PortDriver.h"
+#include "Pauses.h"
+#include "Protocol.h"
+#include "ReplyTimer.h"
 #include "SettingsTable.h"
 
 namespace upload_plan {
@@ -105,3 +107,22 @@ SPlan Plan(const SAsk& ask, const std::optional<std::string>& known,
 }
 
 }  // namespace upload_plan
+
+std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate) {
+    long long bytes = 0;
+    for (const std::string& frame : frames) {
+        bytes += static_cast<long long>(protocol::kWrite.size() + frame.size());
+    }
+    const long long lineTime = LineTime(bytes, baudRate);
+    const auto pauses = static_cast<long long>(frames.size()) * (kCommandPause + kFramePause);
+    // Tenths of a second are as much as anyone plans by.
+    const auto tenths = std::chrono::ceil<std::chrono::duration<long long, std::deci>>(
+        std::chrono::milliseconds(lineTime) + pauses);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(tenths);
+}
+
+std::string FramesSummary(const std::vector<std::string>& sending, std::size_t frameCount,
+                          int baudRate) {
+    return std::to_string(sending.size()) + " of the " + std::to_string(frameCount) +
+           " frames, in about " + SecondsText(UploadTime(sending, baudRate));
+}

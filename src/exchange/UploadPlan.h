@@ -114,3 +114,13 @@ inline constexpr std::string_view kReadFailed = "the device could not be read fi
 inline constexpr std::string_view kReadShort = "the device's settings came back short";
 
 }  // namespace upload_plan
+
+// How long an upload of these frames lasts at this rate: each frame's command
+// and the frame on the line, ten bit times a byte, and the pauses after them;
+// rounded up to a tenth of a second.
+std::chrono::milliseconds UploadTime(const std::vector<std::string>& frames, int baudRate);
+
+// "3 of the 69 frames, in about 3.5 s": what an upload of these frames of
+// the record's frameCount sends at this rate.
+std::string FramesSummary(const std::vector<std::string>& sending, std::size_t frameCount,
+                          int baudRate);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "BuiltInSimulator.h"
 #include "FakeServer.h"
 #include "MessageTarget.h"
 #include "PortDriver.h"
@@ -22,6 +23,7 @@
 #include "PtyLineEnd.h"
 #include "ScratchFolder.h"
 #include "Serial.h"
+#include "UploadPlan.h"
 
 namespace {
 
@@ -33,7 +35,9 @@ public:
 struct Opened {
     CSerialWnd port;
     NullTarget target;
-    CPortDriver driver;
+    // The driver owns it.
+    CBuiltInSimulator* simulator = new CBuiltInSimulator;
+    CPortDriver driver{std::unique_ptr<IBuiltInDevice>(simulator)};
     SPortOpen Open(const std::string& name, const SLineSettings& line = {}) {
         return driver.Open(port, name, line, &target);
     }
@@ -210,9 +214,9 @@ TEST(PortDriver, TheSimulatorStartsOnceAndRestartsAtANewRateWithItsMemory) {
         SCOPED_TRACE(name);
         const SPortOpen result = o.Open(name, line);
         ASSERT_TRUE(result.Opened()) << result.reason;
-        ASSERT_NE(o.driver.Simulator(), nullptr);
+        ASSERT_NE(o.simulator->Simulator(), nullptr);
     }
-    CPelionSimulator* first = o.driver.Simulator();
+    CPelionSimulator* first = o.simulator->Simulator();
     const std::string firstPath = first->PortPath();
     CDeviceMemory memory = first->Memory();
     memory.SetByte(0x00E9, 7);
@@ -220,13 +224,13 @@ TEST(PortDriver, TheSimulatorStartsOnceAndRestartsAtANewRateWithItsMemory) {
 
     // The same rate: the same simulator.
     ASSERT_TRUE(o.Open("sim", line).Opened());
-    EXPECT_EQ(o.driver.Simulator()->PortPath(), firstPath);
+    EXPECT_EQ(o.simulator->Simulator()->PortPath(), firstPath);
 
     line.baudRate = 19200;
     ASSERT_TRUE(o.Open("Simulator", line).Opened());
-    EXPECT_EQ(o.driver.Simulator()->Memory().Dump(), memory.Dump());
+    EXPECT_EQ(o.simulator->Simulator()->Memory().Dump(), memory.Dump());
     EXPECT_EQ(o.driver.StopSimulator(), 0);
-    EXPECT_EQ(o.driver.Simulator(), nullptr);
+    EXPECT_EQ(o.simulator->Simulator(), nullptr);
 }
 
 TEST(PortDriver, ASimulatorThatCannotStartSaysWhy) {
@@ -234,12 +238,12 @@ TEST(PortDriver, ASimulatorThatCannotStartSaysWhy) {
     Opened o;
     SimulatorOptions options;
     options.memoryFile = scratch.File("memory.bin", "not an image");
-    o.driver.SetSimulatorOptions(options);
+    o.simulator->SetOptions(options);
     const SPortOpen result = o.Open("sim");
     EXPECT_EQ(result.kind, SPortOpen::ESimulatorFailed);
     EXPECT_EQ(result.reason, "The simulator cannot start with the memory file " +
                                  options.memoryFile + ": not a memory image.");
-    EXPECT_EQ(o.driver.Simulator(), nullptr);
+    EXPECT_EQ(o.simulator->Simulator(), nullptr);
 }
 
 }  // namespace

@@ -14,11 +14,12 @@
 #include "DeviceMemory.h"
 #include "DeviceSession.h"
 #include "FakeDevicePort.h"
-#include "PortDriver.h"
 #include "Protocol.h"
 #include "Reads.h"
 #include "ReferenceRecord.h"
+#include "ReplyTimer.h"
 #include "SameSettings.h"
+#include "UploadSteps.h"
 
 namespace {
 
