@@ -36,6 +36,16 @@ constexpr int kProbeRoundTrips = 4;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+// A server that resets the connection or stops taking bytes has closed it
+// as surely as one that ends it cleanly; which of them the kernel reports
+// depends only on timing.
+std::string Dropped(const std::string& place, int error) {
+    if (error == 0 || error == ECONNRESET || error == EPIPE) {
+        return "The server " + place + " closed the connection.";
+    }
+    return "The connection to " + place + " broke: " + ErrorText(error) + ".";
+}
+
 // Acknowledges what came at once. A server that writes its answers in
 // pieces without TCP_NODELAY (ser2net does) holds each piece back until the
 // one before is acknowledged, and a delayed acknowledgement costs 40 ms.
@@ -384,7 +394,7 @@ void CNetworkLine::Relay() {
             if (sent > 0) {
                 toServer.erase(0, static_cast<std::size_t>(sent));
             } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
-                EndWith("The connection to " + place + " broke: " + ErrorText(errno) + ".");
+                EndWith(Dropped(place, errno));
                 break;
             }
         }
@@ -435,10 +445,10 @@ void CNetworkLine::Relay() {
                     }
                 }
             } else if (got == 0) {
-                EndWith("The server " + place + " closed the connection.");
+                EndWith(Dropped(place, 0));
                 break;
             } else if (errno != EAGAIN && errno != EINTR) {
-                EndWith("The connection to " + place + " broke: " + ErrorText(errno) + ".");
+                EndWith(Dropped(place, errno));
                 break;
             }
         }

@@ -269,4 +269,34 @@ TEST(NetworkLine, BytesTheServerDoesNotTakeAreAStalledRoad) {
     ::close(terminal);
 }
 
+// Whether a server ends the connection cleanly or resets it is a matter of
+// timing at its end; either way the line says the server closed it.
+TEST(NetworkLine, AServerThatClosesOrResetsTheConnectionClosedIt) {
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        CFakeServer server([reset](int client) {
+            char byte = 0;
+            if (::recv(client, &byte, 1, 0) != 1) return;
+            if (reset) {
+                const linger abort{1, 0};
+                ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            }
+        });
+        CNetworkLine line(server.Address(false));
+        const SNetworkOpen opened = line.Connect({});
+        ASSERT_TRUE(opened.Opened()) << opened.reason;
+        const int terminal = ::open(line.TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(line.Start(), 0);
+        ASSERT_EQ(::write(terminal, "#", 1), 1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (line.LostReason().empty() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(line.LostReason(), "The server " + line.Place() + " closed the connection.");
+        line.Stop();
+        ::close(terminal);
+    }
+}
+
 }  // namespace

@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -156,22 +158,42 @@ private:
         }
     }
 
-    // The loopback ports in the listening state, from the kernel's table.
-    static std::set<int> Listening() {
-        std::set<int> ports;
+    // The loopback ports in the listening state, with their sockets' inodes,
+    // from the kernel's table.
+    static std::map<int, std::string> Listening() {
+        std::map<int, std::string> ports;
         std::ifstream table("/proc/net/tcp");
         std::string row;
         std::getline(table, row);
         while (std::getline(table, row)) {
             std::istringstream fields(row);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+                timeout >> inode;
             if (state != "0A" || local.rfind("0100007F:", 0) != 0) continue;
-            ports.insert(std::stoi(local.substr(9), nullptr, 16));
+            ports[std::stoi(local.substr(9), nullptr, 16)] = inode;
         }
         return ports;
     }
 
+    // The inodes of the sockets this server holds.
+    std::set<std::string> OwnSockets() const {
+        std::set<std::string> inodes;
+        const std::string folder = "/proc/" + std::to_string(m_pid) + "/fd";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            std::error_code unreadable;
+            const std::string target = std::filesystem::read_symlink(entry.path(), unreadable);
+            if (!unreadable && target.rfind("socket:[", 0) == 0) {
+                inodes.insert(target.substr(8, target.size() - 9));
+            }
+        }
+        return inodes;
+    }
+
+    // True once this server listens on every port. A port that another
+    // process took between the choice and the start (another test's server)
+    // is no success: its clients would reach a stranger's line.
     bool AllListen() const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
@@ -180,9 +202,21 @@ private:
                 m_pid = -1;
                 return false;
             }
-            const std::set<int> listening = Listening();
+            const std::map<int, std::string> listening = Listening();
+            const std::set<int> ours = [&] {
+                std::set<int> found;
+                const std::set<std::string> sockets = OwnSockets();
+                for (const auto& [port, inode] : listening) {
+                    if (sockets.count(inode) != 0) found.insert(port);
+                }
+                return found;
+            }();
             bool all = true;
-            for (const SLine& line : m_lines) all = all && listening.count(line.port) != 0;
+            for (const SLine& line : m_lines) {
+                if (ours.count(line.port) != 0) continue;
+                all = false;
+                if (listening.count(line.port) != 0) return false;
+            }
             if (all) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
