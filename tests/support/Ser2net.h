@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -90,9 +91,20 @@ public:
         }
         m_pid = -1;
     }
-    // Stops and resumes the server, as a road that stalls.
-    void Pause() const { ::kill(m_pid, SIGSTOP); }
-    void Resume() const { ::kill(m_pid, SIGCONT); }
+    // Stops and resumes the server, as a road that stalls. A stop takes
+    // effect when the kernel next schedules the server, so Pause waits until
+    // every thread of it, and of any process it started, shows as stopped.
+    void Pause() const {
+        const std::vector<pid_t> processes = Processes();
+        for (pid_t pid : processes) ::kill(pid, SIGSTOP);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!AllStopped(processes) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void Resume() const {
+        for (pid_t pid : Processes()) ::kill(pid, SIGCONT);
+    }
 
     pid_t Pid() const { return m_pid; }
     const SLine& Line(std::size_t i) const { return m_lines.at(i); }
@@ -115,6 +127,44 @@ public:
     }
 
 private:
+    // The server and the processes it started.
+    std::vector<pid_t> Processes() const {
+        std::vector<pid_t> processes;
+        if (m_pid <= 0) return processes;
+        processes.push_back(m_pid);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream status(entry.path() / "status");
+            std::string line;
+            while (std::getline(status, line)) {
+                if (line.rfind("PPid:", 0) == 0) {
+                    if (std::stoi(line.substr(5)) == m_pid) processes.push_back(std::stoi(name));
+                    break;
+                }
+            }
+        }
+        return processes;
+    }
+    // Whether every thread of these processes is stopped.
+    static bool AllStopped(const std::vector<pid_t>& processes) {
+        for (pid_t pid : processes) {
+            std::error_code error;
+            const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+            for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+                std::ifstream stat(task.path() / "stat");
+                std::string all((std::istreambuf_iterator<char>(stat)), {});
+                // The state follows the command's closing parenthesis.
+                const std::size_t close = all.rfind(')');
+                if (close == std::string::npos || close + 2 >= all.size()) continue;
+                const char state = all[close + 2];
+                if (state != 'T' && state != 't') return false;
+            }
+        }
+        return true;
+    }
+
     // Distinct ports below the range the kernel hands out to outgoing
     // connections, so that no client of the run takes one before the
     // server listens; each held until all are chosen.
