@@ -1085,5 +1085,53 @@
         <source>wrong type: %1 must be an array</source>
         <translation>falscher Typ: %1 muss ein Array sein</translation>
     </message>
+    <message>
+        <source>too large for a profile: %1</source>
+        <translation>zu groß für ein Profil: %1</translation>
+    </message>
+    <message>
+        <source>nested deeper than %1 levels</source>
+        <translation>tiefer als %1 Ebenen verschachtelt</translation>
+    </message>
+    <message>
+        <source>more than %1 values</source>
+        <translation>mehr als %1 Werte</translation>
+    </message>
+    <message>
+        <source>more than %1 guests (%2)</source>
+        <translation>mehr als %1 Gäste (%2)</translation>
+    </message>
+    <message>
+        <source>not a profile: %1 must be %2</source>
+        <translation>kein Profil: %1 muss %2 sein</translation>
+    </message>
+    <message>
+        <source>unsupported %1 %2 (this program reads %3)</source>
+        <translation>nicht unterstützte %1 %2 (dieses Programm liest %3)</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a number, such as %2, not %3</source>
+        <translation>falscher Typ: %1 muss eine Zahl sein, etwa %2, nicht %3</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a number of bytes below %2, not %3</source>
+        <translation>falscher Typ: %1 muss eine Anzahl Bytes unter %2 sein, nicht %3</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a list of setting keys</source>
+        <translation>falscher Typ: %1 muss eine Liste von Einstellungsschlüsseln sein</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be an object of number: name</source>
+        <translation>falscher Typ: %1 muss ein Objekt aus Nummer: Name sein</translation>
+    </message>
+    <message>
+        <source>wrong type: %1: a guest number is digits only</source>
+        <translation>falscher Typ: %1: eine Gastnummer besteht nur aus Ziffern</translation>
+    </message>
+    <message>
+        <source>%1[%2]: %3</source>
+        <translation>%1[%2]: %3</translation>
+    </message>
 </context>
 </TS>

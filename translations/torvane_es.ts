@@ -1085,5 +1085,53 @@
         <source>wrong type: %1 must be an array</source>
         <translation>tipo incorrecto: %1 debe ser un array</translation>
     </message>
+    <message>
+        <source>too large for a profile: %1</source>
+        <translation>demasiado grande para un perfil: %1</translation>
+    </message>
+    <message>
+        <source>nested deeper than %1 levels</source>
+        <translation>anidado a más de %1 niveles</translation>
+    </message>
+    <message>
+        <source>more than %1 values</source>
+        <translation>más de %1 valores</translation>
+    </message>
+    <message>
+        <source>more than %1 guests (%2)</source>
+        <translation>más de %1 invitados (%2)</translation>
+    </message>
+    <message>
+        <source>not a profile: %1 must be %2</source>
+        <translation>no es un perfil: %1 debe ser %2</translation>
+    </message>
+    <message>
+        <source>unsupported %1 %2 (this program reads %3)</source>
+        <translation>%1 %2 no admitida (este programa lee %3)</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a number, such as %2, not %3</source>
+        <translation>tipo incorrecto: %1 debe ser un número, como %2, no %3</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a number of bytes below %2, not %3</source>
+        <translation>tipo incorrecto: %1 debe ser un número de bytes inferior a %2, no %3</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a list of setting keys</source>
+        <translation>tipo incorrecto: %1 debe ser una lista de claves de ajuste</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be an object of number: name</source>
+        <translation>tipo incorrecto: %1 debe ser un objeto de número: nombre</translation>
+    </message>
+    <message>
+        <source>wrong type: %1: a guest number is digits only</source>
+        <translation>tipo incorrecto: %1: un número de invitado solo tiene dígitos</translation>
+    </message>
+    <message>
+        <source>%1[%2]: %3</source>
+        <translation>%1[%2]: %3</translation>
+    </message>
 </context>
 </TS>

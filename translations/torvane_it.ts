@@ -1085,5 +1085,53 @@
         <source>wrong type: %1 must be an array</source>
         <translation>tipo errato: %1 deve essere un array</translation>
     </message>
+    <message>
+        <source>too large for a profile: %1</source>
+        <translation>troppo grande per un profilo: %1</translation>
+    </message>
+    <message>
+        <source>nested deeper than %1 levels</source>
+        <translation>annidato oltre %1 livelli</translation>
+    </message>
+    <message>
+        <source>more than %1 values</source>
+        <translation>più di %1 valori</translation>
+    </message>
+    <message>
+        <source>more than %1 guests (%2)</source>
+        <translation>più di %1 ospiti (%2)</translation>
+    </message>
+    <message>
+        <source>not a profile: %1 must be %2</source>
+        <translation>non è un profilo: %1 deve essere %2</translation>
+    </message>
+    <message>
+        <source>unsupported %1 %2 (this program reads %3)</source>
+        <translation>%1 %2 non supportata (questo programma legge %3)</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a number, such as %2, not %3</source>
+        <translation>tipo errato: %1 deve essere un numero, come %2, non %3</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a number of bytes below %2, not %3</source>
+        <translation>tipo errato: %1 deve essere un numero di byte inferiore a %2, non %3</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be a list of setting keys</source>
+        <translation>tipo errato: %1 deve essere un elenco di chiavi di impostazione</translation>
+    </message>
+    <message>
+        <source>wrong type: %1 must be an object of number: name</source>
+        <translation>tipo errato: %1 deve essere un oggetto di numero: nome</translation>
+    </message>
+    <message>
+        <source>wrong type: %1: a guest number is digits only</source>
+        <translation>tipo errato: %1: un numero ospite è fatto solo di cifre</translation>
+    </message>
+    <message>
+        <source>%1[%2]: %3</source>
+        <translation>%1[%2]: %3</translation>
+    </message>
 </context>
 </TS>

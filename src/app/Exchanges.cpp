@@ -200,15 +200,15 @@ CString TransferWords(bool uploading, int position, int maximum, int baudRate) {
 CString CPelionDlg::RefusedText(const CString& lead, const upload_plan::SPlan& plan) {
     // The short dump's mark is the screen's; anything else, the device's.
     if (plan.record.m_dumpMissing > 0)
-        return FromQString(tr("The screen was %1.").arg(ShownText(plan.refusal)));
-    return FromQString(tr("%1: %2.").arg(ToQString(lead), ShownText(plan.refusal)));
+        return FromQString(tr("The screen was %1.").arg(RefusalWords(plan)));
+    return FromQString(tr("%1: %2.").arg(ToQString(lead), RefusalWords(plan)));
 }
 
 CString CPelionDlg::ReadFailedText(const upload_plan::SPlan& plan) {
     return FromQString(tr("UpLoad sent nothing: %1, so no backup holds what it has. UpLoad"
                           " anyway, without a backup? The device then holds only what the"
                           " screen shows.")
-                           .arg(ShownText(plan.refusal)));
+                           .arg(RefusalWords(plan)));
 }
 
 CString CPelionDlg::ProgressName(bool busy, bool uploading) {

@@ -102,7 +102,7 @@ void CPelionDlg::PlanRestore(upload_plan::SAsk ask, const QString& backup) {
         AfxMessageBox(FromQString(tr("The %1 is not restored: %2.")
                                       .arg(backup, plan.refusal.empty()
                                                        ? tr("the device's settings are not known")
-                                                       : ShownText(plan.refusal))));
+                                                       : RefusalWords(plan))));
         return;
     }
     // A restore without a read (the user's Yes above) has nothing to review.

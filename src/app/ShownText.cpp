@@ -69,6 +69,17 @@ constexpr const char* kPatterns[] = {
     QT_TRANSLATE_NOOP("Texts", "a folder, not a file"),
     QT_TRANSLATE_NOOP("Texts", "not a regular file"),
     QT_TRANSLATE_NOOP("Texts", "larger than %1 MiB, far more than a profile or a reply holds"),
+    QT_TRANSLATE_NOOP("Texts", "too large for a profile: %1"),
+    QT_TRANSLATE_NOOP("Texts", "nested deeper than %1 levels"),
+    QT_TRANSLATE_NOOP("Texts", "more than %1 values"),
+    QT_TRANSLATE_NOOP("Texts", "more than %1 guests (%2)"),
+    QT_TRANSLATE_NOOP("Texts", "not a profile: %1 must be %2"),
+    QT_TRANSLATE_NOOP("Texts", "unsupported %1 %2 (this program reads %3)"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be a number, such as %2, not %3"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be a number of bytes below %2, not %3"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be a list of setting keys"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be an object of number: name"),
+    QT_TRANSLATE_NOOP("Texts", "wrong type: %1: a guest number is digits only"),
     QT_TRANSLATE_NOOP("Texts", "wrong type: the profile must be a JSON object"),
     QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be a string"),
     QT_TRANSLATE_NOOP("Texts", "wrong type: %1 must be true or false"),
@@ -95,6 +106,9 @@ constexpr const char* kPatterns[] = {
                       "The network to %1 has stalled: %2 bytes sent have not reached the server."),
     QT_TRANSLATE_NOOP("Texts", "The server %1 closed the connection."),
     QT_TRANSLATE_NOOP("Texts", "The server %1 holds its line for another client: it said \"%2\"."),
+    // A guest name the profile refuses, after where it stands (profile); last,
+    // as it reads much.
+    QT_TRANSLATE_NOOP("Texts", "%1[%2]: %3"),
 };
 
 struct SPattern {
@@ -179,6 +193,21 @@ QString ProblemsWords(const std::vector<profile::Problem>& problems, bool lines)
                 .arg(SettingWords(profile::KeyLabel(problem.key)), ShownText(problem.rule));
         text += lines ? u'\n' + line : (text.isEmpty() ? QString() : QStringLiteral("; ")) + line;
     }
+    return text;
+}
+
+QString RefusalWords(const upload_plan::SPlan& plan) {
+    if (plan.refused.empty()) return ShownText(plan.refusal);
+    // The problems list is rebuilt from the plan's data; a word without
+    // spaces stands for it while the sentence around it is looked up.
+    const std::string list = profile::ProblemsText(plan.refused, profile::EProblemsLayout::EInline);
+    std::string english = plan.refusal;
+    const std::size_t at = english.find(list);
+    if (at == std::string::npos) return ShownText(plan.refusal);
+    static constexpr char kList[] = "\x01list\x01";
+    english.replace(at, list.size(), kList);
+    QString text = ShownText(english);
+    text.replace(QString::fromLatin1(kList), ProblemsWords(plan.refused, false));
     return text;
 }
 

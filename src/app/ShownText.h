@@ -33,3 +33,5 @@ QString ChangeWords(const profile::Change& change);
 // What a plan sends, in the words of its Summary: "3 of the 69 frames, in
 // about 3.5 s".
 QString FramesWords(const upload_plan::SPlan& plan);
+// Why a plan may not be sent, with the refused values' problems in words.
+QString RefusalWords(const upload_plan::SPlan& plan);

@@ -88,6 +88,7 @@ SPlan Plan(const SAsk& ask, const std::optional<std::string>& known,
                             : std::vector<profile::Problem>();
         if (!refused.empty()) {
             plan.refusal = RefusedBaseRefusal(refused, ask.changesOnly);
+            plan.refused = refused;
             return plan;
         }
     }

@@ -58,6 +58,9 @@ struct SPlan {
     EStep step = EStep::ERefused;
     // Why nothing may be sent, as a clause for the face's sentence.
     std::string refusal;
+    // The values the field checks refuse that `refusal` lists, for a face
+    // that words them itself.
+    std::vector<profile::Problem> refused;
     // The read before writing failed or came back short (ERefused): the
     // user may still send without a backup, which needs no read.
     bool readFailed = false;

@@ -596,10 +596,24 @@ std::vector<std::string> LayerSentences(const QTemporaryDir& scratch) {
     for (const std::string& name :
          {std::string(70, 'a'), std::string("a\x01"), std::string("\xff")})
         sentences.push_back(phone_book::NameProblem(name));
+    // A JSON array of `count` copies of `item`.
+    const auto List = [](int count, const std::string& item) {
+        std::string list = "[" + item;
+        for (int i = 1; i < count; ++i) list += "," + item;
+        return list + "]";
+    };
     // Files that are no profile.
     for (const std::string& text :
          {std::string("[1]"), std::string("{\"ssm\": 1}"), std::string("{\"admin\": 5}"),
-          std::string("{\"nosuch\": 1}")}) {
+          std::string("{\"nosuch\": 1}"), std::string("{\"format\": \"x\"}"),
+          std::string("{\"version\": \"x\"}"), std::string("{\"version\": 7}"),
+          std::string("{\"shortDump\": -1}"), std::string("{\"refusedValues\": 1}"),
+          std::string("{\"guests\": 1}"), std::string("{\"guests\": [1]}"),
+          "{\"guests\": " + List(300, "\"\"") + "}",
+          std::string("{\"guestNames\": 1}"), std::string("{\"guestNames\": {\"ab\": \"x\"}}"),
+          std::string("{\"guestNames\": {\"1\": 5}}"),
+          "{\"guestNames\": {\"1\": \"" + std::string(70, 'a') + "\"}}",
+          std::string(20, '[') + std::string(20, ']'), List(9000, "0")}) {
         try {
             profile::ParseGiven(text);
             sentences.push_back("parsed");
@@ -655,4 +669,39 @@ TEST(PlainLayerTextTest, TheLayersSentencesReachTheTranslatorsWithTheirPieces) {
               " Gruppe „dialout“ hinzu, der er gehört (sudo usermod -aG dialout $USER), und"
               " melden Sie sich danach ab und wieder an.");
     EXPECT_EQ(ShownText("exactly 5 digits, not zero").toStdString(), "genau 5 Ziffern, nicht null");
+    // A sentence inside a sentence is shown in words too.
+    const auto made = [&](std::string_view start) {
+        const auto found = std::find_if(sentences.begin(), sentences.end(), [&](const std::string& s) {
+            return s.starts_with(start);
+        });
+        return found == sentences.end() ? std::string() : *found;
+    };
+    EXPECT_EQ(ShownText(made("too large for a profile: nested")).toStdString(),
+              "zu groß für ein Profil: tiefer als 8 Ebenen verschachtelt");
+    EXPECT_EQ(ShownText(made("\"guestNames\"[\"1\"]: ")).toStdString(),
+              "\"guestNames\"[\"1\"]: Name länger als 64 Zeichen");
+    EXPECT_EQ(ShownText(made("unsupported")).toStdString(),
+              "nicht unterstützte \"version\" 7 (dieses Programm liest 1)");
+}
+
+// The values a plan refuses are listed in words in its refusal.
+TEST(PlainLayerTextTest, ARefusedPlanNamesItsProblemsInWords) {
+    upload_plan::SPlan plan;
+    plan.refused = {{"setHour", "0 to 23"}, {"setMinute", "0 to 59"}};
+    plan.refusal = upload_plan::RefusedBaseRefusal(plan.refused, true);
+    EXPECT_EQ(RefusalWords(plan).toStdString(), plan.refusal);
+    {
+        PseudoTranslator pseudo;
+        QCoreApplication::installTranslator(&pseudo);
+        const QString shown = RefusalWords(plan);
+        EXPECT_TRUE(Marked(shown)) << shown.toStdString();
+        // Each label and rule on its own way to the translators.
+        EXPECT_FALSE(shown.contains(QStringLiteral("Set Hour: 0 to 23"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("0 to 23; Set"))) << shown.toStdString();
+        QCoreApplication::removeTranslator(&pseudo);
+    }
+    LanguageScope german(QStringLiteral("de"));
+    EXPECT_TRUE(RefusalWords(plan).contains(QStringLiteral("(Setzen Stunde: 0 bis 23; ")))
+        << RefusalWords(plan).toStdString();
+    EXPECT_TRUE(RefusalWords(plan).startsWith(QStringLiteral("das Gerät enthält Werte")));
 }
