@@ -216,8 +216,8 @@ CString CPelionDlg::ProgressName(bool busy, bool uploading) {
     return FromQString(uploading ? tr("Upload progress") : tr("Download progress"));
 }
 
-std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
-    m_link.OnPortEvent(wParam);
+std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t, std::intptr_t) {
+    m_link.FeedAnnounced();
     WatchReply();
     return 0;
 }
@@ -277,7 +277,7 @@ void CPelionDlg::StartUpload(bool backup) {
         case upload_plan::EStep::ERefused:
             if (!plan.readFailed) {
                 AfxMessageBox(RefusedText(FromQString(tr("UpLoad sent nothing")), plan));
-            } else if (m_pSerial->IsOpen() &&
+            } else if (m_link.IsOpen() &&
                        AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
                 StartUpload(false);
             }
@@ -377,7 +377,7 @@ int CPelionDlg::ParseThread(CPelionDlg* dlg) {
     if (arrived < DumpLayout::kSize) {
         // The box lives on the user-interface thread; a closing window skips it.
         d.SendCall([&d, arrived] {
-            AfxMessageBox(IncompleteReplyText(arrived, d.m_dlgSerialSetting.RivalsWarning()));
+            AfxMessageBox(IncompleteReplyText(arrived, d.m_link.RivalsWarning()));
         });
     }
     if (!d.m_refusedValues.empty()) {
@@ -415,9 +415,7 @@ void CPelionDlg::OnProgress(int position) {
     int lower = 0;
     int upper = 0;
     m_progress.GetRange(lower, upper);
-    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-    const int baudRate =
-        options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    const int baudRate = m_dlgSerialSetting.BaudRate();
     const CDeviceSession& session = m_link.Session();
     // The bar going back to 0 at the end says nothing more.
     const bool ended = !session.TransferRunning() ||
@@ -480,14 +478,14 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             MessageBox(FromQString(tr("RF_Learned fail!")));
             break;
         case SNotice::EDisconnected:
-            AfxMessageBox(DisconnectedText(notice, m_dlgSerialSetting.LostReason()));
+            AfxMessageBox(DisconnectedText(notice, m_link.LostReason()));
             break;
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:
-            AfxMessageBox(NoAnswerText(notice, m_dlgSerialSetting.RivalsWarning()));
+            AfxMessageBox(NoAnswerText(notice, m_link.RivalsWarning()));
             break;
         case SNotice::EReplyBroken:
-            AfxMessageBox(BrokenReplyText(notice, m_dlgSerialSetting.RivalsWarning()));
+            AfxMessageBox(BrokenReplyText(notice, m_link.RivalsWarning()));
             break;
     }
 }
@@ -505,7 +503,7 @@ void CPelionDlg::OnPortLost() {
     m_restoreAfterRead.reset();
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
-    if (m_pSerial->IsOpen()) m_pSerial->Close();
+    m_link.ClosePort();
     GetDlgItem(IDC_LEARN)->SetWindowText(FromQString(LearnText()));
     m_progress.SetPos(0);
     m_progress.SetAccessibleName(ProgressName(false, false));
@@ -521,7 +519,7 @@ void CPelionDlg::StopWorkers() {
     m_workers.Stop();
     GetGate()->Close();
     // A write cut short by the close lets the upload worker see the flag.
-    if (m_pSerial && m_pSerial->IsOpen()) m_pSerial->Close();
+    m_link.ClosePort();
     m_workers.StopAndJoin();
 }
 

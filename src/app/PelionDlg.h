@@ -1,11 +1,11 @@
 #pragma once
-// CPelionDlg: the main window. Owns the port object, the settings record,
+// CPelionDlg: the main window. Owns the device link, the settings record,
 // the serial setting dialog and the control objects; routes every button and
 // field notification to its handler; enables the controls by the port state.
 //
-// The device is the link's (m_link): the window lends it the port it owns,
-// forwards each of the port's events and the reply clock's ticks, and shows
-// what the link tells it.
+// The device and its port are the link's (m_link), which the serial setting
+// dialog has open the port: the window feeds it each port event it is
+// announced and the reply clock's ticks, and shows what the link tells it.
 //
 // Thread contract: handlers and the session run on the user-interface
 // thread. EnableControls, DisablePortControls, RecordToScreen, ScreenToRecord
@@ -37,8 +37,6 @@
 #include "QelDialog.h"
 #include "SerialSettingDlg.h"
 #include "UploadPlan.h"
-
-class CSerialMFC;
 
 class CPelionDlg : public CQelDialog, private IDeviceLinkListener {
     Q_DECLARE_TR_FUNCTIONS(CPelionDlg)
@@ -232,7 +230,8 @@ private:
     void ShowTransferWords(const CString& words);
 
     QIcon m_hIcon;
-    std::unique_ptr<CSerialMFC> m_pSerial;
+    // The device on the port, which it owns; the dialog opens it.
+    CDeviceLink m_link;
     CSerialSettingDlg m_dlgSerialSetting;
     // The screen's copy of the settings: filled from a download, read for an
     // upload.
@@ -241,8 +240,6 @@ private:
     CButton m_btnUpLoad;
     CProgressCtrl m_progress;
     CListCtrl m_listGuest;
-    // The device on the port, which it borrows.
-    CDeviceLink m_link;
     CExchangeWorkers m_workers;
 
     // The settings bytes the dump being shown brought.

@@ -133,12 +133,12 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_LANGUAGE_FIRST + 0x30:
             return true;
         case IDM_UPLOAD_CHANGES:
-            return changing && m_link.Knowledge().Known() && m_pSerial->IsOpen();
+            return changing && m_link.Knowledge().Known() && m_link.IsOpen();
         case IDM_RESTORE_BACKUP:
             // A device not known is read first.
-            return changing && m_pSerial->IsOpen();
+            return changing && m_link.IsOpen();
         case IDM_COMPARE_DEVICE:
-            return idle && m_link.Knowledge().Known() && m_pSerial->IsOpen();
+            return idle && m_link.Knowledge().Known() && m_link.IsOpen();
         case IDM_SAVE_SETTINGS:
         case IDM_EXPORT_GUESTS:
             return idle;
@@ -348,8 +348,7 @@ upload_plan::SAsk CPelionDlg::UploadAsk(const CPelionMode& record, bool changesO
     ask.wanted = upload_plan::Whole(record);
     ask.changesOnly = changesOnly;
     ask.backup = backup;
-    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-    ask.baudRate = options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    ask.baudRate = m_dlgSerialSetting.BaudRate();
     ask.names = std::move(names);
     return ask;
 }

@@ -6,15 +6,18 @@
 // listener; it never unpacks an event, times a reply or keeps a backup
 // itself.
 //
-// The link either borrows a port its owner opened (the window's, opened by
-// its Serial Setting dialog) and is given each of its events, or owns one,
-// opened by the user's name through the port driver, whose events it queues
-// and feeds itself while the owner awaits an exchange (the command line).
+// The link owns its port: it opens it by the user's name through its port
+// driver and queues the port's events as the kit's listener thread posts
+// them. An owner that waits for an exchange (the command line) has them fed
+// while it awaits; one with an event loop of its own (the window) is woken
+// for each and has the link feed it, on its own thread. A test may
+// give it a port double instead, whose events it hands in itself.
 //
 // Thread contract: one owner thread calls every member and receives every
 // listener call, except RunUpload, which runs on whatever thread the owner
 // chooses and reaches the session only through the pacing's onOwner, and
-// Stop, which any thread may call.
+// Stop, which any thread may call. The wake of AnnounceEventsTo is posted
+// from the kit's listener thread.
 
 #include <atomic>
 #include <chrono>
@@ -33,7 +36,7 @@
 #include "UploadPlan.h"
 #include "UploadSteps.h"
 
-class CSerial;
+class CMessageTarget;
 class CSerialWnd;
 
 namespace backups {
@@ -92,44 +95,53 @@ class CDeviceLink : private IDeviceSessionListener {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Borrows the kit's port, open or not.
-    CDeviceLink(CSerial& port, IDeviceLinkListener& listener);
-    // Borrows a line of any kind.
-    CDeviceLink(IDevicePort& line, IDeviceLinkListener& listener);
-    // Owns its port, opened by Open.
+    // Opens its port by name (Open).
     explicit CDeviceLink(IDeviceLinkListener& listener);
+    // Owns the port double it is given, as open as it is; Open is not for
+    // it, and its events come through OnPortEvent.
+    CDeviceLink(std::unique_ptr<IDevicePort> line, IDeviceLinkListener& listener);
     ~CDeviceLink() override;
     CDeviceLink(const CDeviceLink&) = delete;
     CDeviceLink& operator=(const CDeviceLink&) = delete;
 
     // --- The port
 
-    // Owning: the built-in simulator that the simulator's name opens.
+    // The built-in simulator that the simulator's name opens.
     void SetBuiltInDevice(std::unique_ptr<IBuiltInDevice> builtIn);
-    // Owning: opens the port by the user's name (closing one open before).
-    // The link's name for the port becomes the name given.
-    SPortOpen Open(const std::string& name, const SLineSettings& line);
-    // Owning: closes the port; stops the simulator, 0 or its save's error.
+    // Opens the port by the user's name (closing one open before), at the
+    // line's rate for the reply times: a lost port is forgotten, and so is
+    // the device, which may be another. The link's name for the port
+    // becomes shownAs (how a list showed it to the user), else the name.
+    SPortOpen Open(const std::string& name, const SLineSettings& line,
+                   const std::string& shownAs = {});
+    bool IsOpen() const;
+    // Closes the port; the built-in simulator goes on, with its memory.
+    // Another device may be on the port when it opens again.
+    void ClosePort();
+    // Closes the port and stops the built-in simulator: 0 or its save's error.
     long Close();
-    // The owner (re)opened the borrowed port under this name, at this rate,
-    // with the network's round trip for a device server's port: a lost port
-    // is forgotten, and so is the device, which may be another.
-    void PortOpened(const std::string& name, int baudRate,
-                    std::chrono::milliseconds networkDelay = {});
     // Another device may be on the port when it opens again.
     void ForgetDevice() { m_knowledge.Forget(); }
     // The port as the user named it.
     std::string PortName() const;
-    // Who else holds the owned port and may take the replies; empty when
-    // nobody does or the port is borrowed.
+    // Who else holds the port and may take the replies; empty when nobody
+    // does.
     std::string RivalsWarning() const;
-    // Why the owned port was lost, when the network lost it; empty else.
+    // Why the port was lost, when the network lost it; empty else.
     std::string LostReason() const;
 
     // --- What comes in
 
     // A port event as the kit posts it.
     void OnPortEvent(std::uintptr_t wParam);
+    // For an owner with an event loop of its own: each event the port
+    // queues from now on is announced to target with the kit's message, and
+    // the owner then calls FeedAnnounced on its thread. Set while no port is
+    // open; target must outlive the open port.
+    void AnnounceEventsTo(CMessageTarget* target);
+    // Feeds the oldest event waiting (the one an announcement was posted
+    // for), without waiting; nothing when none does.
+    void FeedAnnounced();
     // The clock the reply waits run on; the steady clock by default.
     void SetClock(std::function<Clock::time_point()> clock);
     Clock::time_point Now() const { return m_clock ? m_clock() : Clock::now(); }
@@ -144,7 +156,7 @@ public:
     // loop) and did nothing.
     bool Tick();
 
-    // --- Owning: waiting for the port
+    // --- Waiting for the port
 
     // Feeds the port's events, ending the waits that run out, until done()
     // holds, the exchange ends otherwise (lost, no answer, a broken reply),
@@ -227,12 +239,12 @@ private:
     bool ReadEnded() const { return m_end.gotRecord || Ended(); }
 
     IDeviceLinkListener& m_listener;
-    // Owning: the driver, the port's queued events and the port, which
-    // goes first: its listener thread posts into the queue.
+    // The driver, the port's queued events and the port, which goes first:
+    // its listener thread posts into the queue. No port with a double.
     std::unique_ptr<CPortDriver> m_driver;
     std::unique_ptr<CEvents> m_events;
     std::unique_ptr<CSerialWnd> m_port;
-    // The line as the kit's port gives it, when the link made it.
+    // The line: the kit's port, or the double.
     std::unique_ptr<IDevicePort> m_ownLine;
     std::unique_ptr<CLine> m_line;
     CDeviceSession m_session;

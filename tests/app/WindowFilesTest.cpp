@@ -219,7 +219,7 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
         },
         m_dlg->GetWidget());
     Click(IDC_OPTION);
-    ASSERT_TRUE(View().Serial().IsOpen());
+    ASSERT_TRUE(View().PortOpen());
     EXPECT_FALSE(changesOnlyEnabled());
 }
 

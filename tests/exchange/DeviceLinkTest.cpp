@@ -1,5 +1,5 @@
-// The device link both faces use: on a borrowed port double with a clock and
-// pauses of the test's own, and owning a port it opens by name, against the
+// The device link both faces use: on a port double it owns, with a clock and
+// pauses of the test's own, and opening a port by name, against the
 // simulated device on a pseudo-terminal. Backups go to a scratch folder.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,11 @@ struct Borrowed {
 
     ScratchFolder scratch;
     ScopedEnv dataHome{"XDG_DATA_HOME", scratch.Path().string()};
-    CFakeDevicePort port;
+    std::unique_ptr<CFakeDevicePort> ownPort = std::make_unique<CFakeDevicePort>();
+    CFakeDevicePort& port = *ownPort;
     Face face;
-    CDeviceLink link{static_cast<IDevicePort&>(port), face};
+    // The link owns the double; the test looks at it through port.
+    CDeviceLink link{std::move(ownPort), face};
 };
 
 std::string ReferenceImage() { return AfterUpload(ReferenceRecord()).Dump(); }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,11 @@ struct Borrowed {
 
     ScratchFolder scratch;
     ScopedEnv dataHome{"XDG_DATA_HOME", scratch.Path().string()};
-    CFakeDevicePort port;
+    std::unique_ptr<CFakeDevicePort> ownPort = std::make_unique<CFakeDevicePort>();
+    CFakeDevicePort& port = *ownPort;
     Face face;
-    CDeviceLink link{static_cast<IDevicePort&>(port), face};
+    // The link owns the double; the test looks at it through port.
+    CDeviceLink link{std::move(ownPort), face};
     Clock::time_point now{};
 };
 

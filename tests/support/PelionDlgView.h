@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "PelionDlg.h"
@@ -15,7 +16,8 @@ public:
 
     CPelionMode& Mode() const { return m_dlg.m_mode; }
     CListCtrl& GuestList() const { return m_dlg.m_listGuest; }
-    CSerialMFC& Serial() const { return *m_dlg.m_pSerial; }
+    bool PortOpen() const { return m_dlg.m_link.IsOpen(); }
+    std::string RivalsWarning() const { return m_dlg.m_link.RivalsWarning(); }
     CSerialSettingDlg& SerialSetting() const { return m_dlg.m_dlgSerialSetting; }
     CDeviceSession& Session() const { return m_dlg.m_link.Session(); }
     IDevicePort& Line() const { return m_dlg.m_link.Line(); }
