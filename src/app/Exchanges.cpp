@@ -310,41 +310,34 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     CPelionDlg& d = *dlg;
     // A restore sends the backup it reviewed; every other upload the screen.
     std::optional<upload_plan::SAsk> restoring;
-    d.SendCall([&] {
-        d.m_link.UploadStarting();
-        restoring = std::exchange(d.m_restoring, std::nullopt);
-    });
-    if (!restoring) {
-        d.m_mode.Reset();
-        d.ScreenToRecord();
-    }
-    // A copy that missed fields because the window is going must never
-    // reach the device.
-    if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
-    bool sending = false;
-    d.SendCall([&] {
-        if (d.m_stopAsked) {
-            d.m_link.Session().UploadAbandoned();
-            return;
-        }
-        sending = d.m_link.UploadPlanned(d.m_link.PlanUpload(
-            restoring ? *restoring
-                      : d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
-    });
-    if (!sending) return 0;
-
-    SUploadPacing pacing;
-    pacing.onOwner = [&d](const std::function<void()>& call) {
+    SUploadHooks hooks;
+    hooks.onOwner = [&d](const std::function<void()>& call) {
         return d.SendCall(call) && !d.m_workers.Stopped();
     };
+    hooks.prepare = [&] {
+        d.SendCall([&] { restoring = std::exchange(d.m_restoring, std::nullopt); });
+        if (!restoring) {
+            d.m_mode.Reset();
+            d.ScreenToRecord();
+        }
+        // A copy that missed fields because the window is going must never
+        // reach the device.
+        return !d.m_workers.Stopped() && d.IsWindow();
+    };
+    hooks.plan = [&]() -> std::optional<upload_plan::SPlan> {
+        if (d.m_stopAsked) return std::nullopt;
+        return d.m_link.PlanUpload(
+            restoring ? *restoring
+                      : d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {}));
+    };
     // Its last call: a new upload may join this thread from here on.
-    pacing.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
+    hooks.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
     // Once a stop is asked only the pause between a command and its frame
     // is waited out: the frame follows its command whatever happens.
-    pacing.pause = [&d](std::chrono::milliseconds pause) {
+    hooks.pause = [&d](std::chrono::milliseconds pause) {
         return d.m_workers.Pause(pause, pause != kCommandPause);
     };
-    d.m_link.RunUpload(pacing);
+    d.m_link.Upload(hooks);
     return 0;
 }
 
@@ -402,7 +395,7 @@ void CPelionDlg::FinishParse() {
 
 void CPelionDlg::OnBusy(bool busy) {
     EnableControls(!busy);
-    m_progress.SetAccessibleName(ProgressName(busy, m_link.Session().Uploading()));
+    m_progress.SetAccessibleName(ProgressName(busy, m_link.Uploading()));
     if (!busy) ShowTransferWords({});
 }
 
@@ -416,13 +409,12 @@ void CPelionDlg::OnProgress(int position) {
     int upper = 0;
     m_progress.GetRange(lower, upper);
     const int baudRate = m_dlgSerialSetting.BaudRate();
-    const CDeviceSession& session = m_link.Session();
     // The bar going back to 0 at the end says nothing more.
-    const bool ended = !session.TransferRunning() ||
-                       (session.Uploading() && position == 0 && session.FramesSent() > 0);
+    const bool ended = !m_link.TransferRunning() ||
+                       (m_link.Uploading() && position == 0 && m_link.FramesSent() > 0);
     // The words first: whoever watches the bar move reads them with it.
     ShowTransferWords(ended ? CString()
-                            : TransferWords(session.Uploading(), position, upper, baudRate));
+                            : TransferWords(m_link.Uploading(), position, upper, baudRate));
     m_progress.SetPos(position);
 }
 
@@ -457,8 +449,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
         case SNotice::ECompleteSet: {
             const SUploadResult& result = m_link.UploadResult();
             if (!result.whole) {
-                AfxMessageBox(PartialUploadText(m_link.Session().UploadOutcome(),
-                                                m_link.Knowledge().Known()));
+                AfxMessageBox(PartialUploadText(m_link.UploadOutcome(), m_link.DeviceKnown()));
                 break;
             }
             // The screen is what the device holds now.
@@ -525,18 +516,13 @@ void CPelionDlg::StopWorkers() {
 
 bool CPelionDlg::TransferUnderWay() const {
     // A dump that is in, being shown, has nothing left to lose.
-    using EState = CDeviceSession::EState;
-    const CDeviceSession& session = m_link.Session();
-    const EState state = session.State();
-    return state == EState::EWaiting || state == EState::EReceiving ||
-           state == EState::EUploading || session.Learning() ||
-           m_workers.IsRunning(CExchangeWorkers::EUpload);
+    return m_link.Exchanging() || m_workers.IsRunning(CExchangeWorkers::EUpload);
 }
 
 void CPelionDlg::StopAndClose() {
     if (m_closing) return;
     const auto uploading = [this] {
-        return m_link.Session().Uploading() || m_workers.IsRunning(CExchangeWorkers::EUpload);
+        return m_link.Uploading() || m_workers.IsRunning(CExchangeWorkers::EUpload);
     };
     if (AfxMessageBox(StopQuestion(uploading()), MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     m_closing = true;
@@ -544,7 +530,7 @@ void CPelionDlg::StopAndClose() {
         // The frame under way is written whole; the pause after it is not
         // waited out.
         m_stopAsked = true;
-        m_link.Session().RequestStop();
+        m_link.RequestUploadStop();
         m_workers.Hurry();
         // The worker's calls are served meanwhile.
         QEventLoop loop;

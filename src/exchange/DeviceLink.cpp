@@ -232,8 +232,6 @@ std::string CDeviceLink::RivalsWarning() const { return m_driver->RivalsWarning(
 
 std::string CDeviceLink::LostReason() const { return m_driver->LostReason(); }
 
-IDevicePort& CDeviceLink::Line() { return *m_line; }
-
 void CDeviceLink::OnPortEvent(std::uintptr_t wParam) {
     m_session.OnPortEvent(EventBits(wParam));
     Watch();
@@ -335,10 +333,11 @@ void CDeviceLink::StartTrace() { m_line->StartTrace(); }
 
 const std::string& CDeviceLink::TraceText() const { return m_line->TraceText(); }
 
-void CDeviceLink::UploadStarting() {
-    m_uploadWrites = 0;
-    m_readForUpload = false;
-    m_session.UploadStarting();
+bool CDeviceLink::Exchanging() const {
+    using EState = CDeviceSession::EState;
+    const EState state = m_session.State();
+    return state == EState::EWaiting || state == EState::EReceiving ||
+           state == EState::EUploading || m_session.Learning();
 }
 
 bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
@@ -351,17 +350,38 @@ bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
     return m_session.UploadFrames(plan.sending);
 }
 
-EStepsEnd CDeviceLink::RunUpload(const SUploadPacing& pacing) {
-    SUploadStepHooks hooks;
-    hooks.onOwner = pacing.onOwner;
-    hooks.lastStep = pacing.lastStep;
-    hooks.pause = pacing.pause;
-    hooks.settle = pacing.settle;
-    hooks.write = [this](std::string_view bytes) {
+EUploadEnd CDeviceLink::Upload(const SUploadHooks& hooks) {
+    const auto onOwner = [&hooks](const std::function<void()>& call) {
+        if (!hooks.onOwner) {
+            call();
+            return true;
+        }
+        return hooks.onOwner(call);
+    };
+    const bool held = onOwner([this] {
+        m_uploadWrites = 0;
+        m_readForUpload = false;
+        m_session.UploadStarting();
+    });
+    if (!held) return EUploadEnd::ENotSent;
+    const bool prepared = !hooks.prepare || hooks.prepare();
+    bool sending = false;
+    const bool planned = onOwner([&] {
+        std::optional<upload_plan::SPlan> plan;
+        if (prepared && hooks.plan) plan = hooks.plan();
+        if (!plan) {
+            m_session.UploadAbandoned();
+            return;
+        }
+        sending = UploadPlanned(*plan);
+    });
+    // A stop asked before the first step sends nothing.
+    if (!planned || !sending || Stopped()) return EUploadEnd::ENotSent;
+    const EStepsEnd end = RunUploadSteps(m_session, hooks, [this](std::string_view bytes) {
         ++m_uploadWrites;
         return m_line->Write(bytes);
-    };
-    return RunUploadSteps(m_session, hooks);
+    });
+    return end == EStepsEnd::EDone ? EUploadEnd::EDone : EUploadEnd::EInterrupted;
 }
 
 const std::vector<std::string>& CDeviceLink::BackupsKept() const { return m_backups->Kept(); }

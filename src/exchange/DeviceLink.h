@@ -14,8 +14,8 @@
 // give it a port double instead, whose events it hands in itself.
 //
 // Thread contract: one owner thread calls every member and receives every
-// listener call, except RunUpload, which runs on whatever thread the owner
-// chooses and reaches the session only through the pacing's onOwner, and
+// listener call, except Upload, which runs on whatever thread the owner
+// chooses and reaches the session only through its hooks' onOwner, and
 // Stop, which any thread may call. The wake of AnnounceEventsTo is posted
 // from the kit's listener thread.
 
@@ -58,18 +58,14 @@ enum class ELearnOutcome {
     EFailed,
 };
 
-// How the owner carries out the upload's steps; the link writes the bytes.
-struct SUploadPacing {
-    // Runs the call on the owner thread and returns once it ran; false when
-    // it cannot run any more. Empty: RunUpload runs on the owner thread.
-    std::function<bool(const std::function<void()>& call)> onOwner;
-    // Runs on the owner thread in the same call as the session's last step.
-    std::function<void()> lastStep;
-    // Waits the pause out; false when the upload is to be abandoned.
-    std::function<bool(std::chrono::milliseconds pause)> pause;
-    // Waits without giving up, for the frame a stop finds under way; empty:
-    // a sleep (RunUploadSteps).
-    std::function<void(std::chrono::milliseconds pause)> settle;
+// How an upload ended for its owner; the outcome (UploadOutcome) says how
+// it ended for the device.
+enum class EUploadEnd {
+    // Nothing went: given up before its plan, a plan that may not be sent,
+    // the port not open (with its notice), or a stop asked before it began.
+    ENotSent,
+    EDone,         // every step ran
+    EInterrupted,  // a hook gave up, after the frame under way
 };
 
 // What happened to the exchange under way, as its notices said; cleared as
@@ -196,12 +192,13 @@ public:
     // The read of ReadBeforeUpload is under way.
     bool ReadingBeforeUpload() const { return m_readForUpload && !ReadEnded(); }
 
-    void UploadStarting();
-    // The plan's frames go to the session, and a backup of its record is
-    // kept. False when the plan may not be sent, and, with a notice, when
-    // the port is closed.
-    bool UploadPlanned(const upload_plan::SPlan& plan);
-    EStepsEnd RunUpload(const SUploadPacing& pacing);
+    // The whole upload: holds the controls, lets the owner prepare, takes
+    // the owner's plan, keeps a backup of its record, and carries out its
+    // steps with the owner's pauses; the link writes the bytes.
+    EUploadEnd Upload(const SUploadHooks& hooks);
+    // The upload is to end once the frame under way is written (its command
+    // written, or the frame itself); no later one is sent.
+    void RequestUploadStop() { m_session.RequestStop(); }
     // Whether the last upload put no byte on the line.
     bool UploadWroteNothing() const { return m_uploadWrites.load() == 0; }
     // How the last upload ended for the knowledge; set before its
@@ -213,12 +210,24 @@ public:
     // not: "the reply stopped after 900 bytes without its end"; empty when
     // the reply was whole or none came.
     std::string ReplyEndSentence() const;
-    CDeviceSession& Session() { return m_session; }
-    const CDeviceSession& Session() const { return m_session; }
-    CDeviceKnowledge& Knowledge() { return m_knowledge; }
-    const CDeviceKnowledge& Knowledge() const { return m_knowledge; }
-    // The line the session talks through.
-    IDevicePort& Line();
+
+    // --- Where the exchanges stand
+
+    // A download, an upload or the showing of a record holds the controls.
+    bool TransferRunning() const { return m_session.TransferRunning(); }
+    // A download waits for or receives its reply, an upload runs, or the
+    // device learns: what a stop would cut short. A reply that is in, being
+    // shown, is not.
+    bool Exchanging() const;
+    bool Uploading() const { return m_session.Uploading(); }
+    bool Learning() const { return m_session.Learning(); }
+    // The frames of the upload under way or last ended that went out.
+    int FramesSent() const { return m_session.FramesSent(); }
+    const SUploadOutcome& UploadOutcome() const { return m_session.UploadOutcome(); }
+    // Every byte read off the line since the link was made.
+    std::uint64_t BytesReceived() const { return m_session.BytesReceived(); }
+    // What the device holds is known: the base of a changes-only upload.
+    bool DeviceKnown() const { return m_knowledge.Known(); }
 
 private:
     class CLine;
@@ -234,6 +243,10 @@ private:
 
     void Watch();
     void BeginExchange();
+    // The plan's frames go to the session, and a backup of its record is
+    // kept. False when the plan may not be sent, and, with a notice, when
+    // the port is closed.
+    bool UploadPlanned(const upload_plan::SPlan& plan);
     void KeepBackup(std::string_view kind, const CPelionMode& record, const std::string* reply);
     bool Ended() const { return m_end.lost || m_end.noAnswer || m_end.brokenReply.has_value(); }
     bool ReadEnded() const { return m_end.gotRecord || Ended(); }

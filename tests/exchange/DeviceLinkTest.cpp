@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ upload_plan::SPlan PlanOf(const CDeviceLink& link, const CPelionMode& record,
     return link.PlanUpload(ask);
 }
 
+// The whole upload of plan, on the test's hooks.
+EUploadEnd UploadOf(CDeviceLink& link, const upload_plan::SPlan& plan, SUploadHooks hooks) {
+    hooks.plan = [plan] { return std::optional<upload_plan::SPlan>(plan); };
+    return link.Upload(hooks);
+}
+
 TEST(DeviceLink, ADownloadUnpacksTheEventsKnowsTheDeviceAndKeepsItsBackup) {
     Borrowed b;
     b.link.Download();
@@ -100,9 +107,9 @@ TEST(DeviceLink, ADownloadUnpacksTheEventsKnowsTheDeviceAndKeepsItsBackup) {
     ASSERT_EQ(b.face.records.size(), 1u);
     ExpectSameSettings(b.face.records[0], ReferenceRecord());
     EXPECT_TRUE(b.link.ExchangeEnd().gotRecord);
-    EXPECT_TRUE(b.link.Knowledge().Known());
+    EXPECT_TRUE(b.link.DeviceKnown());
     // Nothing differs from what the device holds.
-    EXPECT_TRUE(b.link.Knowledge().ChangedFrames(FramesOf(ReferenceRecord())).empty());
+    EXPECT_TRUE(PlanOf(b.link, ReferenceRecord(), true).sending.empty());
 
     const std::vector<backups::Set> sets = b.Backups();
     ASSERT_EQ(sets.size(), 1u);
@@ -126,14 +133,12 @@ TEST(DeviceLink, AnUploadRunsItsStepsOnPausesFromOutsideAndKeepsItsBackup) {
     record.m_admin = u"55509999";
     const std::vector<std::string> frames = FramesOf(record);
     std::vector<std::chrono::milliseconds> pauses;
-    SUploadPacing pacing;
-    pacing.pause = [&](std::chrono::milliseconds pause) {
+    SUploadHooks hooks;
+    hooks.pause = [&](std::chrono::milliseconds pause) {
         pauses.push_back(pause);
         return true;
     };
-    b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, record)));
-    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+    EXPECT_EQ(UploadOf(b.link, PlanOf(b.link, record), hooks), EUploadEnd::EDone);
 
     ASSERT_EQ(b.port.writes.size(), 2 * frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -145,8 +150,8 @@ TEST(DeviceLink, AnUploadRunsItsStepsOnPausesFromOutsideAndKeepsItsBackup) {
     EXPECT_EQ(b.face.notices, (std::vector<SNotice::EKind>{SNotice::ECompleteSet}));
     // A whole upload is what the device holds now.
     EXPECT_TRUE(b.link.UploadResult().whole);
-    EXPECT_TRUE(b.link.Knowledge().Known());
-    EXPECT_TRUE(b.link.Knowledge().ChangedFrames(frames).empty());
+    EXPECT_TRUE(b.link.DeviceKnown());
+    EXPECT_TRUE(PlanOf(b.link, record, true).sending.empty());
 
     const std::vector<backups::Set> sets = b.Backups();
     ASSERT_EQ(sets.size(), 2u);
@@ -161,16 +166,14 @@ TEST(DeviceLink, AChangesOnlyUploadSendsWhatDiffersFromTheLastDownload) {
     CPelionMode changed = ReferenceRecord();
     changed.m_admin = u"55509999";
     const std::vector<std::string> frames = FramesOf(changed);
-    const std::vector<std::string> sending = b.link.Knowledge().ChangedFrames(frames);
+    const std::vector<std::string> sending = PlanOf(b.link, changed, true).sending;
     ASSERT_FALSE(sending.empty());
     ASSERT_LT(sending.size(), frames.size());
 
     b.port.writes.clear();
-    SUploadPacing pacing;
-    pacing.pause = [](std::chrono::milliseconds) { return true; };
-    b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, changed, true)));
-    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+    SUploadHooks hooks;
+    hooks.pause = [](std::chrono::milliseconds) { return true; };
+    EXPECT_EQ(UploadOf(b.link, PlanOf(b.link, changed, true), hooks), EUploadEnd::EDone);
     EXPECT_EQ(b.port.writes.size(), 2 * sending.size());
     EXPECT_TRUE(b.link.UploadResult().changesOnly);
     EXPECT_EQ(b.link.UploadResult().framesSent, sending.size());
@@ -183,18 +186,16 @@ TEST(DeviceLink, AnUploadAbandonedInAPauseEndsInterrupted) {
     Borrowed b;
     int pauses = 0;
     std::vector<std::chrono::milliseconds> settled;
-    SUploadPacing pacing;
-    pacing.pause = [&](std::chrono::milliseconds) { return ++pauses < 3; };
-    pacing.settle = [&](std::chrono::milliseconds pause) { settled.push_back(pause); };
-    b.link.UploadStarting();
+    SUploadHooks hooks;
+    hooks.pause = [&](std::chrono::milliseconds) { return ++pauses < 3; };
+    hooks.settle = [&](std::chrono::milliseconds pause) { settled.push_back(pause); };
     const upload_plan::SPlan plan = PlanOf(b.link, ReferenceRecord());
-    ASSERT_TRUE(b.link.UploadPlanned(plan));
-    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
+    EXPECT_EQ(UploadOf(b.link, plan, hooks), EUploadEnd::EInterrupted);
     ASSERT_EQ(b.port.writes.size(), 4u);
     EXPECT_EQ(b.port.writes[2], "#GPRS1#");
     EXPECT_EQ(b.port.writes[3], plan.sending[1]);
     EXPECT_EQ(settled, std::vector<std::chrono::milliseconds>{kCommandPause});
-    EXPECT_EQ(b.link.Session().FramesSent(), 2);
+    EXPECT_EQ(b.link.FramesSent(), 2);
 }
 
 TEST(DeviceLink, LearningEndsInAValue) {
@@ -263,7 +264,7 @@ TEST(DeviceLink, AReplyThatFallsSilentEndsShortAtTheGapOfTheLinesRate) {
     ASSERT_EQ(b.face.records.size(), 1u);
     EXPECT_EQ(b.face.settingsArrived, 300u);
     // A short download is no base for leaving frames out.
-    EXPECT_FALSE(b.link.Knowledge().Known());
+    EXPECT_FALSE(b.link.DeviceKnown());
 }
 
 // A line that never stops: noise before any marker, then a reply without
@@ -281,13 +282,11 @@ TEST(DeviceLink, WhatAnEndlessLineSendsIsKeptWithinBounds) {
     for (int i = 0; i < 64; ++i) b.Arrive(noise);  // 4 MiB without a marker
     EXPECT_LE(b.link.Captured().size(), 128u * 1024);
     EXPECT_LE(b.link.TraceText().size(), 5u * 1024 * 1024);
-    EXPECT_LE(b.link.Session().ReceiveBuffer().size(), 7u);
     b.Arrive("#GPRS2#" + std::string(10000, '7'));
     EXPECT_EQ(b.link.ExchangeEnd().brokenReply, 7 + CReplyDump::kMaxTaken);
     EXPECT_EQ(b.link.ReplyEndSentence(),
               "the reply went on past 2850 bytes, longer than any the device sends, without its "
               "end");
-    EXPECT_LE(b.link.Session().Dump().size(), 7 + DumpLayout::kSize + 3);
     EXPECT_NE(b.link.Captured().find("#GPRS2#"), std::string::npos);
 
     // A byte every 1.9 s keeps the gap from running out; the deadline does.
@@ -313,13 +312,13 @@ TEST(DeviceLink, APortLostEndsTheExchangeAndForgetsTheDevice) {
     Borrowed b;
     b.link.Download();
     b.Arrive(Reply(ReferenceImage()));
-    ASSERT_TRUE(b.link.Knowledge().Known());
+    ASSERT_TRUE(b.link.DeviceKnown());
     b.link.Download();
     b.port.readError = EIO;
     b.Arrive("#GPRS2#");
     EXPECT_EQ(b.face.lost, 1);
     EXPECT_TRUE(b.link.ExchangeEnd().lost);
-    EXPECT_FALSE(b.link.Knowledge().Known());
+    EXPECT_FALSE(b.link.DeviceKnown());
 }
 
 TEST(DeviceLink, BackupsAreKeptOnlyWhenAskedAndAFailureIsToldOnce) {
