@@ -26,8 +26,8 @@
 #include "PelionDlg.h"
 #include "PelionDlgView.h"
 #include "PelionSimulator.h"
-#include "Resource.h"
 #include "Protocol.h"
+#include "Resource.h"
 #include "WinApp.h"
 
 namespace {

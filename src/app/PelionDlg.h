@@ -7,13 +7,15 @@
 // dialog has open the port: the window feeds it each port event it is
 // announced and the reply clock's ticks, and shows what the link tells it.
 //
-// Thread contract: handlers and the session run on the user-interface
-// thread. EnableControls, DisablePortControls, RecordToScreen, ScreenToRecord
-// and the guest list copies may also be called from a worker: they reach the
+// Thread contract: handlers and the link run on the user-interface thread;
+// the kit's listener thread only posts the announcement of a port event.
+// EnableControls, DisablePortControls, RecordToScreen, ScreenToRecord and
+// the guest list copies may also be called from a worker: they reach the
 // controls only through sent calls that the user-interface thread serves, so
-// that thread must not be waiting for the worker meanwhile. The upload worker
-// writes the port through the link, whose line's lock keeps its writes apart
-// from the reads of the receive path.
+// that thread must not be waiting for the worker meanwhile. The upload
+// worker runs the link's upload, which writes the port under its line's
+// lock, apart from the reads of the receive path, and reaches the session
+// only through sent calls.
 
 #include <QCoreApplication>
 #include <QIcon>

@@ -3,7 +3,6 @@
 // the main window's device link open or close its port.
 // Thread contract: user-interface thread.
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>

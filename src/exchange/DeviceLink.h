@@ -1,9 +1,11 @@
 #pragma once
 // CDeviceLink: one device on one port, for the window and the command line
-// alike. It holds the session, the reply clock, what is known of the
-// device's settings, the backups, and runs the upload's steps. A face gives
-// it port events and clock ticks and hears what happened through its
-// listener; it never unpacks an event, times a reply or keeps a backup
+// alike. It holds the port, the session, the reply clock, what is known of
+// the device's settings and the backups, and offers download, learning and
+// the upload as whole operations. A face gives it clock ticks (and, with an
+// event loop of its own, the go-ahead for each port event), hears what
+// happened through its listener and asks it where things stand; it never
+// unpacks an event, times a reply, sequences an upload or keeps a backup
 // itself.
 //
 // The link owns its port: it opens it by the user's name through its port
@@ -15,9 +17,9 @@
 //
 // Thread contract: one owner thread calls every member and receives every
 // listener call, except Upload, which runs on whatever thread the owner
-// chooses and reaches the session only through its hooks' onOwner, and
-// Stop, which any thread may call. The wake of AnnounceEventsTo is posted
-// from the kit's listener thread.
+// chooses (its prepare and pause hooks there) and reaches the session only
+// through its hooks' onOwner, and Stop, which any thread may call. The
+// announcement of AnnounceEventsTo is posted from the kit's listener thread.
 
 #include <atomic>
 #include <chrono>

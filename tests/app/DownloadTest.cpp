@@ -404,8 +404,7 @@ TEST_F(SilentLineTest, AReplyWithoutItsEndIsAFailedDownloadThatKeepsTheScreen) {
         const std::uint64_t received = View().BytesReceived();
         Click(IDC_DOWNLOAD);
         ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, bytes)));
-        ASSERT_TRUE(
-            WaitFor([&] { return View().BytesReceived() >= received + 7 + bytes; }));
+        ASSERT_TRUE(WaitFor([&] { return View().BytesReceived() >= received + 7 + bytes; }));
         EXPECT_NE(EnabledControls(), enabled) << "the reply holds the controls";
         now += std::chrono::seconds(3);
         ASSERT_TRUE(WaitFor([&] {

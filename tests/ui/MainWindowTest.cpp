@@ -546,8 +546,8 @@ TEST(MainWindowLife, DestroyingTheWindowClosesAnOpenPort) {
     ASSERT_EQ(simulator.Start(), 0);
     BoxRecorder boxes;
     auto dlg = std::make_unique<CPelionDlg>(
-        nullptr,
-        std::vector<std::pair<CString, CString>>{{CString::FromUtf8(simulator.PortPath()), u"Device"}});
+        nullptr, std::vector<std::pair<CString, CString>>{
+                     {CString::FromUtf8(simulator.PortPath()), u"Device"}});
     ASSERT_TRUE(dlg->Create());
     CSerialSettingDlg& settings = CPelionDlg::TestView(*dlg).SerialSetting();
     WhenModal(
@@ -707,7 +707,7 @@ TEST_F(ComingAndGoingTest, ARememberedAdapterThatIsGoneOpensOnCom1WithItsLineSet
     m_dlg.DestroyWindow();
     CPelionDlg restarted;
     CPelionDlg::TestView(restarted).SerialSetting().LookForPortsUnder(m_scratch / "sys",
-                                                                       m_scratch / "dev");
+                                                                      m_scratch / "dev");
     ASSERT_TRUE(restarted.Create());
     ExpectShown(ShownOnOption(restarted), {"COM1", "19200", "7", "Even", "2"});
     restarted.DestroyWindow();
