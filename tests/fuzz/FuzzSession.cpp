@@ -119,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (input.ConsumeIntegralInRange<int>(0, 7) == 0) session.LineLost();
                 break;
             case 8:
-                if (owner.lost || !owner.open) {
+                // Opened again after a loss, or from idle, as the faces do.
+                if (owner.lost || (!owner.open && !session.TransferRunning() &&
+                                   !session.Learning())) {
                     owner.lost = false;
                     owner.open = true;
                     owner.sendFails = false;
