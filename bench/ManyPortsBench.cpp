@@ -8,8 +8,6 @@
 //   ratio:     eight devices' wall time over one device's (on the 8 row)
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +18,7 @@
 #include <vector>
 
 #include "Cli.h"
-#include "PelionSimulator.h"
+#include "DeviceFarm.h"
 #include "Profile.h"
 #include "ReferenceRecord.h"
 #include "ScratchFolder.h"
@@ -37,58 +35,6 @@ double CpuSeconds() {
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
-
-// count devices in a child process; their ports, one a line, come back
-// through a pipe, and closing the other pipe ends the child.
-class CDeviceFarm {
-public:
-    explicit CDeviceFarm(int count) {
-        int ports[2], hold[2];
-        if (::pipe(ports) != 0 || ::pipe(hold) != 0) return;
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::close(ports[0]);
-            ::close(hold[1]);
-            std::vector<std::unique_ptr<CPelionSimulator>> devices;
-            std::string names;
-            for (int i = 0; i < count; ++i) {
-                devices.push_back(std::make_unique<CPelionSimulator>());
-                if (devices.back()->Start() != 0) ::_exit(1);
-                names += devices.back()->PortPath() + "\n";
-            }
-            if (::write(ports[1], names.data(), names.size()) < 0) ::_exit(1);
-            ::close(ports[1]);
-            char byte = 0;
-            while (::read(hold[0], &byte, 1) > 0) {
-            }
-            devices.clear();
-            ::_exit(0);
-        }
-        ::close(ports[1]);
-        ::close(hold[0]);
-        m_hold = hold[1];
-        std::string text;
-        char buffer[256];
-        for (ssize_t got; (got = ::read(ports[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(got));
-        ::close(ports[0]);
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) m_ports.push_back(line);
-    }
-    ~CDeviceFarm() {
-        if (m_hold >= 0) ::close(m_hold);
-        if (m_child > 0) ::waitpid(m_child, nullptr, 0);
-    }
-    CDeviceFarm(const CDeviceFarm&) = delete;
-    CDeviceFarm& operator=(const CDeviceFarm&) = delete;
-
-    const std::vector<std::string>& Ports() const { return m_ports; }
-
-private:
-    pid_t m_child = -1;
-    int m_hold = -1;
-    std::vector<std::string> m_ports;
-};
 
 double g_oneDevice = 0;
 
