@@ -6,7 +6,9 @@
 // event loop of its own, the go-ahead for each port event), hears what
 // happened through its listener and asks it where things stand; it never
 // unpacks an event, times a reply, sequences an upload or keeps a backup
-// itself.
+// itself. The link does the port's I/O: it reads on each event and hands
+// the session the bytes, writes what the session asks to send, tells it how
+// the port is as each command comes, and names the port in its notices.
 //
 // The link owns its port: it opens it by the user's name through its port
 // driver and queues the port's events as the kit's listener thread posts
@@ -16,10 +18,13 @@
 // give it a port double instead, whose events it hands in itself.
 //
 // Thread contract: one owner thread calls every member and receives every
-// listener call, except Upload, which runs on whatever thread the owner
-// chooses (its prepare and pause hooks there) and reaches the session only
-// through its hooks' onOwner, and Stop, which any thread may call. The
-// announcement of AnnounceEventsTo is posted from the kit's listener thread.
+// listener call, and reads the port and writes the session's commands on
+// it; except Upload, which runs on whatever thread the owner chooses (its
+// prepare and pause hooks there), writes the upload's bytes on the port from
+// there (a port of the kit keeps that write apart from the owner's reads)
+// and reaches the session only through its hooks' onOwner, and Stop, which
+// any thread may call. The announcement of AnnounceEventsTo is posted from
+// the kit's listener thread.
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "DeviceKnowledge.h"
+#include "DevicePort.h"
 #include "DeviceSession.h"
 #include "PortDriver.h"
 #include "ReplyTimer.h"
@@ -89,7 +95,7 @@ struct SExchangeEnd {
     ELearnOutcome learned = ELearnOutcome::ENone;
 };
 
-class CDeviceLink : private IDeviceSessionListener {
+class CDeviceLink : private IDeviceSessionOwner {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -238,11 +244,15 @@ private:
     void OnBusy(bool busy) override { m_listener.OnBusy(busy); }
     void OnProgressRange(int maximum) override { m_listener.OnProgressRange(maximum); }
     void OnProgress(int position) override { m_listener.OnProgress(position); }
-    void OnNotice(const SNotice& notice) override;
+    void OnNotice(const SNotice& said) override;
     void OnLearning(bool learning, bool transferRunning) override;
     void OnRecord(const CPelionMode& record, std::size_t settingsArrived) override;
     void OnPortLost() override;
+    bool Send(std::string_view bytes) override;
 
+    // The port's read on an event, into the session.
+    void ReadLine(std::uint32_t events);
+    CDeviceSession::ELine LineState() const;
     void Watch();
     void BeginExchange();
     // The plan's frames go to the session, and a backup of its record is
