@@ -1,14 +1,14 @@
 #pragma once
-// A device line for the session's tests and fuzzing: hands out what the test
-// puts in `incoming`, then the read error; keeps every write unless writes
-// are made to fail.
+// A port double for the link's tests: hands out what the test puts in
+// `incoming`, then the read error; keeps every write unless writes are made
+// to fail.
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "DeviceSession.h"
+#include "DevicePort.h"
 
 class CFakeDevicePort : public IDevicePort {
 public:
