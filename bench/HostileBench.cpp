@@ -9,7 +9,6 @@
 #include <string>
 
 #include "DeviceSession.h"
-#include "FakeDevicePort.h"
 #include "Profile.h"
 #include "ReplyDump.h"
 
@@ -50,7 +49,7 @@ BENCHMARK(BM_RefuseDeepProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseWideProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseLongKeyProfile)->Unit(benchmark::kMillisecond);
 
-class CQuiet : public IDeviceSessionListener {
+class CQuiet : public IDeviceSessionOwner {
 public:
     void OnBusy(bool) override {}
     void OnProgressRange(int) override {}
@@ -59,6 +58,7 @@ public:
     void OnLearning(bool, bool) override {}
     void OnRecord(const CPelionMode&, std::size_t) override {}
     void OnPortLost() override {}
+    bool Send(std::string_view) override { return true; }
     bool ended = false;
 };
 
@@ -68,10 +68,9 @@ void BM_EndlessReply(benchmark::State& state) {
     const std::string chunk(256, '7');
     std::size_t kept = 0;
     for (auto _ : state) {
-        CFakeDevicePort port;
         CQuiet listener;
-        CDeviceSession session(port, listener);
-        session.Download();
+        CDeviceSession session(listener);
+        session.Download(CDeviceSession::ELine::EOpen);
         session.Receive("#GPRS2#");
         for (int i = 0; i < 64 * 4096; ++i) session.Receive(chunk);
         if (!listener.ended) state.SkipWithError("the reply did not end");

@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -108,31 +109,54 @@ private:
     int m_write = -1;
 };
 
-}  // namespace
+// Lines on err from the calling thread and the serving thread, one at a
+// time.
+class CErrorLines {
+public:
+    explicit CErrorLines(std::ostream& err) : m_err(err) {}
+    CErrorLines(const CErrorLines&) = delete;
+    CErrorLines& operator=(const CErrorLines&) = delete;
 
-int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                     int stopFd) {
-    std::mutex errMutex;
-    const auto say = [&](const std::string& line) {
-        std::lock_guard lock(errMutex);
-        err << line << std::endl;
-    };
+    void Say(const std::string& line) {
+        const std::lock_guard lock(m_lock);
+        m_err << line << std::endl;
+    }
+    void Show(const std::string& text) {
+        const std::lock_guard lock(m_lock);
+        m_err << text << std::flush;
+    }
 
+private:
+    std::mutex m_lock;
+    std::ostream& m_err;
+};
+
+// The arguments as parsed: the simulator's options and what the tool
+// itself does around it.
+struct SToolArguments {
     SimulatorOptions options;
-    SimulatorFaults& faults = options.faults;
     std::string link;
     std::string name;
     bool verbose = false;
-    int learnDelayMs = static_cast<int>(options.learnDelay.count());
+    int learnDelayMs = 0;
+    std::string learn = "ok";
+};
 
-    const CLI::Range kNonNegative(0, std::numeric_limits<int>::max());
-    CLI::App app{
-        "Plays a Pelion GSM relay on a pseudo-terminal. Prints the terminal's path; "
-        "open that path as the serial port. Stops on SIGINT or SIGTERM. Exit codes: 0 done, "
-        "1 the system failed, 2 bad arguments or a memory file that cannot be used.",
-        kName};
-    app.set_version_flag("--version", std::string(kName) + " " + TORVANE_VERSION,
-                         "Print the version and exit");
+const std::map<std::string, SimulatorFaults::Learn>& LearnResults() {
+    static const std::map<std::string, SimulatorFaults::Learn> results{
+        {"ok", SimulatorFaults::Learn::Ok},
+        {"er", SimulatorFaults::Learn::Er},
+        {"both", SimulatorFaults::Learn::Both},
+        {"none", SimulatorFaults::Learn::None},
+        {"silent", SimulatorFaults::Learn::Silent}};
+    return results;
+}
+
+const CLI::Range kNonNegative(0, std::numeric_limits<int>::max());
+
+// How the device is served and offered.
+void AddServingOptions(CLI::App& app, SToolArguments& parsed) {
+    SimulatorOptions& options = parsed.options;
     app.add_option("--baud", options.baudRate, "Line rate that replies are paced at; 0: no pacing")
         ->check(kNonNegative)
         ->capture_default_str();
@@ -140,8 +164,8 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
                    "Settings memory image (" + std::to_string(MemoryMap::kSize) +
                        " bytes): loaded if it exists, else a fresh device (its folder must "
                        "exist); saved on exit, atomically");
-    app.add_option("--link", link, "Make a symbolic link to the pseudo-terminal here");
-    app.add_option("--name", name,
+    app.add_option("--link", parsed.link, "Make a symbolic link to the pseudo-terminal here");
+    app.add_option("--name", parsed.name,
                    "Offer the pseudo-terminal to Torvane's window and torvane-cli under this name "
                    "(letters, digits, . _ -; default: the process id)")
         ->check([](const std::string& text) {
@@ -149,22 +173,19 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
                        ? std::string()
                        : "a name of letters, digits, '.', '_' and '-', up to 64, not " + text;
         });
-    app.add_option("--learn-delay", learnDelayMs, "Milliseconds before the learning answer")
+    app.add_option("--learn-delay", parsed.learnDelayMs, "Milliseconds before the learning answer")
         ->check(kNonNegative)
         ->capture_default_str();
-    app.add_flag("--verbose", verbose,
+    app.add_flag("--verbose", parsed.verbose,
                  "Log each command, frame and answer on stderr, one line each");
+}
 
-    const std::map<std::string, SimulatorFaults::Learn> learnResults{
-        {"ok", SimulatorFaults::Learn::Ok},
-        {"er", SimulatorFaults::Learn::Er},
-        {"both", SimulatorFaults::Learn::Both},
-        {"none", SimulatorFaults::Learn::None},
-        {"silent", SimulatorFaults::Learn::Silent}};
-    std::string learn = "ok";
-    app.add_option("--learn", learn,
+// The faults a test asks the device to show.
+void AddFaultOptions(CLI::App& app, SToolArguments& parsed) {
+    SimulatorFaults& faults = parsed.options.faults;
+    app.add_option("--learn", parsed.learn,
                    "Learning answer: ok, er, both (OK and ER), none (no result), silent")
-        ->transform(CLI::IsMember(learnResults, CLI::ignore_case))
+        ->transform(CLI::IsMember(LearnResults(), CLI::ignore_case))
         ->capture_default_str();
     app.add_option("--error-at-frame", faults.errorAtFrame,
                    "Answer ERROR to this frame (0 = first) and ignore it")
@@ -182,85 +203,131 @@ int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, st
                    "Close the line after this many bytes of a reply, say so, save the memory "
                    "and exit with 0")
         ->check(CLI::Range(0L, std::numeric_limits<long>::max()));
+}
 
+// The exit code when the tool ends here (help, version, bad arguments);
+// nothing when it goes on to serve.
+std::optional<int> ParseArguments(const std::vector<std::string>& args, SToolArguments& parsed,
+                                  std::ostream& out, std::ostream& err, CErrorLines& errors) {
+    parsed.learnDelayMs = static_cast<int>(parsed.options.learnDelay.count());
+    CLI::App app{
+        "Plays a Pelion GSM relay on a pseudo-terminal. Prints the terminal's path; "
+        "open that path as the serial port. Stops on SIGINT or SIGTERM. Exit codes: 0 done, "
+        "1 the system failed, 2 bad arguments or a memory file that cannot be used.",
+        kName};
+    app.set_version_flag("--version", std::string(kName) + " " + TORVANE_VERSION,
+                         "Print the version and exit");
+    AddServingOptions(app, parsed);
+    AddFaultOptions(app, parsed);
     try {
         app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
     } catch (const CLI::Success& help) {
         return app.exit(help, out, err);
     } catch (const CLI::ParseError& error) {
-        say(std::string(kName) + ": " + error.what());
-        std::lock_guard lock(errMutex);
-        err << app.help() << std::flush;
+        errors.Say(std::string(kName) + ": " + error.what());
+        errors.Show(app.help());
         return kExitBadInput;
     }
-    options.learnDelay = std::chrono::milliseconds{learnDelayMs};
-    faults.learn = learnResults.at(learn);
-    if (verbose) options.log = say;
+    parsed.options.learnDelay = std::chrono::milliseconds{parsed.learnDelayMs};
+    parsed.options.faults.learn = LearnResults().at(parsed.learn);
+    return std::nullopt;
+}
 
-    CFinishPipe finished;
-    if (!finished.IsOpen()) {
-        say(std::string(kName) + ": cannot start: " + ErrorText(Errno()));
-        return kExitFailed;
-    }
-    options.finished = [&finished] { finished.Signal(); };
-
+// The test hook of the save at exit (see SimulatorTool.h).
+void PauseBeforeSaving(SimulatorOptions& options, CErrorLines& errors) {
     if (const char* pause = std::getenv(kSavePauseVariable); pause != nullptr) {
         const std::chrono::milliseconds wait{std::atol(pause)};
-        options.beforeSaveRename = [say, wait](const std::filesystem::path& temporary) {
-            say(std::string("saving through ") + temporary.string());
+        options.beforeSaveRename = [&errors, wait](const std::filesystem::path& temporary) {
+            errors.Say(std::string("saving through ") + temporary.string());
             std::this_thread::sleep_for(wait);
         };
     }
+}
+
+// Offers the port to the other programs. Given a name, the user counts on
+// finding it: the exit code when it cannot be had. The process id is a
+// courtesy.
+std::optional<int> Announce(announced_ports::CAnnouncement& announced, const std::string& name,
+                            const std::string& path, CErrorLines& errors) {
+    const std::string announcedName = name.empty() ? std::to_string(::getpid()) : name;
+    int holder = 0;
+    const int error = announced.Announce(announced_ports::Folder(), announcedName, path, &holder);
+    if (error == 0) return std::nullopt;
+    const std::string problem =
+        error == EEXIST
+            ? "the name " + announcedName + " is taken by process " + std::to_string(holder)
+            : "cannot offer the port in " + announced_ports::Folder().string() + ": " +
+                  ErrorText(error);
+    errors.Say(std::string(kName) + ": " + problem);
+    if (!name.empty()) return error == EEXIST ? kExitBadInput : kExitFailed;
+    return std::nullopt;
+}
+
+// Serves until asked to stop or until the serving thread ends by itself:
+// the exit code so far.
+int ServeUntilTheEnd(int stopFd, const CFinishPipe& finished, const CPelionSimulator& simulator,
+                     long hangUpAfterBytes, CErrorLines& errors) {
+    if (WaitReadable(stopFd, finished.ReadEnd())) return 0;
+    if (simulator.HungUp()) {
+        errors.Say(std::string(kName) + ": hung up the line after " +
+                   std::to_string(hangUpAfterBytes) + " bytes of a reply, as asked; exiting");
+        return 0;
+    }
+    errors.Say(std::string(kName) + ": the line failed; exiting");
+    return kExitFailed;
+}
+
+}  // namespace
+
+int RunSimulatorTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     int stopFd) {
+    CErrorLines errors(err);
+    SToolArguments parsed;
+    if (const std::optional<int> code = ParseArguments(args, parsed, out, err, errors)) {
+        return *code;
+    }
+    SimulatorOptions& options = parsed.options;
+    if (parsed.verbose) options.log = [&errors](const std::string& line) { errors.Say(line); };
+
+    CFinishPipe finished;
+    if (!finished.IsOpen()) {
+        errors.Say(std::string(kName) + ": cannot start: " + ErrorText(Errno()));
+        return kExitFailed;
+    }
+    options.finished = [&finished] { finished.Signal(); };
+    PauseBeforeSaving(options, errors);
 
     CPelionSimulator simulator(options);
     if (const long error = simulator.Start(); error != 0) {
         if (const std::string problem = simulator.MemoryFileProblem(); !problem.empty()) {
-            say(std::string(kName) + ": " + problem);
+            errors.Say(std::string(kName) + ": " + problem);
             return kExitBadInput;
         }
-        say(std::string(kName) + ": cannot start: " + ErrorText(error));
+        errors.Say(std::string(kName) + ": cannot start: " + ErrorText(error));
         return kExitFailed;
     }
     CLink served;
-    if (!link.empty()) {
-        if (const std::error_code error = served.Create(link, simulator.PortPath()); error) {
-            say(std::string(kName) + ": cannot make the link " + link + ": " + error.message());
+    if (!parsed.link.empty()) {
+        if (const std::error_code error = served.Create(parsed.link, simulator.PortPath()); error) {
+            errors.Say(std::string(kName) + ": cannot make the link " + parsed.link + ": " +
+                       error.message());
             return kExitFailed;
         }
     }
-    // Given a name, the user counts on finding it; the process id is a courtesy.
     announced_ports::CAnnouncement announced;
-    const std::string announcedName = name.empty() ? std::to_string(::getpid()) : name;
-    int holder = 0;
-    if (const int error = announced.Announce(announced_ports::Folder(), announcedName,
-                                             simulator.PortPath(), &holder);
-        error != 0) {
-        const std::string problem =
-            error == EEXIST
-                ? "the name " + announcedName + " is taken by process " + std::to_string(holder)
-                : "cannot offer the port in " + announced_ports::Folder().string() + ": " +
-                      ErrorText(error);
-        say(std::string(kName) + ": " + problem);
-        if (!name.empty()) return error == EEXIST ? kExitBadInput : kExitFailed;
+    if (const std::optional<int> code =
+            Announce(announced, parsed.name, simulator.PortPath(), errors)) {
+        return *code;
     }
     out << simulator.PortPath() << std::endl;
 
-    int code = 0;
-    if (!WaitReadable(stopFd, finished.ReadEnd())) {
-        if (simulator.HungUp()) {
-            say(std::string(kName) + ": hung up the line after " +
-                std::to_string(faults.hangUpAfterBytes) + " bytes of a reply, as asked; exiting");
-        } else {
-            say(std::string(kName) + ": the line failed; exiting");
-            code = kExitFailed;
-        }
-    }
-
+    const int code =
+        ServeUntilTheEnd(stopFd, finished, simulator, options.faults.hangUpAfterBytes, errors);
     served.Remove();
     announced.Withdraw();
     if (const long error = simulator.Stop(); error != 0) {
-        say(std::string(kName) + ": cannot save the memory to " + options.memoryFile + ": " +
-            ErrorText(error));
+        errors.Say(std::string(kName) + ": cannot save the memory to " + options.memoryFile + ": " +
+                   ErrorText(error));
         return kExitFailed;
     }
     return code;

@@ -1,7 +1,5 @@
 #include "Doctor.h"
 
-#include "NetworkLine.h"
-
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +157,74 @@ Finding NotSerial(const PortFacts& port) {
                    "Name the port the device is on; torvane-cli ports lists the ports there are.");
 }
 
+// Who holds the port: as a download finds it, a program that holds the
+// port without its lock leaves it usable, only sharing what the device
+// sends; one that holds the lock keeps everyone else out.
+void HolderFindings(const PortFacts& port, const std::vector<SPortHolder>& holders, bool locked,
+                    std::vector<Finding>& findings, std::vector<Finding>& warnings) {
+    for (const SPortHolder& holder : holders) {
+        const std::string pid = std::to_string(holder.pid);
+        const std::string program = holder.program.empty() ? "that program" : holder.program;
+        const std::string remedy =
+            "Close " + program + "; only if it will not close, end it: kill " + pid + ".";
+        if (locked) {
+            findings.push_back(ForPort(ESeverity::Problem, "in-use", port,
+                                       "in use by " + HolderText(holder), remedy));
+        } else {
+            warnings.push_back(ForPort(
+                ESeverity::Warning, "also-open", port,
+                "open in " + HolderText(holder) + " as well, which may take the device's replies",
+                remedy));
+        }
+    }
+}
+
+// What opening the port and setting its line showed, when it did not work.
+void TrialFindings(const Machine& machine, const std::vector<Account>& groups,
+                   const PortFacts& port, const struct stat& status, const Trial& trial,
+                   bool holdersSeen, std::vector<Finding>& findings) {
+    const std::string reason = std::strerror(static_cast<int>(trial.open));
+    if (trial.open == ENOTTY) {
+        findings.push_back(NotSerial(port));
+    } else if (trial.open == EBUSY) {
+        if (!holdersSeen) {
+            findings.push_back(ForPort(ESeverity::Problem, "in-use", port,
+                                       "in use by a program this user cannot see",
+                                       "Find it with: sudo fuser -v " + port.node + "."));
+        }
+    } else if (trial.open == EACCES || trial.open == EPERM) {
+        findings.push_back(ForPort(ESeverity::Problem, "no-permission", port,
+                                   "the system refuses to open it (" + reason + ")",
+                                   PermissionRemedy(machine, groups, port, status)));
+    } else if (trial.open != 0) {
+        findings.push_back(ForPort(
+            ESeverity::Problem, "cannot-open", port, "cannot be opened: " + reason,
+            "Plug the adapter in again; the kernel's messages (sudo dmesg | tail) say why."));
+    } else if (trial.setup != 0) {
+        findings.push_back(
+            ForPort(ESeverity::Problem, "line-settings", port,
+                    "opens, but refuses the line settings " +
+                        std::to_string(line_options::kDefaultBaudRate) + " " +
+                        std::to_string(line_options::kDefaultDataBits) + "N1 (" +
+                        std::string(std::strerror(static_cast<int>(trial.setup))) + ")",
+                    "The driver or the adapter does not take them: plug it in again, or use "
+                    "another adapter."));
+    }
+}
+
+// The port's own finding first, then its problems, then its warnings.
+void Record(PortFacts port, const std::vector<Finding>& findings,
+            const std::vector<Finding>& warnings, Report& report) {
+    port.usable = findings.empty();
+    report.findings.push_back(
+        ForPort(port.usable ? ESeverity::Ok : ESeverity::Problem, "port", port,
+                Describe(port) + (port.usable ? ": can be used" : ": cannot be used now"), {}));
+    report.findings.insert(report.findings.end(), findings.begin(), findings.end());
+    report.findings.insert(report.findings.end(), warnings.begin(), warnings.end());
+    report.usable = report.usable || port.usable;
+    report.ports.push_back(std::move(port));
+}
+
 // The findings of one port; sets its usable flag.
 void ExaminePort(const Machine& machine, const std::vector<Account>& users,
                  const std::vector<Account>& groups, const SerialPortInfo& info,
@@ -189,65 +255,13 @@ void ExaminePort(const Machine& machine, const std::vector<Account>& users,
                                    PermissionRemedy(machine, groups, port, status)));
     }
     const std::vector<SPortHolder> holders = PortOpeners(node, machine.root, machine.self);
-    // As a download finds it: a program that holds the port without its
-    // lock leaves it usable, only sharing what the device sends; one that
-    // holds the lock keeps everyone else out.
     Trial trial;
     const bool tried = mayOpen && machine.tryPort;
     if (tried) trial = machine.tryPort(Under(machine.root, node).string());
     const bool locked = tried ? trial.open == EBUSY : !holders.empty();
-    for (const SPortHolder& holder : holders) {
-        const std::string pid = std::to_string(holder.pid);
-        const std::string program = holder.program.empty() ? "that program" : holder.program;
-        const std::string remedy =
-            "Close " + program + "; only if it will not close, end it: kill " + pid + ".";
-        if (locked) {
-            findings.push_back(ForPort(ESeverity::Problem, "in-use", port,
-                                       "in use by " + HolderText(holder), remedy));
-        } else {
-            warnings.push_back(ForPort(ESeverity::Warning, "also-open", port,
-                                       "open in " + HolderText(holder) +
-                                           " as well, which may take the device's replies",
-                                       remedy));
-        }
-    }
-    if (tried) {
-        const std::string reason = std::strerror(static_cast<int>(trial.open));
-        if (trial.open == ENOTTY) {
-            findings.push_back(NotSerial(port));
-        } else if (trial.open == EBUSY) {
-            if (holders.empty()) {
-                findings.push_back(ForPort(ESeverity::Problem, "in-use", port,
-                                           "in use by a program this user cannot see",
-                                           "Find it with: sudo fuser -v " + node + "."));
-            }
-        } else if (trial.open == EACCES || trial.open == EPERM) {
-            findings.push_back(ForPort(ESeverity::Problem, "no-permission", port,
-                                       "the system refuses to open it (" + reason + ")",
-                                       PermissionRemedy(machine, groups, port, status)));
-        } else if (trial.open != 0) {
-            findings.push_back(ForPort(
-                ESeverity::Problem, "cannot-open", port, "cannot be opened: " + reason,
-                "Plug the adapter in again; the kernel's messages (sudo dmesg | tail) say why."));
-        } else if (trial.setup != 0) {
-            findings.push_back(
-                ForPort(ESeverity::Problem, "line-settings", port,
-                        "opens, but refuses the line settings " +
-                            std::to_string(line_options::kDefaultBaudRate) + " " +
-                            std::to_string(line_options::kDefaultDataBits) + "N1 (" +
-                            std::string(std::strerror(static_cast<int>(trial.setup))) + ")",
-                        "The driver or the adapter does not take them: plug it in again, or use "
-                        "another adapter."));
-        }
-    }
-    port.usable = findings.empty();
-    report.findings.push_back(
-        ForPort(port.usable ? ESeverity::Ok : ESeverity::Problem, "port", port,
-                Describe(port) + (port.usable ? ": can be used" : ": cannot be used now"), {}));
-    report.findings.insert(report.findings.end(), findings.begin(), findings.end());
-    report.findings.insert(report.findings.end(), warnings.begin(), warnings.end());
-    report.usable = report.usable || port.usable;
-    report.ports.push_back(std::move(port));
+    HolderFindings(port, holders, locked, findings, warnings);
+    if (tried) TrialFindings(machine, groups, port, status, trial, !holders.empty(), findings);
+    Record(std::move(port), findings, warnings, report);
 }
 
 std::string IgnoreRule(const std::string& usbId) {

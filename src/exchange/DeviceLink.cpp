@@ -1,6 +1,7 @@
 #include "DeviceLink.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -20,6 +21,28 @@ namespace {
 std::uint32_t EventBits(std::uintptr_t wParam) {
     return static_cast<std::uint32_t>(wParam & 0xFFFF);
 }
+
+// The notices that say where: of a reply, of its absence, of a lost line.
+bool NamesThePort(SNotice::EKind kind) {
+    switch (kind) {
+        case SNotice::ECompleteReceiver:
+        case SNotice::EReplyBroken:
+        case SNotice::ENoReply:
+        case SNotice::ENoLearnAnswer:
+        case SNotice::EDisconnected:
+            return true;
+        case SNotice::EFrameRefused:
+        case SNotice::ECompleteSet:
+        case SNotice::EPortNotOpen:
+        case SNotice::ELearnedOk:
+        case SNotice::ELearnedFail:
+            break;
+    }
+    return false;
+}
+
+// The most one read of the port takes.
+constexpr std::size_t kReadCapacity = 256;
 
 // What the capture keeps: far more than a reply with its noise, which the
 // session ends at its size limit; older bytes before it are noise that no
@@ -74,9 +97,11 @@ private:
     std::deque<std::uintptr_t> m_events;
 };
 
-// The session's line: the port's, keeping what it reads while asked to and
-// a time-stamped trace of both directions once started. Read and Write may
-// run on different threads; capture and trace are switched while no
+// The link's line: the port's, keeping what it reads while asked to and a
+// time-stamped trace of both directions once started. The owner thread reads
+// and writes the session's commands; the upload's writes come from the
+// thread that runs its steps, so only an owner that runs them itself (the
+// command line) keeps a trace. Capture and trace are switched while no
 // exchange runs.
 class CDeviceLink::CLine : public IDevicePort {
 public:
@@ -144,13 +169,13 @@ CDeviceLink::CDeviceLink(CSerial& port, IDeviceLinkListener& listener)
     : m_listener(listener),
       m_ownLine(std::make_unique<CSerialDevicePort>(port)),
       m_line(std::make_unique<CLine>(*m_ownLine)),
-      m_session(*m_line, *this),
+      m_session(*this),
       m_backups(std::make_unique<backups::CKeeper>()) {}
 
 CDeviceLink::CDeviceLink(IDevicePort& line, IDeviceLinkListener& listener)
     : m_listener(listener),
       m_line(std::make_unique<CLine>(line)),
-      m_session(*m_line, *this),
+      m_session(*this),
       m_backups(std::make_unique<backups::CKeeper>()) {}
 
 CDeviceLink::CDeviceLink(IDeviceLinkListener& listener)
@@ -160,7 +185,7 @@ CDeviceLink::CDeviceLink(IDeviceLinkListener& listener)
       m_port(std::make_unique<CSerialWnd>()),
       m_ownLine(std::make_unique<CSerialDevicePort>(*m_port)),
       m_line(std::make_unique<CLine>(*m_ownLine)),
-      m_session(*m_line, *this),
+      m_session(*this),
       m_backups(std::make_unique<backups::CKeeper>()) {}
 
 CDeviceLink::~CDeviceLink() {
@@ -213,9 +238,26 @@ std::string CDeviceLink::LostReason() const {
 IDevicePort& CDeviceLink::Line() { return *m_line; }
 
 void CDeviceLink::OnPortEvent(std::uintptr_t wParam) {
-    m_session.OnPortEvent(EventBits(wParam));
+    ReadLine(EventBits(wParam));
     Watch();
 }
+
+void CDeviceLink::ReadLine(std::uint32_t events) {
+    // A hang-up comes as a line error; the read then tells it apart.
+    if ((events & (CSerial::EEventRecv | CSerial::EEventError)) == 0) return;
+    if (m_session.Lost() || !m_line->IsOpen()) return;
+    char buffer[kReadCapacity];
+    std::size_t count = 0;
+    const long result = m_line->Read(buffer, sizeof buffer, &count);
+    if (count > 0) m_session.Receive(std::string_view(buffer, count));
+    if (result != 0 && result != EAGAIN && result != EWOULDBLOCK) m_session.LineLost();
+}
+
+CDeviceSession::ELine CDeviceLink::LineState() const {
+    return m_line->IsOpen() ? CDeviceSession::ELine::EOpen : CDeviceSession::ELine::EClosed;
+}
+
+bool CDeviceLink::Send(std::string_view bytes) { return m_line->Write(bytes) == 0; }
 
 void CDeviceLink::SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
 
@@ -272,7 +314,7 @@ void CDeviceLink::BeginExchange() {
 
 void CDeviceLink::Download() {
     BeginExchange();
-    m_session.Download();
+    m_session.Download(LineState());
     Watch();
 }
 
@@ -289,7 +331,7 @@ upload_plan::SPlan CDeviceLink::PlanUpload(const upload_plan::SAsk& ask) const {
 
 void CDeviceLink::Learn() {
     BeginExchange();
-    m_session.Learn();
+    m_session.Learn(LineState());
     Watch();
 }
 
@@ -320,7 +362,7 @@ bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
     }
     KeepBackup("upload", plan.record, nullptr);
     m_knowledge.Sending(plan.sending, plan.frames.size(), plan.changesOnly);
-    return m_session.UploadFrames(plan.sending);
+    return m_session.UploadFrames(plan.sending, LineState());
 }
 
 EStepsEnd CDeviceLink::RunUpload(const SUploadPacing& pacing) {
@@ -350,7 +392,9 @@ void CDeviceLink::KeepBackup(std::string_view kind, const CPelionMode& record,
     if (told) m_listener.OnBackupFailed(*told);
 }
 
-void CDeviceLink::OnNotice(const SNotice& notice) {
+void CDeviceLink::OnNotice(const SNotice& said) {
+    SNotice notice = said;
+    if (NamesThePort(notice.kind)) notice.port = PortName();
     switch (notice.kind) {
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:

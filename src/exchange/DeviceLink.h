@@ -4,7 +4,9 @@
 // device's settings, the backups, and runs the upload's steps. A face gives
 // it port events and clock ticks and hears what happened through its
 // listener; it never unpacks an event, times a reply or keeps a backup
-// itself.
+// itself. The link does the port's I/O: it reads on each event and hands
+// the session the bytes, writes what the session asks to send, tells it how
+// the port is as each command comes, and names the port in its notices.
 //
 // The link either borrows a port its owner opened (the window's, opened by
 // its Serial Setting dialog) and is given each of its events, or owns one,
@@ -12,9 +14,11 @@
 // and feeds itself while the owner awaits an exchange (the command line).
 //
 // Thread contract: one owner thread calls every member and receives every
-// listener call, except RunUpload, which runs on whatever thread the owner
-// chooses and reaches the session only through the pacing's onOwner, and
-// Stop, which any thread may call.
+// listener call, and reads the port and writes the session's commands on
+// it; except RunUpload, which runs on whatever thread the owner chooses,
+// writes the upload's bytes on the port from there (a port of the kit keeps
+// that write apart from the owner's reads) and reaches the session only
+// through the pacing's onOwner, and Stop, which any thread may call.
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "DeviceKnowledge.h"
+#include "DevicePort.h"
 #include "DeviceSession.h"
 #include "PortDriver.h"
 #include "ReplyTimer.h"
@@ -88,7 +93,7 @@ struct SExchangeEnd {
     ELearnOutcome learned = ELearnOutcome::ENone;
 };
 
-class CDeviceLink : private IDeviceSessionListener {
+class CDeviceLink : private IDeviceSessionOwner {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -215,11 +220,15 @@ private:
     void OnBusy(bool busy) override { m_listener.OnBusy(busy); }
     void OnProgressRange(int maximum) override { m_listener.OnProgressRange(maximum); }
     void OnProgress(int position) override { m_listener.OnProgress(position); }
-    void OnNotice(const SNotice& notice) override;
+    void OnNotice(const SNotice& said) override;
     void OnLearning(bool learning, bool transferRunning) override;
     void OnRecord(const CPelionMode& record, std::size_t settingsArrived) override;
     void OnPortLost() override;
+    bool Send(std::string_view bytes) override;
 
+    // The port's read on an event, into the session.
+    void ReadLine(std::uint32_t events);
+    CDeviceSession::ELine LineState() const;
     void Watch();
     void BeginExchange();
     void KeepBackup(std::string_view kind, const CPelionMode& record, const std::string* reply);

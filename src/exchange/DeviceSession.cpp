@@ -1,17 +1,17 @@
 #include "DeviceSession.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 
 #include "MemoryMap.h"
 #include "Pauses.h"
 #include "Protocol.h"
-#include "Serial.h"
 
 namespace {
 
-constexpr std::size_t kReadCapacity = 256;
+// What came behind a dump's "END" in the same read stays with it up to a
+// read of the line's size (the link reads at most 256 bytes at a time).
+constexpr std::size_t kKeptBehindEnd = 256;
 
 using protocol::kDownload;
 using protocol::kEnd;
@@ -39,19 +39,7 @@ int ProgressOf(std::size_t length) {
 
 }  // namespace
 
-CDeviceSession::CDeviceSession(IDevicePort& port, IDeviceSessionListener& listener)
-    : m_port(port), m_listener(listener) {}
-
-void CDeviceSession::OnPortEvent(std::uint32_t events) {
-    // A hang-up comes as a line error; the read then tells it apart.
-    if ((events & (CSerial::EEventRecv | CSerial::EEventError)) == 0) return;
-    if (m_portLost || !m_port.IsOpen()) return;
-    char buffer[kReadCapacity];
-    std::size_t count = 0;
-    const long result = m_port.Read(buffer, sizeof buffer, &count);
-    if (count > 0) Receive(std::string_view(buffer, count));
-    if (result != 0 && result != EAGAIN && result != EWOULDBLOCK) PortLost();
-}
+CDeviceSession::CDeviceSession(IDeviceSessionOwner& owner) : m_listener(owner) {}
 
 void CDeviceSession::Receive(std::string_view bytes) {
     m_bytesReceived += bytes.size();
@@ -140,7 +128,7 @@ std::size_t CDeviceSession::ScanDump(std::string_view bytes) {
     if (m_reply.Whole()) {
         // What came behind "END" in the same read stays with the dump, which
         // ignores it, and is read again as what follows.
-        CompleteDump(bytes.substr(used, kReadCapacity));
+        CompleteDump(bytes.substr(used, kKeptBehindEnd));
         return used;
     }
     if (m_reply.Overlong()) {
@@ -198,7 +186,6 @@ void CDeviceSession::CompleteDump(std::string_view rest) {
     m_listener.OnProgress(ProgressOf(m_dump.size()));
     SNotice notice;
     notice.kind = SNotice::ECompleteReceiver;
-    notice.port = m_port.Name();
     notice.ending = m_reply.Whole() ? SNotice::EMarker : m_replyEnding;
     notice.replyBytes = kDownload.size() + m_reply.Taken();
     m_listener.OnNotice(notice);
@@ -230,7 +217,6 @@ void CDeviceSession::EndReplyUnfinished(SNotice::EEnding ending) {
 void CDeviceSession::BreakOffReply() {
     SNotice notice;
     notice.kind = SNotice::EReplyBroken;
-    notice.port = m_port.Name();
     notice.replyBytes = kDownload.size() + m_reply.Taken();
     notice.ending = m_replyEnding;
     m_state = EState::EIdle;
@@ -262,7 +248,6 @@ void CDeviceSession::LearningOverdue(std::chrono::milliseconds waited) {
 void CDeviceSession::NotifyNoAnswer(SNotice::EKind kind, std::chrono::milliseconds waited) {
     SNotice notice;
     notice.kind = kind;
-    notice.port = m_port.Name();
     notice.waited = waited;
     m_listener.OnNotice(notice);
 }
@@ -274,14 +259,14 @@ void CDeviceSession::RecordShown() {
     ReleaseHeld();
 }
 
-void CDeviceSession::Download() {
+void CDeviceSession::Download(ELine line) {
     ClearReceive();
     m_dump.clear();
     m_frames.clear();
     m_held.clear();
     m_state = EState::EWaiting;
     m_listener.OnBusy(true);
-    if (!m_port.IsOpen()) {
+    if (line == ELine::EClosed) {
         Notify(SNotice::EPortNotOpen);
         return;
     }
@@ -290,8 +275,8 @@ void CDeviceSession::Download() {
     m_listener.OnProgress(0);
 }
 
-void CDeviceSession::Learn() {
-    if (!m_port.IsOpen()) {
+void CDeviceSession::Learn(ELine line) {
+    if (line == ELine::EClosed) {
         Notify(SNotice::EPortNotOpen);
         return;
     }
@@ -313,13 +298,13 @@ void CDeviceSession::UploadStarting() {
     m_listener.OnBusy(true);
 }
 
-bool CDeviceSession::UploadFrames(std::vector<std::string> frames) {
+bool CDeviceSession::UploadFrames(std::vector<std::string> frames, ELine line) {
     if (m_state != EState::EUploading) return false;
     m_frames = std::move(frames);
     m_outcome.frameCount = static_cast<int>(m_frames.size());
     m_listener.OnProgressRange(static_cast<int>(m_frames.size()));
     m_listener.OnProgress(0);
-    if (!m_port.IsOpen()) {
+    if (line == ELine::EClosed) {
         m_outcome.kind = SUploadOutcome::ENotOpen;
         Notify(SNotice::EPortNotOpen);
         return false;
@@ -357,7 +342,7 @@ SUploadStep CDeviceSession::NextUploadStep(long lastResult) {
             m_listener.OnProgress(static_cast<int>(m_nextFrame));
             return NextUploadStep(0);
     }
-    PortLost();
+    LineLost();
     return {};
 }
 
@@ -405,17 +390,16 @@ void CDeviceSession::Notify(SNotice::EKind kind) {
 }
 
 bool CDeviceSession::WriteOrLose(std::string_view bytes) {
-    if (m_port.Write(bytes) == 0) return true;
-    PortLost();
+    if (m_listener.Send(bytes)) return true;
+    LineLost();
     return false;
 }
 
-void CDeviceSession::PortLost() {
+void CDeviceSession::LineLost() {
     if (m_portLost) return;
     m_portLost = true;
     SNotice notice;
     notice.kind = SNotice::EDisconnected;
-    notice.port = m_port.Name();
     if (m_state == EState::EUploading && !m_uploadFinishing) {
         notice.duringUpload = true;
         notice.framesSent = m_framesSent;

@@ -4,13 +4,20 @@
 // the upload's plan of commands, frames and pauses, RF learning, and the
 // transfer state that decides what the owner's controls may do.
 //
+// It does no I/O and keeps no clock: the owner reads the line and hands in
+// what came (Receive) or that the line is gone (LineLost), says how the line
+// is as each command comes, tells it when a wait has run out (ReplySilent,
+// ReplyOverdue...), writes what it is asked to Send, and carries out the
+// upload's steps (NextUploadStep). What happened comes back as listener
+// calls.
+//
 // Thread contract: one owner thread calls every member and receives every
-// listener call; nothing here locks. The session does no waiting of its own:
-// the owner feeds it port events and runs the upload's steps (writes and
-// pauses) on whatever thread it likes, asking NextUploadStep on the owner
-// thread for each. A listener call may run a nested event loop (a modal box)
-// in which the owner calls the session again: the session settles its state
-// before every listener call and looks at it afresh afterwards.
+// listener call, Send included; nothing here locks or waits. The owner runs
+// the upload's steps (writes and pauses) on whatever thread it likes, asking
+// NextUploadStep on the owner thread for each. A listener call may run a
+// nested event loop (a modal box) in which the owner calls the session
+// again: the session settles its state before every listener call and looks
+// at it afresh afterwards.
 
 #include <chrono>
 #include <cstddef>
@@ -21,20 +28,6 @@
 
 #include "PelionMode.h"
 #include "ReplyDump.h"
-
-// The line to the device, as the session needs it.
-class IDevicePort {
-public:
-    virtual ~IDevicePort() = default;
-    virtual bool IsOpen() const = 0;
-    // Whatever has arrived, at most capacity bytes, without waiting; a system
-    // error code (EIO: the device is gone) or 0.
-    virtual long Read(char* buffer, std::size_t capacity, std::size_t* count) = 0;
-    // Returns once the bytes are sent; a system error code or 0.
-    virtual long Write(std::string_view bytes) = 0;
-    // The port as the user named it, for messages.
-    virtual std::string Name() const = 0;
-};
 
 // What the session has to say; the owner decides how it looks.
 struct SNotice {
@@ -59,6 +52,8 @@ struct SNotice {
     };
     EKind kind = ECompleteReceiver;
     EEnding ending = EMarker;
+    // The port as the user named it, in the notices of a reply, of its
+    // absence and of a lost line; the session leaves it to its owner.
     std::string port;
     bool duringUpload = false;
     int framesSent = 0;
@@ -107,6 +102,14 @@ public:
     virtual void OnPortLost() = 0;
 };
 
+// The session's owner: hears its calls and writes its bytes.
+class IDeviceSessionOwner : public IDeviceSessionListener {
+public:
+    // Puts the bytes on the line and returns once they are sent; false when
+    // they could not be: the device is gone.
+    virtual bool Send(std::string_view bytes) = 0;
+};
+
 // One step of an upload, for the owner to carry out.
 struct SUploadStep {
     enum EKind { EWrite, EPause, EDone };
@@ -140,18 +143,23 @@ public:
     // Bytes held while the owner shows a record; more are dropped.
     static constexpr std::size_t kMaxHeld = 64 * 1024;
 
-    CDeviceSession(IDevicePort& port, IDeviceSessionListener& listener);
+    // The owner's line as a command finds it: a closed one gets a notice
+    // and no bytes.
+    enum class ELine { EOpen, EClosed };
+
+    explicit CDeviceSession(IDeviceSessionOwner& owner);
     CDeviceSession(const CDeviceSession&) = delete;
     CDeviceSession& operator=(const CDeviceSession&) = delete;
 
-    // A port event: the serial kit's event bits (receive, line error).
-    // Reads once, at most 256 bytes, when they say bytes or trouble came.
-    void OnPortEvent(std::uint32_t events);
-    // Bytes read by the owner itself; the same path as OnPortEvent's read.
+    // What the owner read off the line, in reads of any size. Nothing comes
+    // of them once the line is lost.
     void Receive(std::string_view bytes);
+    // The owner's word that the device went away (a read said so): whatever
+    // ran ends with a notice.
+    void LineLost();
 
-    void Download();
-    void Learn();
+    void Download(ELine line);
+    void Learn(ELine line);
     // The owner's word that the line has been silent for the gap time. A
     // reply under way ends short at its last "END" and is handed over as a
     // dump that ended; one without any "END" is no dump: it ends with a
@@ -163,11 +171,12 @@ public:
     void ReplyTooSlow();
 
     // The upload, in three stages: Starting holds the controls; Frames takes
-    // the frames to send (false, with a notice, when the port is closed,
+    // the frames to send (false, with a notice, when the line is closed,
     // and then the controls stay held); then NextUploadStep until EDone,
-    // each call with the result of the step before (0 for a pause).
+    // each call with the result of the step before (0 for a pause; a write's
+    // system error code or 0: one that failed means the device is gone).
     void UploadStarting();
-    bool UploadFrames(std::vector<std::string> frames);
+    bool UploadFrames(std::vector<std::string> frames, ELine line);
     SUploadStep NextUploadStep(long lastResult);
     // The command of a frame is written and the frame is not.
     bool FrameOwed() const {
@@ -191,6 +200,8 @@ public:
     void RecordShown();
     // The owner has (re)opened the port: forget a lost one.
     void PortOpened();
+    // The line was lost and not opened again since.
+    bool Lost() const { return m_portLost; }
 
     EState State() const { return m_state; }
     bool Uploading() const { return m_state == EState::EUploading; }
@@ -219,7 +230,6 @@ private:
     void BreakOffReply();
     void StopUpload();
     void FinishUpload();
-    void PortLost();
     void Notify(SNotice::EKind kind);
     void NotifyNoAnswer(SNotice::EKind kind, std::chrono::milliseconds waited);
     bool WriteOrLose(std::string_view bytes);
@@ -228,8 +238,7 @@ private:
     void ReleaseHeld();
     bool Holding() const { return m_state == EState::ECompleting || m_state == EState::EShowing; }
 
-    IDevicePort& m_port;
-    IDeviceSessionListener& m_listener;
+    IDeviceSessionOwner& m_listener;
     EState m_state = EState::EIdle;
     bool m_learning = false;
     bool m_portLost = false;

@@ -1,5 +1,5 @@
 #pragma once
-// The serial kit's port as the device session's line.
+// The serial kit's port as the device link's line.
 //
 // Thread contract: Read and Write may be called from different threads (the
 // window reads on its user-interface thread and writes from its upload
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "DeviceSession.h"
+#include "DevicePort.h"
 
 class CSerial;
 

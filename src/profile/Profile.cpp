@@ -111,7 +111,30 @@ std::vector<std::string> Parsed::Missing() const {
     return missing;
 }
 
-Parsed ParseGiven(std::string_view text) {
+namespace {
+
+// The library's message, without its "[json.exception...]" tag and with
+// every byte that is no text escaped, so that it cannot reach a terminal
+// as it stands; clipped, since the library quotes the token it stopped at,
+// which may be huge.
+std::string JsonErrorText(std::string what) {
+    if (const auto tagEnd = what.find("] "); what.starts_with("[") && tagEnd != std::string::npos) {
+        what.erase(0, tagEnd + 2);
+    }
+    std::string shown;
+    for (const unsigned char c : what) {
+        if (c >= 0x20 && c < 0x7f) {
+            shown += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        }
+    }
+    return Clipped(shown, 200);
+}
+
+Json ParseObject(std::string_view text) {
     Json json;
     try {
         json = bounded_json::Parse(text);
@@ -119,118 +142,124 @@ Parsed ParseGiven(std::string_view text) {
         throw Error("too large for a profile: " + e.what);
     } catch (const Json::exception& e) {
         // A number too large for any type is not a parse error to the
-        // library, but it is bad input all the same. Drop the library's
-        // "[json.exception...]" tag; keep where and why.
-        std::string what = e.what();
-        if (const auto tagEnd = what.find("] ");
-            what.starts_with("[") && tagEnd != std::string::npos) {
-            what.erase(0, tagEnd + 2);
-        }
-        // A byte that is no text would reach the terminal as it stands.
-        std::string shown;
-        for (const unsigned char c : what) {
-            if (c >= 0x20 && c < 0x7f) {
-                shown += static_cast<char>(c);
-            } else {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                shown += hex;
-            }
-        }
-        // The library quotes the token it stopped at, which may be huge.
-        throw Error("invalid JSON: " + Clipped(shown, 200));
+        // library, but it is bad input all the same.
+        throw Error("invalid JSON: " + JsonErrorText(e.what()));
     }
     if (!json.is_object()) throw Error("wrong type: the profile must be a JSON object");
+    return json;
+}
 
-    Parsed parsed;
-    CPelionMode& record = parsed.record;
-    for (const auto& [key, value] : json.items()) {
-        if (key == kFormatKey) {
-            if (!value.is_string() || value.get<std::string>() != kFormat) {
-                throw Error("not a profile: " + Quoted(kFormatKey) + " must be " +
-                            Quoted(std::string(kFormat)));
-            }
-            continue;
-        }
-        if (key == kVersionKey) {
-            if (!value.is_number()) {
-                throw Error("wrong type: " + Quoted(key) + " must be a number, such as " +
-                            std::to_string(kVersion) + ", not " + Shown(value));
-            }
-            if (!value.is_number_integer() || value.get<long long>() < 1 ||
-                value.get<long long>() > kVersion) {
-                throw Error("unsupported " + Quoted(key) + " " + Shown(value) +
-                            " (this program reads " + std::to_string(kVersion) + ")");
-            }
-            continue;
-        }
-        if (key == kShortDumpKey) {
-            if (!value.is_number_integer() || value.get<long long>() < 0 ||
-                value.get<long long>() >= static_cast<long long>(DumpLayout::kSize)) {
-                throw Error("wrong type: " + Quoted(key) + " must be a number of bytes below " +
-                            std::to_string(DumpLayout::kSize) + ", not " + Shown(value));
-            }
-            record.m_dumpMissing = DumpLayout::kSize - value.get<std::size_t>();
-            continue;
-        }
-        if (key == kRefusedValuesKey) {
-            // Written from the values; read, it is only checked for its form.
-            const bool list = value.is_array() && value.size() <= settings::kSettings.size() +
-                                                                      static_cast<std::size_t>(kMaxGuests);
-            if (!list || !std::all_of(value.begin(), value.end(), [](const Json& k) {
-                    return k.is_string() && k.get_ref<const std::string&>().size() <= 16;
-                })) {
-                throw Error("wrong type: " + Quoted(key) + " must be a list of setting keys");
-            }
-            continue;
-        }
-        if (key == kGuestsKey) {
-            if (!value.is_array()) throw Error("wrong type: " + Quoted(key) + " must be an array");
-            if (value.size() > static_cast<std::size_t>(kMaxGuests)) {
-                throw Error("more than " + std::to_string(kMaxGuests) + " guests (" +
-                            std::to_string(value.size()) + ")");
-            }
-            for (std::size_t k = 0; k < value.size(); ++k) {
-                if (!value[k].is_string()) {
-                    throw Error("wrong type: " + Quoted(key) + "[" + std::to_string(k) +
-                                "] must be a string");
-                }
-                record.m_guests[k] = CString::FromUtf8(value[k].get<std::string>());
-            }
-            parsed.given.emplace_back(kGuestsKey);
-            continue;
-        }
-        if (key == kGuestNamesKey) {
-            if (!value.is_object())
-                throw Error("wrong type: " + Quoted(key) + " must be an object of number: name");
-            for (const auto& [number, name] : value.items()) {
-                const std::string where = Quoted(key) + "[" + QuotedClipped(number) + "]";
-                if (!phone_book::IsNumber(number))
-                    throw Error("wrong type: " + where + ": a guest number is digits only");
-                if (!name.is_string()) throw Error("wrong type: " + where + " must be a string");
-                const std::string tidy = phone_book::Tidy(name.get<std::string>());
-                if (const std::string problem = phone_book::NameProblem(tidy); !problem.empty())
-                    throw Error(where + ": " + problem);
-                if (!tidy.empty()) parsed.names[number] = tidy;
-            }
-            continue;
-        }
-        // A lambda may not capture a structured binding before clang 16.
-        const std::string& name = key;
-        const auto known =
-            std::find_if(settings::kSettings.begin(), settings::kSettings.end(),
-                         [&](const settings::Setting& s) { return name == s.key && !IsGuests(s); });
-        if (known == settings::kSettings.end()) throw Error("unknown key " + QuotedClipped(key));
-        if (known->text) {
-            if (!value.is_string()) throw Error("wrong type: " + Quoted(key) + " must be a string");
-            record.*(known->text) = CString::FromUtf8(value.get<std::string>());
-        } else {
-            if (!value.is_boolean())
-                throw Error("wrong type: " + Quoted(key) + " must be true or false");
-            record.*(known->flag) = value.get<bool>();
-        }
-        parsed.given.emplace_back(known->key);
+void CheckFormat(const Json& value) {
+    if (!value.is_string() || value.get<std::string>() != kFormat) {
+        throw Error("not a profile: " + Quoted(kFormatKey) + " must be " +
+                    Quoted(std::string(kFormat)));
     }
+}
+
+void CheckVersion(const std::string& key, const Json& value) {
+    if (!value.is_number()) {
+        throw Error("wrong type: " + Quoted(key) + " must be a number, such as " +
+                    std::to_string(kVersion) + ", not " + Shown(value));
+    }
+    if (!value.is_number_integer() || value.get<long long>() < 1 ||
+        value.get<long long>() > kVersion) {
+        throw Error("unsupported " + Quoted(key) + " " + Shown(value) + " (this program reads " +
+                    std::to_string(kVersion) + ")");
+    }
+}
+
+void ReadShortDump(const std::string& key, const Json& value, CPelionMode& record) {
+    if (!value.is_number_integer() || value.get<long long>() < 0 ||
+        value.get<long long>() >= static_cast<long long>(DumpLayout::kSize)) {
+        throw Error("wrong type: " + Quoted(key) + " must be a number of bytes below " +
+                    std::to_string(DumpLayout::kSize) + ", not " + Shown(value));
+    }
+    record.m_dumpMissing = DumpLayout::kSize - value.get<std::size_t>();
+}
+
+// Written from the values; read, it is only checked for its form.
+void CheckRefusedValues(const std::string& key, const Json& value) {
+    const bool list = value.is_array() && value.size() <= settings::kSettings.size() +
+                                                              static_cast<std::size_t>(kMaxGuests);
+    if (!list || !std::all_of(value.begin(), value.end(), [](const Json& k) {
+            return k.is_string() && k.get_ref<const std::string&>().size() <= 16;
+        })) {
+        throw Error("wrong type: " + Quoted(key) + " must be a list of setting keys");
+    }
+}
+
+void ReadGuests(const std::string& key, const Json& value, Parsed& parsed) {
+    if (!value.is_array()) throw Error("wrong type: " + Quoted(key) + " must be an array");
+    if (value.size() > static_cast<std::size_t>(kMaxGuests)) {
+        throw Error("more than " + std::to_string(kMaxGuests) + " guests (" +
+                    std::to_string(value.size()) + ")");
+    }
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        if (!value[k].is_string()) {
+            throw Error("wrong type: " + Quoted(key) + "[" + std::to_string(k) +
+                        "] must be a string");
+        }
+        parsed.record.m_guests[k] = CString::FromUtf8(value[k].get<std::string>());
+    }
+    parsed.given.emplace_back(kGuestsKey);
+}
+
+void ReadGuestNames(const std::string& key, const Json& value, Parsed& parsed) {
+    if (!value.is_object())
+        throw Error("wrong type: " + Quoted(key) + " must be an object of number: name");
+    for (const auto& [number, name] : value.items()) {
+        const std::string where = Quoted(key) + "[" + QuotedClipped(number) + "]";
+        if (!phone_book::IsNumber(number))
+            throw Error("wrong type: " + where + ": a guest number is digits only");
+        if (!name.is_string()) throw Error("wrong type: " + where + " must be a string");
+        const std::string tidy = phone_book::Tidy(name.get<std::string>());
+        if (const std::string problem = phone_book::NameProblem(tidy); !problem.empty())
+            throw Error(where + ": " + problem);
+        if (!tidy.empty()) parsed.names[number] = tidy;
+    }
+}
+
+// A text or a switch of the settings table.
+void ReadSetting(const std::string& key, const Json& value, Parsed& parsed) {
+    const auto known =
+        std::find_if(settings::kSettings.begin(), settings::kSettings.end(),
+                     [&](const settings::Setting& s) { return key == s.key && !IsGuests(s); });
+    if (known == settings::kSettings.end()) throw Error("unknown key " + QuotedClipped(key));
+    if (known->text) {
+        if (!value.is_string()) throw Error("wrong type: " + Quoted(key) + " must be a string");
+        parsed.record.*(known->text) = CString::FromUtf8(value.get<std::string>());
+    } else {
+        if (!value.is_boolean())
+            throw Error("wrong type: " + Quoted(key) + " must be true or false");
+        parsed.record.*(known->flag) = value.get<bool>();
+    }
+    parsed.given.emplace_back(known->key);
+}
+
+void ReadKey(const std::string& key, const Json& value, Parsed& parsed) {
+    if (key == kFormatKey) {
+        CheckFormat(value);
+    } else if (key == kVersionKey) {
+        CheckVersion(key, value);
+    } else if (key == kShortDumpKey) {
+        ReadShortDump(key, value, parsed.record);
+    } else if (key == kRefusedValuesKey) {
+        CheckRefusedValues(key, value);
+    } else if (key == kGuestsKey) {
+        ReadGuests(key, value, parsed);
+    } else if (key == kGuestNamesKey) {
+        ReadGuestNames(key, value, parsed);
+    } else {
+        ReadSetting(key, value, parsed);
+    }
+}
+
+}  // namespace
+
+Parsed ParseGiven(std::string_view text) {
+    const Json json = ParseObject(text);
+    Parsed parsed;
+    for (const auto& item : json.items()) ReadKey(item.key(), item.value(), parsed);
     return parsed;
 }
 
@@ -374,8 +403,8 @@ std::vector<Problem> FieldProblems(const CPelionMode& record, std::size_t arrive
         if (DumpEndOf(GuestSlotAddress(slot), MemoryMap::kGuestSlotSize) > arrived) continue;
         const CString& guest = record.m_guests[slot];
         if (!AllDigits(guest) || guest.GetLength() > MemoryMap::kGuestSlotSize)
-            problems.push_back({GuestKey(slot), "digits only, up to " +
-                                                    std::to_string(MemoryMap::kGuestSlotSize)});
+            problems.push_back({GuestKey(slot),
+                                "digits only, up to " + std::to_string(MemoryMap::kGuestSlotSize)});
     }
     return problems;
 }
@@ -383,7 +412,8 @@ std::vector<Problem> FieldProblems(const CPelionMode& record, std::size_t arrive
 }  // namespace
 
 std::vector<Problem> RefusedValues(const CPelionMode& record) {
-    return FieldProblems(record, DumpLayout::kSize - std::min(record.m_dumpMissing, DumpLayout::kSize));
+    return FieldProblems(record,
+                         DumpLayout::kSize - std::min(record.m_dumpMissing, DumpLayout::kSize));
 }
 
 std::vector<std::string> RefusedKeys(const CPelionMode& record) {

@@ -105,6 +105,69 @@ bool SendAll(int socket, std::string_view bytes, Clock::time_point end) {
     return true;
 }
 
+// One address's connection: the socket, or -1 and why not.
+struct SConnection {
+    int socket = -1;
+    int error = 0;
+    microseconds roundTrip{0};
+};
+
+SConnection ConnectTo(const addrinfo& at, Clock::time_point deadline) {
+    SConnection connection;
+    const int s =
+        ::socket(at.ai_family, at.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at.ai_protocol);
+    if (s < 0) {
+        connection.error = errno;
+        return connection;
+    }
+    const Clock::time_point start = Clock::now();
+    int error = 0;
+    if (::connect(s, at.ai_addr, at.ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd entry{s, POLLOUT, 0};
+            const int ready = ::poll(&entry, 1, MillisecondsUntil(deadline));
+            socklen_t size = sizeof error;
+            error = ready <= 0 ? ETIMEDOUT : 0;
+            if (ready > 0) ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size);
+        }
+    }
+    if (error != 0) {
+        ::close(s);
+        connection.error = error;
+        return connection;
+    }
+    connection.roundTrip = duration_cast<microseconds>(Clock::now() - start);
+    connection.socket = s;
+    return connection;
+}
+
+// Each small write goes out at once: the device's pauses are kept. An idle
+// connection is probed and one the server stops taking bytes from breaks.
+void KeepThePace(int socket) {
+    const int one = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleSeconds, sizeof kKeepIdleSeconds);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepIntervalSeconds,
+                 sizeof kKeepIntervalSeconds);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &kKeepCount, sizeof kKeepCount);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUserTimeoutMs, sizeof kUserTimeoutMs);
+}
+
+// The COM-port commands that set the line as asked.
+std::string LineCommands(const SNetworkLineSettings& line) {
+    namespace cp = telnet::com_port;
+    return cp::SetBaudRate(static_cast<std::uint32_t>(line.baudRate)) +
+           cp::SetDataSize(line.dataBits) + cp::SetParity(line.parity) +
+           cp::SetStopSize(line.stopBits);
+}
+
+// The poll events a descriptor is watched for.
+short Events(bool readable, bool writable) {
+    return static_cast<short>((readable ? POLLIN : 0) | (writable ? POLLOUT : 0));
+}
+
 // Whether these first bytes are a telnet server's negotiation.
 bool Negotiates(std::string_view first) {
     if (first.size() < 2 || static_cast<unsigned char>(first[0]) != telnet::kIac) return false;
@@ -140,9 +203,25 @@ SNetworkOpen CNetworkLine::Held(const std::string& said) const {
 }
 
 SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
-    const std::string place = Place();
     const Clock::time_point deadline = Clock::now() + m_times.connect;
+    SNetworkOpen result;
+    if (std::optional<SNetworkOpen> failed = Reach(deadline, result.roundTrip)) return *failed;
+    KeepThePace(m_socket);
+    std::string first;
+    if (std::optional<SNetworkOpen> failed = HearFirst(result.roundTrip, first)) return *failed;
+    if (!m_address.telnet) {
+        m_early = std::move(first);
+    } else if (std::optional<SNetworkOpen> failed =
+                   SetLine(line, std::move(first), deadline, result)) {
+        return *failed;
+    }
+    if (std::optional<SNetworkOpen> failed = OpenTerminal()) return *failed;
+    return result;
+}
 
+std::optional<SNetworkOpen> CNetworkLine::Reach(Clock::time_point deadline,
+                                                microseconds& roundTrip) {
+    const std::string place = Place();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -158,64 +237,35 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
 
     // The first address that takes the connection; the last failure else.
     int lastError = ETIMEDOUT;
-    microseconds roundTrip{0};
-    for (addrinfo* at = found; at != nullptr && m_socket < 0; at = at->ai_next) {
-        const int s = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                               at->ai_protocol);
-        if (s < 0) {
-            lastError = errno;
+    for (const addrinfo* at = found; at != nullptr && m_socket < 0; at = at->ai_next) {
+        const SConnection connection = ConnectTo(*at, deadline);
+        if (connection.socket < 0) {
+            lastError = connection.error;
             continue;
         }
-        const Clock::time_point start = Clock::now();
-        int error = 0;
-        if (::connect(s, at->ai_addr, at->ai_addrlen) != 0) {
-            error = errno;
-            if (error == EINPROGRESS) {
-                pollfd entry{s, POLLOUT, 0};
-                const int ready = ::poll(&entry, 1, MillisecondsUntil(deadline));
-                socklen_t size = sizeof error;
-                error = ready <= 0 ? ETIMEDOUT : 0;
-                if (ready > 0) ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size);
-            }
-        }
-        if (error != 0) {
-            ::close(s);
-            lastError = error;
-            continue;
-        }
-        roundTrip = duration_cast<microseconds>(Clock::now() - start);
-        m_socket = s;
+        roundTrip = connection.roundTrip;
+        m_socket = connection.socket;
     }
     ::freeaddrinfo(found);
-    if (m_socket < 0) {
-        if (lastError == ECONNREFUSED) {
-            return Failed(
-                SNetworkOpen::ERefused, lastError,
-                "The server " + place + " refused the connection: nothing listens there.");
-        }
-        if (lastError == ETIMEDOUT) {
-            return Failed(SNetworkOpen::EUnreachable, lastError,
-                          "The server " + place + " did not answer within " +
-                              std::to_string(m_times.connect.count() / 1000) + " s.");
-        }
-        return Failed(SNetworkOpen::EUnreachable, lastError,
-                      "The server " + place + " cannot be reached: " + ErrorText(lastError) + ".");
+    if (m_socket >= 0) return std::nullopt;
+    if (lastError == ECONNREFUSED) {
+        return Failed(SNetworkOpen::ERefused, lastError,
+                      "The server " + place + " refused the connection: nothing listens there.");
     }
+    if (lastError == ETIMEDOUT) {
+        return Failed(SNetworkOpen::EUnreachable, lastError,
+                      "The server " + place + " did not answer within " +
+                          std::to_string(m_times.connect.count() / 1000) + " s.");
+    }
+    return Failed(SNetworkOpen::EUnreachable, lastError,
+                  "The server " + place + " cannot be reached: " + ErrorText(lastError) + ".");
+}
 
-    // Each small write goes out at once: the device's pauses are kept.
-    const int one = 1;
-    ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    ::setsockopt(m_socket, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleSeconds, sizeof kKeepIdleSeconds);
-    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepIntervalSeconds,
-                 sizeof kKeepIntervalSeconds);
-    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPCNT, &kKeepCount, sizeof kKeepCount);
-    ::setsockopt(m_socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUserTimeoutMs, sizeof kUserTimeoutMs);
-
-    // The server speaks first, or not at all: a telnet server negotiates at
-    // once, a raw port waits for the device. Nothing is sent before it shows.
+// The server speaks first, or not at all: a telnet server negotiates at
+// once, a raw port waits for the device. Nothing is sent before it shows.
+std::optional<SNetworkOpen> CNetworkLine::HearFirst(microseconds roundTrip, std::string& first) {
+    const std::string place = Place();
     const milliseconds trips = duration_cast<milliseconds>(roundTrip * kProbeRoundTrips);
-    std::string first;
     int readError = 0;
     bool open = true;
     if (m_address.telnet) {
@@ -247,76 +297,81 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
         return Failed(SNetworkOpen::ETelnetPort, EPROTO,
                       "The server " + place + " speaks telnet: it is rfc2217://" + place + ".");
     }
+    return std::nullopt;
+}
 
-    SNetworkOpen result;
-    result.roundTrip = roundTrip;
-    if (!m_address.telnet) {
-        m_early = std::move(first);
-    } else {
-        // Answer its negotiation, ask for what it did not offer, then set the
-        // line once COM-port control is agreed, and read its answers.
-        namespace cp = telnet::com_port;
-        std::string pending = std::move(first);
-        cp::SLine running;
-        bool asked = false;
-        bool requested = false;
-        Clock::time_point settingsStart{};
-        for (;;) {
-            std::vector<telnet::SCommand> commands;
-            m_reader.Feed(pending, m_early, commands);
-            pending.clear();
-            std::string out;
-            for (const telnet::SCommand& command : commands) {
-                out += m_negotiation.Answer(command);
-                cp::ReadAnswer(command, running);
-            }
-            if (!requested) {
-                out += m_negotiation.Request();
-                requested = true;
-            }
-            if (m_negotiation.ComPortRefused()) {
-                return Failed(SNetworkOpen::ENoComPort, EPROTO,
-                              "The server " + place +
-                                  " speaks telnet but refuses COM-port control (RFC 2217).");
-            }
-            if (m_negotiation.ComPortAgreed() && !asked) {
-                out += cp::SetBaudRate(static_cast<std::uint32_t>(line.baudRate));
-                out += cp::SetDataSize(line.dataBits);
-                out += cp::SetParity(line.parity);
-                out += cp::SetStopSize(line.stopBits);
-                asked = true;
-                settingsStart = Clock::now();
-            }
-            if (!out.empty() && !SendAll(m_socket, out, deadline)) {
-                return Failed(SNetworkOpen::EUnreachable, errno,
-                              "The connection to " + place + " broke: " + ErrorText(errno) + ".");
-            }
-            if (asked && running.Complete()) break;
-            int error = 0;
-            if (!Collect(m_socket, pending, deadline, true, error)) {
-                // A telnet server that serves another client says so after
-                // its negotiation.
-                std::vector<telnet::SCommand> ignored;
-                m_reader.Feed(pending, m_early, ignored);
-                if (const std::string said = Said(m_early); !said.empty()) return Held(said);
-                return Failed(SNetworkOpen::EUnreachable, error ? error : ECONNRESET,
-                              "The server " + place +
-                                  " closed the connection while the line was "
-                                  "being set.");
-            }
-            if (pending.empty()) {
-                return Failed(SNetworkOpen::ENoComPort, ETIMEDOUT,
-                              "The server " + place + " did not confirm the line settings within " +
-                                  std::to_string(m_times.connect.count() / 1000) + " s.");
-            }
+// Answers the server's negotiation, asks for what it did not offer, then
+// sets the line once COM-port control is agreed, and reads its answers.
+std::optional<SNetworkOpen> CNetworkLine::SetLine(const SNetworkLineSettings& line,
+                                                  std::string pending, Clock::time_point deadline,
+                                                  SNetworkOpen& result) {
+    const std::string place = Place();
+    telnet::com_port::SLine running;
+    bool asked = false;
+    bool requested = false;
+    Clock::time_point settingsStart{};
+    for (;;) {
+        std::string out = Answers(pending, running);
+        if (!requested) {
+            out += m_negotiation.Request();
+            requested = true;
         }
-        result.settingsTime = duration_cast<microseconds>(Clock::now() - settingsStart);
-        result.running = SNetworkLineSettings{*running.baudRate, *running.dataBits, *running.parity,
-                                              *running.stopBits};
+        if (m_negotiation.ComPortRefused()) {
+            return Failed(
+                SNetworkOpen::ENoComPort, EPROTO,
+                "The server " + place + " speaks telnet but refuses COM-port control (RFC 2217).");
+        }
+        if (m_negotiation.ComPortAgreed() && !asked) {
+            out += LineCommands(line);
+            asked = true;
+            settingsStart = Clock::now();
+        }
+        if (!out.empty() && !SendAll(m_socket, out, deadline)) {
+            return Failed(SNetworkOpen::EUnreachable, errno,
+                          "The connection to " + place + " broke: " + ErrorText(errno) + ".");
+        }
+        if (asked && running.Complete()) break;
+        int error = 0;
+        if (!Collect(m_socket, pending, deadline, true, error)) {
+            return ClosedWhileSetting(pending, error);
+        }
+        if (pending.empty()) {
+            return Failed(SNetworkOpen::ENoComPort, ETIMEDOUT,
+                          "The server " + place + " did not confirm the line settings within " +
+                              std::to_string(m_times.connect.count() / 1000) + " s.");
+        }
     }
+    result.settingsTime = duration_cast<microseconds>(Clock::now() - settingsStart);
+    result.running = SNetworkLineSettings{*running.baudRate, *running.dataBits, *running.parity,
+                                          *running.stopBits};
+    return std::nullopt;
+}
 
-    // The terminal the kit opens; raw from the start, so that nothing is
-    // echoed or changed before the kit sets it up.
+std::string CNetworkLine::Answers(std::string& pending, telnet::com_port::SLine& running) {
+    std::vector<telnet::SCommand> commands;
+    m_reader.Feed(pending, m_early, commands);
+    pending.clear();
+    std::string out;
+    for (const telnet::SCommand& command : commands) {
+        out += m_negotiation.Answer(command);
+        telnet::com_port::ReadAnswer(command, running);
+    }
+    return out;
+}
+
+// A telnet server that serves another client says so after its negotiation.
+SNetworkOpen CNetworkLine::ClosedWhileSetting(const std::string& pending, int error) {
+    std::vector<telnet::SCommand> ignored;
+    m_reader.Feed(pending, m_early, ignored);
+    if (const std::string said = Said(m_early); !said.empty()) return Held(said);
+    return Failed(SNetworkOpen::EUnreachable, error ? error : ECONNRESET,
+                  "The server " + Place() + " closed the connection while the line was being set.");
+}
+
+// The terminal the kit opens; raw from the start, so that nothing is echoed
+// or changed before the kit sets it up.
+std::optional<SNetworkOpen> CNetworkLine::OpenTerminal() {
+    const std::string place = Place();
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
         return Failed(SNetworkOpen::EOtherError, errno,
@@ -334,7 +389,7 @@ SNetworkOpen CNetworkLine::Connect(const SNetworkLineSettings& line) {
     }
     m_terminalPath = name;
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    return result;
+    return std::nullopt;
 }
 
 long CNetworkLine::Start() {
@@ -382,33 +437,13 @@ void CNetworkLine::Relay() {
     // Bytes waiting for the server, and for the terminal.
     std::string toServer;
     std::string toTerminal = std::move(m_early);
-    const std::string place = Place();
     for (;;) {
-        // Try at once: the terminal and the socket mostly take them.
-        if (!toTerminal.empty()) {
-            const ssize_t written = ::write(m_master, toTerminal.data(), toTerminal.size());
-            if (written > 0) toTerminal.erase(0, static_cast<std::size_t>(written));
-        }
-        if (!toServer.empty()) {
-            const ssize_t sent = ::send(m_socket, toServer.data(), toServer.size(), MSG_NOSIGNAL);
-            if (sent > 0) {
-                toServer.erase(0, static_cast<std::size_t>(sent));
-            } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
-                EndWith(Dropped(place, errno));
-                break;
-            }
-        }
+        if (!PassOn(toServer, toTerminal)) break;
         // What is still waiting holds back more of the same.
         pollfd entries[3] = {
             {m_wake, POLLIN, 0},
-            {m_master,
-             static_cast<short>((toServer.empty() ? POLLIN : 0) |
-                                (toTerminal.empty() ? 0 : POLLOUT)),
-             0},
-            {m_socket,
-             static_cast<short>((toTerminal.empty() ? POLLIN : 0) |
-                                (toServer.empty() ? 0 : POLLOUT)),
-             0},
+            {m_master, Events(toServer.empty(), !toTerminal.empty()), 0},
+            {m_socket, Events(toTerminal.empty(), !toServer.empty()), 0},
         };
         if (::poll(entries, 3, -1) < 0) {
             if (errno == EINTR) continue;
@@ -419,38 +454,10 @@ void CNetworkLine::Relay() {
         if ((entries[1].revents & (POLLHUP | POLLERR)) != 0 && (entries[1].revents & POLLIN) == 0) {
             break;
         }
-        if ((entries[1].revents & POLLIN) != 0) {
-            char buffer[4096];
-            const ssize_t got = ::read(m_master, buffer, sizeof buffer);
-            if (got > 0) {
-                const std::string_view bytes(buffer, static_cast<std::size_t>(got));
-                toServer += m_address.telnet ? telnet::Escape(bytes) : std::string(bytes);
-            } else if (got < 0 && errno == EIO) {
-                break;
-            }
-        }
-        if ((entries[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            char buffer[4096];
-            const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
-            AcknowledgeAtOnce(m_socket);
-            if (got > 0) {
-                const std::string_view bytes(buffer, static_cast<std::size_t>(got));
-                if (!m_address.telnet) {
-                    toTerminal.append(bytes);
-                } else {
-                    std::vector<telnet::SCommand> commands;
-                    m_reader.Feed(bytes, toTerminal, commands);
-                    for (const telnet::SCommand& command : commands) {
-                        toServer += m_negotiation.Answer(command);
-                    }
-                }
-            } else if (got == 0) {
-                EndWith(Dropped(place, 0));
-                break;
-            } else if (errno != EAGAIN && errno != EINTR) {
-                EndWith(Dropped(place, errno));
-                break;
-            }
+        if ((entries[1].revents & POLLIN) != 0 && !FromTerminal(toServer)) break;
+        if ((entries[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+            !FromServer(toServer, toTerminal)) {
+            break;
         }
     }
     // The kit sees the line hang up, as when an adapter is pulled out; the
@@ -460,4 +467,63 @@ void CNetworkLine::Relay() {
     m_master = -1;
     ::close(m_socket);
     m_socket = -1;
+}
+
+// Tries at once: the terminal and the socket mostly take them. False once
+// the connection broke.
+bool CNetworkLine::PassOn(std::string& toServer, std::string& toTerminal) {
+    if (!toTerminal.empty()) {
+        const ssize_t written = ::write(m_master, toTerminal.data(), toTerminal.size());
+        if (written > 0) toTerminal.erase(0, static_cast<std::size_t>(written));
+    }
+    if (!toServer.empty()) {
+        const ssize_t sent = ::send(m_socket, toServer.data(), toServer.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            toServer.erase(0, static_cast<std::size_t>(sent));
+        } else if (const int error = errno; sent < 0 && error != EAGAIN && error != EINTR) {
+            EndWith(Dropped(Place(), error));
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the kit wrote, for the server. False once the terminal is gone.
+bool CNetworkLine::FromTerminal(std::string& toServer) {
+    char buffer[4096];
+    const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+    if (got > 0) {
+        const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+        toServer += m_address.telnet ? telnet::Escape(bytes) : std::string(bytes);
+    } else if (got < 0 && errno == EIO) {
+        return false;
+    }
+    return true;
+}
+
+// What the server sent: the device's bytes for the terminal and, over
+// telnet, the answers to its commands. False once the connection ended.
+bool CNetworkLine::FromServer(std::string& toServer, std::string& toTerminal) {
+    char buffer[4096];
+    const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
+    AcknowledgeAtOnce(m_socket);
+    if (got > 0) {
+        const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+        if (!m_address.telnet) {
+            toTerminal.append(bytes);
+        } else {
+            std::vector<telnet::SCommand> commands;
+            m_reader.Feed(bytes, toTerminal, commands);
+            for (const telnet::SCommand& command : commands) {
+                toServer += m_negotiation.Answer(command);
+            }
+        }
+    } else if (got == 0) {
+        EndWith(Dropped(Place(), 0));
+        return false;
+    } else if (const int error = errno; error != EAGAIN && error != EINTR) {
+        EndWith(Dropped(Place(), error));
+        return false;
+    }
+    return true;
 }

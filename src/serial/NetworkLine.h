@@ -7,8 +7,8 @@
 // before the server has shown which kind it is.
 //
 // Thread contract: Connect, Start, Stop and the destructor on one owner
-// thread; the relay runs on a thread of its own from Start to Stop. The
-// queries may be called from any thread.
+// thread; the relay runs on a thread of its own from Start to Stop. Once
+// Connect has returned, the queries may be called from any thread.
 
 #include <atomic>
 #include <chrono>
@@ -90,9 +90,31 @@ public:
     std::string StallWarning() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // Connect's steps, in order; each gives the failure that ends it, or
+    // nothing. Reach makes the connection and times its round trip.
+    std::optional<SNetworkOpen> Reach(Clock::time_point deadline,
+                                      std::chrono::microseconds& roundTrip);
+    // What the server sends before anything is sent to it tells its kind.
+    std::optional<SNetworkOpen> HearFirst(std::chrono::microseconds roundTrip, std::string& first);
+    // Telnet only: negotiates COM-port control and sets the line; fills
+    // the result's running settings and their time.
+    std::optional<SNetworkOpen> SetLine(const SNetworkLineSettings& line, std::string pending,
+                                        Clock::time_point deadline, SNetworkOpen& result);
+    // Reads the server's commands out of pending (its data goes to
+    // m_early): the answers to send.
+    std::string Answers(std::string& pending, telnet::com_port::SLine& running);
+    SNetworkOpen ClosedWhileSetting(const std::string& pending, int error);
+    std::optional<SNetworkOpen> OpenTerminal();
     // The server turned this client away with these words.
     SNetworkOpen Held(const std::string& said) const;
+
+    // The relay thread's loop and its steps.
     void Relay();
+    bool PassOn(std::string& toServer, std::string& toTerminal);
+    bool FromTerminal(std::string& toServer);
+    bool FromServer(std::string& toServer, std::string& toTerminal);
     void EndWith(std::string reason);
 
     port_names::SNetworkAddress m_address;

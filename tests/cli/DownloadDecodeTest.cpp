@@ -12,7 +12,6 @@
 #include "Cli.h"
 #include "DeviceMemory.h"
 #include "DeviceSession.h"
-#include "FakeDevicePort.h"
 #include "Profile.h"
 #include "Reads.h"
 #include "ScratchFolder.h"
@@ -20,7 +19,7 @@
 namespace {
 
 // What `torvane-cli download` keeps of the session's hand-over.
-class DownloadListener : public IDeviceSessionListener {
+class DownloadListener : public IDeviceSessionOwner {
 public:
     void OnBusy(bool) override {}
     void OnProgressRange(int) override {}
@@ -36,6 +35,7 @@ public:
         session->RecordShown();
     }
     void OnPortLost() override {}
+    bool Send(std::string_view) override { return true; }
 
     CDeviceSession* session = nullptr;
     std::string profileText;
@@ -126,11 +126,10 @@ TEST(DownloadAndDecode, GiveOneProfileForEveryReplyAndEverySplit) {
         }
 
         for (const std::vector<std::string>& reads : Splits(row.reply)) {
-            CFakeDevicePort port;
             DownloadListener listener;
-            CDeviceSession session(port, listener);
+            CDeviceSession session(listener);
             listener.session = &session;
-            session.Download();
+            session.Download(CDeviceSession::ELine::EOpen);
             for (const std::string& read : reads) session.Receive(read);
             // The download's gap time-out.
             session.ReplySilent();

@@ -153,6 +153,40 @@ TEST_F(DoctorTest, APortThatOpensButRefusesTheLineSettingsCannotBeUsed) {
     EXPECT_FALSE(report.usable);
 }
 
+// What the trial open shows is one problem, listed after the port's own
+// finding and before the warnings of who else holds it.
+TEST_F(DoctorTest, EachFailedTrialIsOneProblemBetweenThePortAndItsWarnings) {
+    m_machine.AddProcess(4242, "minicom", kUsb);
+    struct Row {
+        doctor::Trial trial;
+        const char* kind;
+        std::string text;
+    };
+    const Row rows[] = {
+        {{EACCES, 0}, "no-permission", "the system refuses to open it (Permission denied)"},
+        {{EPERM, 0}, "no-permission", "the system refuses to open it (Operation not permitted)"},
+        {{EIO, 0}, "cannot-open", "cannot be opened: Input/output error"},
+        {{0, EINVAL},
+         "line-settings",
+         "opens, but refuses the line settings 9600 8N1 (Invalid argument)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind + (": " + row.text));
+        m_machine.trials[kUsb] = row.trial;
+        const doctor::Report report = doctor::Examine(m_machine.Machine(true), kUsb);
+        EXPECT_FALSE(report.usable);
+        ASSERT_EQ(report.findings.size(), 3u);
+        EXPECT_EQ(report.findings[0].kind, "port");
+        EXPECT_TRUE(Has(report.findings[0].text, ": cannot be used now"))
+            << report.findings[0].text;
+        EXPECT_EQ(report.findings[1].kind, row.kind);
+        EXPECT_EQ(report.findings[1].severity, ESeverity::Problem);
+        EXPECT_EQ(report.findings[1].text, row.text);
+        EXPECT_FALSE(report.findings[1].remedy.empty());
+        EXPECT_EQ(report.findings[2].kind, "also-open");
+    }
+}
+
 TEST_F(DoctorTest, ModemManagerGetsAnIgnoreRuleForEachAdapter) {
     m_machine.AddProcess(77, "ModemManager");
     const doctor::Report report = doctor::Examine(m_machine.Machine(true));

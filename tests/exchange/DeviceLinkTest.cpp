@@ -40,7 +40,10 @@ public:
     void OnBusy(bool) override {}
     void OnProgressRange(int) override {}
     void OnProgress(int) override {}
-    void OnNotice(const SNotice& notice) override { notices.push_back(notice.kind); }
+    void OnNotice(const SNotice& notice) override {
+        notices.push_back(notice.kind);
+        ports.push_back(notice.port);
+    }
     void OnLearning(bool, bool) override {}
     void OnRecord(const CPelionMode& record, std::size_t arrived) override {
         records.push_back(record);
@@ -52,6 +55,7 @@ public:
 
     CDeviceLink* link = nullptr;
     std::vector<SNotice::EKind> notices;
+    std::vector<std::string> ports;  // of each notice
     std::vector<CPelionMode> records;
     std::size_t settingsArrived = 0;
     int lost = 0;
@@ -317,6 +321,100 @@ TEST(DeviceLink, APortLostEndsTheExchangeAndForgetsTheDevice) {
     EXPECT_EQ(b.face.lost, 1);
     EXPECT_TRUE(b.link.ExchangeEnd().lost);
     EXPECT_FALSE(b.link.Knowledge().Known());
+}
+
+// The link reads its port as the events say, a read at most 256 bytes, and
+// tells the session what came and when the line is gone.
+TEST(DeviceLink, ReadsThePortWhenItsEventsSayBytesOrTroubleCame) {
+    constexpr std::uintptr_t kLineStateChange = 0x0008;
+    constexpr std::uintptr_t kLineError = 0x0080;
+    const std::string reply = Reply(ReferenceImage());
+    {
+        Borrowed b;
+        b.link.Download();
+        b.port.incoming = reply;
+        b.link.OnPortEvent(kLineStateChange);
+        EXPECT_EQ(b.port.incoming.size(), reply.size());
+        // A line error without a hang-up reads what is there and ends nothing.
+        int reads = 0;
+        while (!b.port.incoming.empty() && reads < 100) {
+            b.link.OnPortEvent(reads == 0 ? kLineError : kReceivedWithError);
+            ++reads;
+        }
+        EXPECT_EQ(reads, 8);  // 1826 bytes
+        EXPECT_EQ(b.face.records.size(), 1u);
+        b.link.OnPortEvent(kLineError);
+        EXPECT_EQ(b.face.notices, (std::vector<SNotice::EKind>{SNotice::ECompleteReceiver}));
+        EXPECT_EQ(b.face.lost, 0);
+    }
+    // The read that brings the last bytes says the device is gone: the bytes
+    // count, the loss is told once, and the port is read no more.
+    Borrowed b;
+    b.link.Learn();
+    b.port.incoming = "#LEARN#OK" + std::string(500, 'x');
+    b.port.readError = EIO;
+    for (int i = 0; i < 3; ++i) b.link.OnPortEvent(kReceivedWithError);
+    EXPECT_TRUE(b.port.incoming.empty());
+    EXPECT_EQ(b.face.lost, 1);
+    EXPECT_EQ(b.face.notices, (std::vector<SNotice::EKind>{SNotice::EDisconnected}));
+    b.port.incoming = "END";
+    b.link.OnPortEvent(kReceivedWithError);
+    EXPECT_EQ(b.port.incoming, "END");
+    EXPECT_FALSE(b.link.ExchangeEnd().learnAnswered);
+    EXPECT_EQ(b.face.lost, 1);
+}
+
+// The session asks for its commands to be written; the link writes them on
+// its port, and a closed port or a failed write is what the session hears.
+// The notices that say where name the port.
+TEST(DeviceLink, WritesTheSessionsCommandsAndNamesItsPortInTheNotices) {
+    {
+        Borrowed b;
+        b.port.open = false;
+        b.link.Download();
+        b.link.Learn();
+        b.link.UploadStarting();
+        EXPECT_FALSE(b.link.UploadPlanned(PlanOf(b.link, ReferenceRecord())));
+        EXPECT_TRUE(b.port.writes.empty());
+        EXPECT_EQ(b.face.notices, std::vector<SNotice::EKind>(3, SNotice::EPortNotOpen));
+        EXPECT_EQ(b.face.ports, std::vector<std::string>(3, ""));
+    }
+    {
+        Borrowed b;
+        b.port.writeError = EIO;
+        b.link.Learn();
+        EXPECT_EQ(b.face.lost, 1);
+        EXPECT_EQ(b.face.notices, (std::vector<SNotice::EKind>{SNotice::EDisconnected}));
+        EXPECT_EQ(b.face.ports, (std::vector<std::string>{"COM3"}));
+        EXPECT_FALSE(b.link.ExchangeEnd().learnAnswered);
+    }
+    Borrowed b;
+    Clock::time_point now{};
+    b.link.SetClock([&] { return now; });
+    b.link.Download();
+    b.Arrive(Reply(ReferenceImage()));
+    b.link.Download();
+    b.Arrive("#GPRS2#" + ReferenceImage().substr(0, 100));
+    now += 1h;
+    b.link.Tick();
+    b.link.Download();
+    now += 1h;
+    b.link.Tick();
+    b.link.Learn();
+    now += 1h;
+    b.link.Tick();
+    EXPECT_EQ(b.port.writes, (std::vector<std::string>{"#GPRS2#", "#GPRS2#", "#GPRS2#", "#LEARN#"}));
+    EXPECT_EQ(b.face.notices,
+              (std::vector<SNotice::EKind>{SNotice::ECompleteReceiver, SNotice::EReplyBroken,
+                                           SNotice::ENoReply, SNotice::ENoLearnAnswer}));
+    EXPECT_EQ(b.face.ports, std::vector<std::string>(4, "COM3"));
+    b.link.UploadStarting();
+    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, ReferenceRecord())));
+    SUploadPacing pacing;
+    pacing.pause = [](std::chrono::milliseconds) { return true; };
+    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+    EXPECT_EQ(b.face.notices.back(), SNotice::ECompleteSet);
+    EXPECT_EQ(b.face.ports.back(), "");
 }
 
 TEST(DeviceLink, BackupsAreKeptOnlyWhenAskedAndAFailureIsToldOnce) {

@@ -1,6 +1,7 @@
 // The device session on its own: byte streams in reads of every size, the
-// upload's steps, learning, and a device that goes away, against a port
-// double. No window, no thread, no clock.
+// upload's steps, learning, and a device that goes away. Bytes go in, and
+// what it asks to send and says come out: no port, no window, no thread,
+// no clock.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include "DeviceImages.h"
 #include "DeviceMemory.h"
 #include "DeviceSession.h"
-#include "FakeDevicePort.h"
 #include "Protocol.h"
 #include "Reads.h"
 #include "ReferenceRecord.h"
@@ -23,18 +23,16 @@
 
 namespace {
 
-constexpr std::uint32_t kReceived = 0x0001;
-constexpr std::uint32_t kLineError = 0x0080;
-
-using FakePort = CFakeDevicePort;
+using ELine = CDeviceSession::ELine;
 
 // The download's progress range as users see it.
 static_assert(CDeviceSession::kDumpProgressLength == 1783);
 const std::string kDumpRange = "range " + std::to_string(CDeviceSession::kDumpProgressLength);
 
 // Everything the session says, as text, except the progress positions,
-// which follow the reads and are kept apart.
-class Recorder : public IDeviceSessionListener {
+// which follow the reads and are kept apart, and the bytes it sends. Like
+// the link, it closes its line when the device is gone.
+class Recorder : public IDeviceSessionOwner {
 public:
     void OnBusy(bool busy) override { events.push_back(busy ? "busy" : "free"); }
     void OnProgressRange(int maximum) override {
@@ -46,11 +44,10 @@ public:
             "Complete receiver", "DownLoad Error.", "Complete set", "not open",        "learned",
             "learn failed",      "disconnected",    "no reply",     "no learn answer", "no end"};
         std::string text = kNames[notice.kind];
-        if (notice.kind == SNotice::EReplyBroken) {
-            text += " " + notice.port + " " + std::to_string(notice.replyBytes);
-        }
+        // The port's name is the link's to give.
+        if (!notice.port.empty()) text += " named " + notice.port;
+        if (notice.kind == SNotice::EReplyBroken) text += " " + std::to_string(notice.replyBytes);
         if (notice.kind == SNotice::EDisconnected) {
-            text += " " + notice.port;
             if (notice.duringUpload) {
                 text += " " + std::to_string(notice.framesSent) + "/" +
                         std::to_string(notice.frameCount);
@@ -74,12 +71,20 @@ public:
     }
     void OnPortLost() override {
         events.push_back("port lost");
-        port->open = false;
+        line = ELine::EClosed;
+    }
+    bool Send(std::string_view bytes) override {
+        if (sendFails) return false;
+        sent.emplace_back(bytes);
+        return true;
     }
 
     CDeviceSession* session = nullptr;
-    FakePort* port = nullptr;
     bool showAtOnce = true;
+    // The line as the owner's commands find it, and whether its writes fail.
+    ELine line = ELine::EOpen;
+    bool sendFails = false;
+    std::vector<std::string> sent;
     std::function<void(const SNotice&)> onNotice;
     std::vector<std::string> events;
     std::vector<int> positions;
@@ -87,13 +92,16 @@ public:
 };
 
 struct Fixture {
-    Fixture() {
-        recorder.session = &session;
-        recorder.port = &port;
+    Fixture() { recorder.session = &session; }
+    void Download() { session.Download(recorder.line); }
+    void Learn() { session.Learn(recorder.line); }
+    bool UploadFrames(std::vector<std::string> frames) {
+        return session.UploadFrames(std::move(frames), recorder.line);
     }
-    FakePort port;
+    // The step runner's write, on the line Send writes on.
+    long Write(std::string_view bytes) { return recorder.Send(bytes) ? 0 : EIO; }
     Recorder recorder;
-    CDeviceSession session{port, recorder};
+    CDeviceSession session{recorder};
 };
 
 using Events = std::vector<std::string>;
@@ -160,7 +168,7 @@ std::vector<StreamRow> StreamRows() {
     const auto broken = [](const std::string& what, const std::string& settings) {
         return StreamRow{"a reply without END after " + what, true, "#GPRS2#" + settings,
                          Events{"busy", kDumpRange, "busy",
-                                "no end COM3 " + std::to_string(7 + settings.size()), "free"},
+                                "no end " + std::to_string(7 + settings.size()), "free"},
                          true};
     };
     return {
@@ -200,7 +208,7 @@ std::vector<StreamRow> StreamRows() {
 
 Events Feed(const StreamRow& row, const std::vector<std::string>& reads) {
     Fixture f;
-    if (row.askFirst) f.session.Download();
+    if (row.askFirst) f.Download();
     for (const std::string& read : reads) f.session.Receive(read);
     if (row.silentAfter) f.session.ReplySilent();
     Events events = f.recorder.events;
@@ -240,23 +248,23 @@ TEST(DeviceSession, SilenceEndsOnlyAReplyUnderWay) {
     const Row rows[] = {
         {"idle", [](Fixture&) {}, CDeviceSession::EState::EIdle, {}},
         {"asked, nothing came",
-         [](Fixture& f) { f.session.Download(); },
+         [](Fixture& f) { f.Download(); },
          CDeviceSession::EState::EWaiting,
          {}},
         {"asked, half a marker came",
          [](Fixture& f) {
-             f.session.Download();
+             f.Download();
              f.session.Receive("#GPR");
          },
          CDeviceSession::EState::EWaiting,
          {}},
         {"the marker and nothing more",
          [](Fixture& f) {
-             f.session.Download();
+             f.Download();
              f.session.Receive("#GPRS2#");
          },
          CDeviceSession::EState::EIdle,
-         {"no end COM3 7", "free"}},
+         {"no end 7", "free"}},
         {"a record with the owner",
          [&](Fixture& f) {
              f.recorder.showAtOnce = false;
@@ -267,7 +275,7 @@ TEST(DeviceSession, SilenceEndsOnlyAReplyUnderWay) {
         {"an upload",
          [](Fixture& f) {
              f.session.UploadStarting();
-             f.session.UploadFrames({"frame"});
+             f.UploadFrames({"frame"});
              f.session.Receive("#GPRS2#");  // an upload's dump is one more reply
          },
          CDeviceSession::EState::EUploading,
@@ -291,7 +299,7 @@ TEST(DeviceSession, SilenceEndsOnlyAReplyUnderWay) {
 TEST(DeviceSession, AShortReplyHandsOverWhatItsSettingsGive) {
     Fixture f;
     f.recorder.showAtOnce = false;
-    f.session.Download();
+    f.Download();
     const std::string image = ReferenceImage();
     const std::string reply = "#GPRS2#" + image.substr(0, 14) + "END";  // ends in guest slot 0
     f.session.Receive(reply);
@@ -307,8 +315,8 @@ TEST(DeviceSession, AShortReplyHandsOverWhatItsSettingsGive) {
 TEST(DeviceSession, DownloadSendsTheCommandAndHandsOverTheDecodedDump) {
     Fixture f;
     f.recorder.showAtOnce = false;
-    f.session.Download();
-    EXPECT_EQ(f.port.writes, std::vector<std::string>{"#GPRS2#"});
+    f.Download();
+    EXPECT_EQ(f.recorder.sent, std::vector<std::string>{"#GPRS2#"});
     EXPECT_EQ(f.session.State(), CDeviceSession::EState::EWaiting);
     const std::string reply = Reply(ReferenceImage());
     f.session.Receive(reply.substr(0, 1000));
@@ -329,22 +337,6 @@ TEST(DeviceSession, DownloadSendsTheCommandAndHandsOverTheDecodedDump) {
                                          kRecordEvent, "free", "learned", "learn done"}));
     EXPECT_TRUE(f.session.ReceiveBuffer().empty());
     EXPECT_EQ(f.session.HeldBytes(), 0u);
-}
-
-TEST(DeviceSession, ReadsAtMostTwoHundredFiftySixBytesAPortEvent) {
-    Fixture f;
-    f.session.Download();
-    f.port.incoming = Reply(ReferenceImage());
-    f.session.OnPortEvent(0x0008);  // a line-state change reads nothing
-    EXPECT_EQ(f.session.BytesReceived(), 0u);
-    int events = 0;
-    while (!f.port.incoming.empty()) {
-        f.session.OnPortEvent(kReceived);
-        ++events;
-    }
-    EXPECT_EQ(events, 8);  // 1826 bytes
-    EXPECT_EQ(f.recorder.positions.back(), 1826);
-    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EIdle);
 }
 
 TEST(DeviceSession, BuffersStayBoundedWhateverComes) {
@@ -387,7 +379,7 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
                                    const std::function<void(std::size_t)>& between = {}) {
     f.session.UploadStarting();
     std::vector<std::string> steps;
-    if (!f.session.UploadFrames(frames)) return steps;
+    if (!f.UploadFrames(frames)) return steps;
     SUploadStepHooks hooks;
     hooks.onOwner = [&](const std::function<void()>& call) {
         if (steps.size() >= 1000) return false;
@@ -398,7 +390,7 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
     hooks.lastStep = [&] { steps.push_back("done"); };
     hooks.write = [&](std::string_view bytes) {
         steps.push_back("write " + std::string(bytes));
-        return f.port.Write(bytes);
+        return f.Write(bytes);
     };
     hooks.pause = [&](std::chrono::milliseconds pause) {
         steps.push_back("pause " + std::to_string(pause.count()));
@@ -419,7 +411,7 @@ TEST(DeviceSession, UploadPacesEveryFrameAndEndsWithCompleteSet) {
     EXPECT_EQ(RunUpload(f, frames), expected);
     std::vector<std::string> line;
     for (const std::string& frame : frames) line.insert(line.end(), {"#GPRS1#", frame});
-    EXPECT_EQ(f.port.writes, line);
+    EXPECT_EQ(f.recorder.sent, line);
     EXPECT_EQ(f.recorder.events, (Events{"busy", "range 69", "Complete set", "free"}));
     std::vector<int> positions{0};
     for (int i = 1; i <= 69; ++i) positions.push_back(i);
@@ -482,14 +474,13 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
          false, false, EStepsEnd::EDone, SUploadOutcome::ERefused, 6, 6},
         {"the device goes away while the third frame is written",
          [](Fixture& f, std::size_t step) {
-             if (step == 4 * 2 + 2) f.port.writeError = EIO;
+             if (step == 4 * 2 + 2) f.recorder.sendFails = true;
          },
          false, false, EStepsEnd::EDone, SUploadOutcome::ELost, 2, 0},
         {"the device hangs up during a pause",
          [](Fixture& f, std::size_t step) {
              if (step == 4 * 3 + 3 + 1) {
-                 f.port.readError = EIO;
-                 f.session.OnPortEvent(kLineError);
+                 f.session.LineLost();
              }
          },
          false, false, EStepsEnd::EDone, SUploadOutcome::ELost, 4, 0},
@@ -515,7 +506,7 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
         SCOPED_TRACE(row.what);
         Fixture f;
         f.session.UploadStarting();
-        ASSERT_TRUE(f.session.UploadFrames(frames));
+        ASSERT_TRUE(f.UploadFrames(frames));
         std::size_t asked = 0;
         SUploadStepHooks hooks;
         hooks.onOwner = [&](const std::function<void()>& call) {
@@ -525,15 +516,15 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
             call();
             return true;
         };
-        hooks.write = [&](std::string_view bytes) { return f.port.Write(bytes); };
+        hooks.write = [&](std::string_view bytes) { return f.Write(bytes); };
         hooks.pause = [&](std::chrono::milliseconds) { return !(row.pauseFails && asked > 4); };
         hooks.settle = [](std::chrono::milliseconds) {};
         EXPECT_EQ(RunUploadSteps(f.session, hooks), row.end);
         // Whatever ended it, short of a lost line, no command is left
         // without its frame.
-        ASSERT_FALSE(f.port.writes.empty());
+        ASSERT_FALSE(f.recorder.sent.empty());
         if (row.outcome != SUploadOutcome::ELost) {
-            EXPECT_NE(f.port.writes.back(), "#GPRS1#");
+            EXPECT_NE(f.recorder.sent.back(), "#GPRS1#");
         }
         const SUploadOutcome& outcome = f.session.UploadOutcome();
         EXPECT_EQ(outcome.kind, row.outcome);
@@ -548,7 +539,7 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
 TEST(DeviceSession, AnErrorBeforeTheFramesWriteIsReportedBelongsToThatFrame) {
     Fixture f;
     f.session.UploadStarting();
-    ASSERT_TRUE(f.session.UploadFrames(ReferenceFrames()));
+    ASSERT_TRUE(f.UploadFrames(ReferenceFrames()));
     EXPECT_EQ(f.session.NextUploadStep(0).kind, SUploadStep::EWrite);  // the command
     EXPECT_EQ(f.session.NextUploadStep(0).kind, SUploadStep::EPause);
     EXPECT_EQ(f.session.NextUploadStep(0).kind, SUploadStep::EWrite);  // the first frame
@@ -559,10 +550,10 @@ TEST(DeviceSession, AnErrorBeforeTheFramesWriteIsReportedBelongsToThatFrame) {
 
 TEST(DeviceSession, UploadWithThePortClosedSaysSoAndHoldsTheControls) {
     Fixture f;
-    f.port.open = false;
+    f.recorder.line = ELine::EClosed;
     EXPECT_TRUE(RunUpload(f, ReferenceFrames()).empty());
     EXPECT_EQ(f.recorder.events, (Events{"busy", "range 69", "not open"}));
-    EXPECT_TRUE(f.port.writes.empty());
+    EXPECT_TRUE(f.recorder.sent.empty());
 }
 
 TEST(DeviceSession, LearningSendsTheCommandAndTheAnswerEndsIt) {
@@ -590,24 +581,24 @@ TEST(DeviceSession, LearningSendsTheCommandAndTheAnswerEndsIt) {
         SCOPED_TRACE(row.what);
         Fixture f;
         f.session.Receive(row.before);
-        f.session.Learn();
-        EXPECT_EQ(f.port.writes, std::vector<std::string>{"#LEARN#"});
+        f.Learn();
+        EXPECT_EQ(f.recorder.sent, std::vector<std::string>{"#LEARN#"});
         for (const std::string& read : row.answer) f.session.Receive(read);
         EXPECT_EQ(f.recorder.events, row.expected);
         EXPECT_EQ(f.session.Learning(), row.expected.size() == 1);
     }
     Fixture closed;
-    closed.port.open = false;
-    closed.session.Learn();
+    closed.recorder.line = ELine::EClosed;
+    closed.Learn();
     EXPECT_EQ(closed.recorder.events, Events{"not open"});
-    EXPECT_TRUE(closed.port.writes.empty());
+    EXPECT_TRUE(closed.recorder.sent.empty());
 }
 
 TEST(DeviceSession, ALearningAnswerDuringATransferLeavesItsControlsHeld) {
     // During an upload: the box and the caption, but the controls come back
     // only with "Complete set".
     Fixture up;
-    up.session.Learn();
+    up.Learn();
     const std::vector<std::string> frames = ReferenceFrames();
     RunUpload(up, frames, [&](std::size_t i) {
         if (i == 10) up.session.Receive("#LEARN#OKEND");
@@ -618,8 +609,8 @@ TEST(DeviceSession, ALearningAnswerDuringATransferLeavesItsControlsHeld) {
     // While a download waits for its reply, and while its record is shown.
     Fixture down;
     down.recorder.showAtOnce = false;
-    down.session.Learn();
-    down.session.Download();
+    down.Learn();
+    down.Download();
     down.session.Receive("#LEARN#EREND");
     down.session.Receive(Reply(ReferenceImage()) + "#LEARN#OKEND");
     EXPECT_EQ(down.session.State(), CDeviceSession::EState::EShowing);
@@ -639,58 +630,49 @@ TEST(DeviceSession, ADeviceThatGoesAwayEndsWhatRanAndSaysSoOnce) {
     const Row rows[] = {
         {"waiting for the reply: the line hangs up",
          [](Fixture& f) {
-             f.session.Download();
-             f.port.readError = EIO;
-             f.session.OnPortEvent(kLineError);
+             f.Download();
+             f.session.LineLost();
          },
-         {"busy", kDumpRange, "port lost", "disconnected COM3"}},
-        {"in the middle of the dump: the last read brings bytes, then EIO",
+         {"busy", kDumpRange, "port lost", "disconnected"}},
+        {"in the middle of the dump",
          [&](Fixture& f) {
-             f.session.Download();
-             f.port.incoming = reply.substr(0, 600);
-             f.port.readError = EIO;
-             for (int i = 0; i < 3; ++i) f.session.OnPortEvent(kReceived);
+             f.Download();
+             f.session.Receive(reply.substr(0, 600));
+             f.session.LineLost();
          },
-         {"busy", kDumpRange, "busy", "port lost", "disconnected COM3"}},
+         {"busy", kDumpRange, "busy", "port lost", "disconnected"}},
         {"the download command cannot be written",
          [](Fixture& f) {
-             f.port.writeError = EIO;
-             f.session.Download();
+             f.recorder.sendFails = true;
+             f.Download();
          },
-         {"busy", "port lost", "disconnected COM3"}},
+         {"busy", "port lost", "disconnected"}},
         {"learning: the answer never comes, the line hangs up",
          [](Fixture& f) {
-             f.session.Learn();
-             f.port.readError = EIO;
-             f.session.OnPortEvent(kLineError);
+             f.Learn();
+             f.session.LineLost();
          },
-         {"learning", "port lost", "disconnected COM3"}},
+         {"learning", "port lost", "disconnected"}},
         {"idle",
-         [](Fixture& f) {
-             f.port.readError = EIO;
-             f.session.OnPortEvent(kReceived);
-         },
-         {"port lost", "disconnected COM3"}},
+         [](Fixture& f) { f.session.LineLost(); },
+         {"port lost", "disconnected"}},
         {"an upload whose frame write fails",
          [](Fixture& f) {
              RunUpload(f, ReferenceFrames(), [&](std::size_t i) {
-                 if (i == 4 * 3 + 2) f.port.writeError = EIO;  // frame 3
+                 if (i == 4 * 3 + 2) f.recorder.sendFails = true;  // frame 3
              });
          },
-         {"busy", "range 69", "port lost", "disconnected COM3 3/69"}},
+         {"busy", "range 69", "port lost", "disconnected 3/69"}},
         {"an upload whose line hangs up during a pause",
          [](Fixture& f) {
              const std::vector<std::string> steps =
                  RunUpload(f, ReferenceFrames(), [&](std::size_t i) {
-                     if (i == 4 * 5 + 4) {  // in the second after frame 5
-                         f.port.readError = EIO;
-                         f.session.OnPortEvent(kLineError);
-                     }
+                     if (i == 4 * 5 + 4) f.session.LineLost();  // in the second after frame 5
                  });
              EXPECT_EQ(steps.back(), "done");
              EXPECT_EQ(steps.size(), 4u * 5 + 5);
          },
-         {"busy", "range 69", "port lost", "disconnected COM3 6/69"}},
+         {"busy", "range 69", "port lost", "disconnected 6/69"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -699,19 +681,16 @@ TEST(DeviceSession, ADeviceThatGoesAwayEndsWhatRanAndSaysSoOnce) {
         EXPECT_EQ(f.recorder.events, row.expected);
         EXPECT_EQ(f.session.State(), CDeviceSession::EState::EIdle);
         EXPECT_FALSE(f.session.Learning());
-        // Nothing more comes of the gone port.
-        f.session.OnPortEvent(kReceived | kLineError);
-        f.session.Download();
+        // Nothing more comes of the gone line, and it is lost once.
+        const std::size_t said = f.recorder.events.size();
+        f.session.Receive("#LEARN#OKEND" + reply);
+        f.session.LineLost();
+        EXPECT_EQ(f.recorder.events.size(), said);
+        EXPECT_TRUE(f.session.Lost());
+        // The owner closed it.
+        f.Download();
         EXPECT_EQ(f.recorder.events.back(), "not open");
     }
-}
-
-TEST(DeviceSession, ALineErrorWithoutHangUpChangesNothing) {
-    Fixture f;
-    f.session.Download();
-    f.session.OnPortEvent(kLineError);
-    EXPECT_EQ(f.recorder.events, (Events{"busy", kDumpRange}));
-    EXPECT_EQ(f.session.State(), CDeviceSession::EState::EWaiting);
 }
 
 // A box is a nested event loop: bytes that come while it is up wait until
@@ -728,13 +707,13 @@ TEST(DeviceSession, BytesArrivingInsideABoxQueueBehindTheRest) {
 
 TEST(DeviceSession, AfterThePortIsOpenedAgainTheSessionServesAsNew) {
     Fixture f;
-    f.session.Download();
-    f.port.readError = EIO;
-    f.session.OnPortEvent(kLineError);
-    f.port = FakePort{};
+    f.Download();
+    f.session.LineLost();
+    f.recorder.line = ELine::EOpen;
     f.session.PortOpened();
+    EXPECT_FALSE(f.session.Lost());
     f.recorder.events.clear();
-    f.session.Download();
+    f.Download();
     f.session.Receive(Reply(ReferenceImage()));
     EXPECT_EQ(f.recorder.events,
               (Events{"busy", kDumpRange, "busy", "Complete receiver", kRecordEvent, "free"}));
@@ -807,7 +786,7 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
          false,
          {{500ms, reply.substr(0, 7 + 300)}},
          2500ms,
-         with(begun, {"no end COM3 307", "free"})},
+         with(begun, {"no end 307", "free"})},
         {"noise does not start the gap clock",
          false,
          {{9000ms, "AT\r\n"}},
@@ -829,9 +808,9 @@ TEST(ReplyTimer, EndsAWaitThatRunsOutAndNoOtherWait) {
         SCOPED_TRACE(row.what);
         TimedFixture t;
         if (row.learn) {
-            t.f.session.Learn();
+            t.f.Learn();
         } else {
-            t.f.session.Download();
+            t.f.Download();
         }
         t.timer.Update(t.f.session, t.now);
         auto next = row.arrivals.begin();
@@ -853,7 +832,7 @@ TEST(ReplyTimer, ADeviceServersRoundTripIsAddedToTheAnswerAndTheGap) {
          {std::pair{0ms, 10000ms}, std::pair{300ms, 10300ms}}) {
         TimedFixture t;
         t.timer.SetNetworkDelay(delay);
-        t.f.session.Download();
+        t.f.Download();
         t.timer.Update(t.f.session, t.now);
         t.At(silentAt - 1ms);
         EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange})) << delay.count();
@@ -866,13 +845,13 @@ TEST(ReplyTimer, ADeviceServersRoundTripIsAddedToTheAnswerAndTheGap) {
     TimedFixture t;
     t.timer.SetNetworkDelay(300ms);
     EXPECT_EQ(t.timer.Gap(), 2300ms);
-    t.f.session.Download();
+    t.f.Download();
     t.timer.Update(t.f.session, t.now);
     t.Receive(500ms, reply.substr(0, 7 + 300));
     t.At(2799ms);
     EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "busy"}));
     t.At(2800ms);
-    EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "busy", "no end COM3 307", "free"}));
+    EXPECT_EQ(t.f.recorder.events, (Events{"busy", kDumpRange, "busy", "no end 307", "free"}));
 }
 
 TEST(ReplyTimer, TheGapAllowsThreeOfTheDevicesChunksAtSlowRates) {

@@ -283,6 +283,28 @@ TEST(Profile, TheMarkOfAShortDumpIsWrittenAndReadBack) {
     EXPECT_EQ(profile::Parse(R"({"shortDump": 0})").m_dumpMissing, 1816u);
 }
 
+// A profile marked with the values the checks refuse reads back as it was
+// written; the mark is checked for its form only.
+TEST(Profile, TheMarkOfRefusedValuesReadsBackAndOnlyAListOfKeysPasses) {
+    CPelionMode record = ReferenceRecord();
+    record.m_admin = CString::FromUtf8("12ab");
+    record.m_guests[3] = CString::FromUtf8("x");
+    const std::string text = profile::Write(record);
+    ASSERT_NE(text.find("\"refusedValues\""), std::string::npos) << text;
+    EXPECT_TRUE(profile::Compare(profile::Parse(text), record).empty());
+    EXPECT_EQ(profile::Parse(R"({"refusedValues": []})").m_admin, CString());
+    for (const char* bad : {"1", "\"admin\"", "[1]", "[\"a-key-of-seventeen\"]"}) {
+        SCOPED_TRACE(bad);
+        try {
+            profile::Parse(std::string(R"({"refusedValues": )") + bad + "}");
+            ADD_FAILURE() << "accepted";
+        } catch (const profile::Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "wrong type: \"refusedValues\" must be a list of setting keys");
+        }
+    }
+}
+
 TEST_F(ProfileFiles, AnAtomicWriteReplacesTheFileWholeAndLeavesNoTemporary) {
     const std::string path = (m_dir / "p.json").string();
     profile::WriteFileAtomically(path, "old");
@@ -338,7 +360,8 @@ TEST(Profile, HostileFilesAreRefusedWithinTheirLimits) {
         {"a long unknown key", "{\"" + std::string(1 << 20, 'k') + "\": 1}",
          "unknown key \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\u2026\""},
         {"a long version", "{\"version\": \"" + std::string(1 << 20, 'v') + "\"}",
-         "wrong type: \"version\" must be a number, such as 1, not \"vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv\u2026"},
+         "wrong type: \"version\" must be a number, such as 1, not "
+         "\"vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv\u2026"},
         {"an escape code in a key", "{\"\\u001b[2J\": 1}", "unknown key \"\\u001b[2J\""},
     };
     for (const Row& row : rows) {

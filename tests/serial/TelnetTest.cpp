@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -294,6 +295,59 @@ TEST(NetworkLine, AServerThatClosesOrResetsTheConnectionClosedIt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_EQ(line.LostReason(), "The server " + line.Place() + " closed the connection.");
+        line.Stop();
+        ::close(terminal);
+    }
+}
+
+// What the terminal gives within ten seconds, until it holds `size` bytes.
+std::string ReadTerminal(int terminal, std::size_t size) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < size && std::chrono::steady_clock::now() < end) {
+        pollfd entry{terminal, POLLIN, 0};
+        if (::poll(&entry, 1, 50) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+// The device's bytes that come while the connection is made (behind a
+// telnet server's opening, or in a raw port's first moments) are the line's
+// first bytes: the kit reads them before any that come later, and none of
+// the negotiation.
+TEST(NetworkLine, TheDevicesBytesFromBeforeTheRelayComeFirst) {
+    for (const bool telnetName : {true, false}) {
+        SCOPED_TRACE(telnetName ? "telnet" : "raw");
+        CFakeServer server([telnetName](int client) {
+            if (telnetName) {
+                // WILL BINARY, DO BINARY, DO COM-PORT, with data behind them;
+                // the line is confirmed only after the data.
+                Send(client, Bytes({255, 251, 0, 255, 253, 0, 255, 253, 44}) + "early");
+                std::string rest;
+                if (!ReadSettingCommands(client, rest)) return;
+                Send(client, Bytes({255, 250, 44,  101, 0,   0,   0x25, 0x80, 255, 240, 255,
+                                    250, 44,  102, 8,   255, 240, 255,  250,  44,  103, 1,
+                                    255, 240, 255, 250, 44,  104, 1,    255,  240}));
+            } else {
+                Send(client, "early");
+            }
+            char byte = 0;
+            if (::recv(client, &byte, 1, 0) != 1) return;
+            Send(client, "late");
+            while (::recv(client, &byte, 1, 0) > 0) {
+            }
+        });
+        CNetworkLine line(server.Address(telnetName));
+        const SNetworkOpen opened = line.Connect({});
+        ASSERT_TRUE(opened.Opened()) << opened.reason;
+        const int terminal = ::open(line.TerminalPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(line.Start(), 0);
+        ASSERT_EQ(::write(terminal, "#", 1), 1);
+        EXPECT_EQ(ReadTerminal(terminal, 9), "earlylate");
         line.Stop();
         ::close(terminal);
     }

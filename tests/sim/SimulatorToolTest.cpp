@@ -497,4 +497,30 @@ TEST_F(SimulatorToolTest, ANamedSimulatorOffersItsTerminalUntilItStops) {
     }
 }
 
+// Offering the port is a courtesy to an unnamed simulator, which serves
+// all the same; a named one is started to be found, so it ends.
+TEST_F(SimulatorToolTest, AnOfferThatCannotBeMadeEndsOnlyANamedSimulator) {
+    const fs::path notAFolder = m_dir / "runtime-file";
+    std::ofstream(notAFolder) << "";
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + notAFolder.string()};
+    const std::string problem = "torvane-sim: cannot offer the port in " +
+                                (notAFolder / "torvane" / "ports").string() + ": Not a directory";
+
+    CSimProcess unnamed({"--baud", "0"}, environment);
+    ASSERT_TRUE(unnamed.Started());
+    EXPECT_EQ(unnamed.ErrLine(), problem);
+    EXPECT_TRUE(unnamed.OutLine().starts_with("/dev/pts/"));
+    ASSERT_TRUE(unnamed.Signal(SIGTERM));
+    const std::optional<int> served = unnamed.Ended();
+    ASSERT_TRUE(served);
+    EXPECT_EQ(WEXITSTATUS(*served), 0);
+
+    CSimProcess named({"--baud", "0", "--name", "bench"}, environment);
+    EXPECT_EQ(named.ErrLine(), problem);
+    const std::optional<int> refused = named.Ended();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(WEXITSTATUS(*refused), 1);
+    EXPECT_EQ(named.OutLine(), "");
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DeviceSession.h"
+#include "DevicePort.h"
 
 class CFakeDevicePort : public IDevicePort {
 public:
