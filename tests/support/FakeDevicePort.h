@@ -1,7 +1,7 @@
 #pragma once
-// A device line for the session's tests and fuzzing: hands out what the test
-// puts in `incoming`, then the read error; keeps every write unless writes
-// are made to fail.
+// A port double for the link's tests: hands out what the test puts in
+// `incoming`, then the read error; keeps every write unless writes are made
+// to fail.
 
 #include <algorithm>
 #include <string>
