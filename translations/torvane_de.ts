@@ -110,60 +110,8 @@
         <translation>Gastnamen: %1. Die Liste zeigt die Namen, die sie trotzdem kennt.</translation>
     </message>
     <message>
-        <source>SSM</source>
-        <translation>SSM</translation>
-    </message>
-    <message>
-        <source>Relay Msg</source>
-        <translation>Relais-Msg</translation>
-    </message>
-    <message>
         <source>Guest numbers</source>
         <translation>Gastnummern</translation>
-    </message>
-    <message>
-        <source>Set Hour</source>
-        <translation>Setzen Stunde</translation>
-    </message>
-    <message>
-        <source>Set Minute</source>
-        <translation>Setzen Minute</translation>
-    </message>
-    <message>
-        <source>Set Second</source>
-        <translation>Setzen Sekunde</translation>
-    </message>
-    <message>
-        <source>group1 Hour</source>
-        <translation>Gruppe1 Stunde</translation>
-    </message>
-    <message>
-        <source>group1 Minute</source>
-        <translation>Gruppe1 Minute</translation>
-    </message>
-    <message>
-        <source>group1 Second</source>
-        <translation>Gruppe1 Sekunde</translation>
-    </message>
-    <message>
-        <source>group1 Value</source>
-        <translation>Gruppe1 Wert</translation>
-    </message>
-    <message>
-        <source>group2 Hour</source>
-        <translation>Gruppe2 Stunde</translation>
-    </message>
-    <message>
-        <source>group2 Minute</source>
-        <translation>Gruppe2 Minute</translation>
-    </message>
-    <message>
-        <source>group2 Second</source>
-        <translation>Gruppe2 Sekunde</translation>
-    </message>
-    <message>
-        <source>group2 Value</source>
-        <translation>Gruppe2 Wert</translation>
     </message>
     <message>
         <source>Application exit confirmation?</source>

@@ -110,60 +110,8 @@
         <translation>Nombres de invitados: %1. La lista muestra los nombres que conoce de todos modos.</translation>
     </message>
     <message>
-        <source>SSM</source>
-        <translation>SSM</translation>
-    </message>
-    <message>
-        <source>Relay Msg</source>
-        <translation>Msg relé</translation>
-    </message>
-    <message>
         <source>Guest numbers</source>
         <translation>Números de invitados</translation>
-    </message>
-    <message>
-        <source>Set Hour</source>
-        <translation>Ajustar hora</translation>
-    </message>
-    <message>
-        <source>Set Minute</source>
-        <translation>Ajustar minuto</translation>
-    </message>
-    <message>
-        <source>Set Second</source>
-        <translation>Ajustar segundo</translation>
-    </message>
-    <message>
-        <source>group1 Hour</source>
-        <translation>grupo1 hora</translation>
-    </message>
-    <message>
-        <source>group1 Minute</source>
-        <translation>grupo1 minuto</translation>
-    </message>
-    <message>
-        <source>group1 Second</source>
-        <translation>grupo1 segundo</translation>
-    </message>
-    <message>
-        <source>group1 Value</source>
-        <translation>grupo1 valor</translation>
-    </message>
-    <message>
-        <source>group2 Hour</source>
-        <translation>grupo2 hora</translation>
-    </message>
-    <message>
-        <source>group2 Minute</source>
-        <translation>grupo2 minuto</translation>
-    </message>
-    <message>
-        <source>group2 Second</source>
-        <translation>grupo2 segundo</translation>
-    </message>
-    <message>
-        <source>group2 Value</source>
-        <translation>grupo2 valor</translation>
     </message>
     <message>
         <source>Application exit confirmation?</source>

@@ -110,60 +110,8 @@
         <translation>Nomi degli ospiti: %1. L&apos;elenco mostra i nomi che conosce comunque.</translation>
     </message>
     <message>
-        <source>SSM</source>
-        <translation>SSM</translation>
-    </message>
-    <message>
-        <source>Relay Msg</source>
-        <translation>Msg relè</translation>
-    </message>
-    <message>
         <source>Guest numbers</source>
         <translation>Numeri ospiti</translation>
-    </message>
-    <message>
-        <source>Set Hour</source>
-        <translation>Imposta ora</translation>
-    </message>
-    <message>
-        <source>Set Minute</source>
-        <translation>Imposta minuto</translation>
-    </message>
-    <message>
-        <source>Set Second</source>
-        <translation>Imposta secondo</translation>
-    </message>
-    <message>
-        <source>group1 Hour</source>
-        <translation>gruppo1 ora</translation>
-    </message>
-    <message>
-        <source>group1 Minute</source>
-        <translation>gruppo1 minuto</translation>
-    </message>
-    <message>
-        <source>group1 Second</source>
-        <translation>gruppo1 secondo</translation>
-    </message>
-    <message>
-        <source>group1 Value</source>
-        <translation>gruppo1 valore</translation>
-    </message>
-    <message>
-        <source>group2 Hour</source>
-        <translation>gruppo2 ora</translation>
-    </message>
-    <message>
-        <source>group2 Minute</source>
-        <translation>gruppo2 minuto</translation>
-    </message>
-    <message>
-        <source>group2 Second</source>
-        <translation>gruppo2 secondo</translation>
-    </message>
-    <message>
-        <source>group2 Value</source>
-        <translation>gruppo2 valore</translation>
     </message>
     <message>
         <source>Application exit confirmation?</source>

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileDescriptor.h"
+#include "SettingsTable.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,29 +31,13 @@ ssize_t ReadFully(int fd, char* data, std::size_t count) {
     return static_cast<ssize_t>(done);
 }
 
-void PutText(std::array<std::uint8_t, CDeviceMemory::kSize>& bytes, int address,
-             std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[static_cast<std::size_t>(address) + i] = static_cast<std::uint8_t>(text[i]);
-    }
-}
-
 }  // namespace
 
 CDeviceMemory::CDeviceMemory() { FactoryReset(); }
 
 void CDeviceMemory::FactoryReset() {
-    using namespace MemoryMap;
     m_bytes.fill(0);
-    PutText(m_bytes, kPassword, "80726");
-    PutText(m_bytes, kRelayOnTime, "00001");
-    m_bytes[kSsm] = kSwitchOff;
-    m_bytes[kRelayMsg] = kSwitchOff;
-    for (const GuestBlock& block : kGuestBlocks) {
-        for (int i = 0; i < block.slots * kGuestSlotSize; ++i) {
-            m_bytes[static_cast<std::size_t>(block.start + i)] = kGuestBlank;
-        }
-    }
+    for (const std::string& frame : settings::FreshRecord().EncodeFrames()) ApplyFrame(frame);
 }
 
 std::optional<std::vector<WriteEntry>> CDeviceMemory::ParseFrame(std::string_view frame) {

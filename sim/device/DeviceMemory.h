@@ -39,8 +39,9 @@ public:
     // Starts with the factory settings.
     CDeviceMemory();
 
-    // Password "80726", relay on-time "00001", both switches OFF, every guest
-    // slot blank, no administrator number, times and values 0, the rest 0.
+    // The settings table's fresh values, written into a zeroed memory as an
+    // upload writes them: so every guest slot is blank, the administrator
+    // number has no characters, the times and values are 0 and the rest 0.
     void FactoryReset();
 
     // The write entries of one frame, or nullopt when the bytes are not a

@@ -1,26 +1,15 @@
 // The checks that run when the user leaves a field of the main window, and
-// the ON/OFF labels of its two check boxes.
+// the ON/OFF labels of its two check boxes. Each handler hands its control to
+// CheckField, which checks it by the rule of the setting it shows.
 
 #include "Decimal.h"
 #include "FieldRules.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "SettingsTable.h"
+#include "ShownText.h"
 
 namespace {
-
-// The rule of the setting this control shows; a control without one does
-// not compile.
-consteval const field_rules::Rule& RuleOf(int id) {
-    const settings::Setting* setting = settings::WithControl(id);
-    if (setting == nullptr || setting->rule.kind == field_rules::Rule::Kind::kNone)
-        throw "this control has no setting with a rule";
-    return setting->rule;
-}
-
-void CheckDigits(CPelionDlg& dlg, int id, const field_rules::Rule& rule) {
-    dlg.CheckNumberField(id, rule.digits.min, rule.digits.max);
-}
 
 // The rule as a screen reader says it, in the words of field_rules::RuleText.
 QString RuleWords(const field_rules::Rule& rule) {
@@ -54,50 +43,71 @@ void CPelionDlg::DescribeFieldRules() {
     }
 }
 
-void CPelionDlg::OnKillFocusAdminNumber() {
-    CheckDigits(*this, IDC_ADMIN_NUMBER, RuleOf(IDC_ADMIN_NUMBER));
-}
-
-void CPelionDlg::OnKillFocusPassword() { CheckDigits(*this, IDC_PASSWORD, RuleOf(IDC_PASSWORD)); }
-
-void CPelionDlg::OnKillFocusRelayTime() {
-    CheckDigits(*this, IDC_RELAY_TIME, RuleOf(IDC_RELAY_TIME));
-    CString text = GetFieldText(IDC_RELAY_TIME);
-    text.Trim();
-    if (ReadDecimal(text) == 0) {
-        AfxMessageBox(FromQString(tr("Nonzero")));
-        CWnd* field = GetDlgItem(IDC_RELAY_TIME);
-        field->SetWindowText(CString());
-        field->SetFocus();
+void CPelionDlg::NameControls() {
+    // Each setting reads as the profile's labels name it; the guest table's
+    // label names a slot, so its entry keeps the template's name. A control
+    // whose label already reads so keeps that label.
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (setting.coding == settings::Coding::kGuests) continue;
+        const QString name = SettingWords(std::string(setting.label));
+        if (GetDlgItem(setting.control)->GetWidget()->accessibleName() != name)
+            SetControlName(setting.control, FromQString(name));
     }
+    // The list and the progress bar have no label before them.
+    SetControlName(IDC_GUEST_LIST, FromQString(tr("Guest numbers")));
+    SetControlName(IDC_PROGRESS, ProgressName(false, false));
 }
 
-void CPelionDlg::OnKillFocusGuestNumber() {
-    CheckDigits(*this, IDC_GUEST_NUMBER, RuleOf(IDC_GUEST_NUMBER));
-}
-
-void CPelionDlg::CheckTimeValue(int nID) {
+void CPelionDlg::CheckField(int nID) {
     const settings::Setting* setting = settings::WithControl(nID);
-    if (setting == nullptr || setting->rule.kind != field_rules::Rule::Kind::kBelow) return;
-    if (ReadDecimal(GetFieldText(nID)) >= setting->rule.bound) {
-        MessageBox(FromQString(tr("Please set here with a number smaller than %1!")
-                                   .arg(static_cast<int>(setting->rule.bound))),
-                   CString(), MB_OK);
-        GetDlgItem(nID)->SetFocus();
+    if (setting == nullptr) return;
+    const field_rules::Rule& rule = setting->rule;
+    switch (rule.kind) {
+        case field_rules::Rule::Kind::kDigits:
+            CheckNumberField(nID, rule.digits.min, rule.digits.max);
+            break;
+        case field_rules::Rule::Kind::kNonzeroDigits: {
+            // After the digits' own check, so that what it left counts.
+            CheckNumberField(nID, rule.digits.min, rule.digits.max);
+            CString text = GetFieldText(nID);
+            text.Trim();
+            if (ReadDecimal(text) == 0) {
+                AfxMessageBox(FromQString(tr("Nonzero")));
+                CWnd* field = GetDlgItem(nID);
+                field->SetWindowText(CString());
+                field->SetFocus();
+            }
+            break;
+        }
+        case field_rules::Rule::Kind::kBelow:
+            // Left as typed: the user corrects it in place.
+            if (ReadDecimal(GetFieldText(nID)) >= rule.bound) {
+                MessageBox(FromQString(tr("Please set here with a number smaller than %1!")
+                                           .arg(static_cast<int>(rule.bound))),
+                           CString(), MB_OK);
+                GetDlgItem(nID)->SetFocus();
+            }
+            break;
+        case field_rules::Rule::Kind::kNone:
+            break;
     }
 }
 
-void CPelionDlg::OnKillFocusSetHour() { CheckTimeValue(IDC_SET_HOUR); }
-void CPelionDlg::OnKillFocusSetMinute() { CheckTimeValue(IDC_SET_MINUTE); }
-void CPelionDlg::OnKillFocusSetSecond() { CheckTimeValue(IDC_SET_SECOND); }
-void CPelionDlg::OnKillFocusGroup1Hour() { CheckTimeValue(IDC_GROUP1_HOUR); }
-void CPelionDlg::OnKillFocusGroup1Minute() { CheckTimeValue(IDC_GROUP1_MINUTE); }
-void CPelionDlg::OnKillFocusGroup1Second() { CheckTimeValue(IDC_GROUP1_SECOND); }
-void CPelionDlg::OnKillFocusGroup2Hour() { CheckTimeValue(IDC_GROUP2_HOUR); }
-void CPelionDlg::OnKillFocusGroup2Minute() { CheckTimeValue(IDC_GROUP2_MINUTE); }
-void CPelionDlg::OnKillFocusGroup2Second() { CheckTimeValue(IDC_GROUP2_SECOND); }
-void CPelionDlg::OnKillFocusGroup1Value() { CheckTimeValue(IDC_GROUP1_VALUE); }
-void CPelionDlg::OnKillFocusGroup2Value() { CheckTimeValue(IDC_GROUP2_VALUE); }
+void CPelionDlg::OnKillFocusAdminNumber() { CheckField(IDC_ADMIN_NUMBER); }
+void CPelionDlg::OnKillFocusPassword() { CheckField(IDC_PASSWORD); }
+void CPelionDlg::OnKillFocusRelayTime() { CheckField(IDC_RELAY_TIME); }
+void CPelionDlg::OnKillFocusGuestNumber() { CheckField(IDC_GUEST_NUMBER); }
+void CPelionDlg::OnKillFocusSetHour() { CheckField(IDC_SET_HOUR); }
+void CPelionDlg::OnKillFocusSetMinute() { CheckField(IDC_SET_MINUTE); }
+void CPelionDlg::OnKillFocusSetSecond() { CheckField(IDC_SET_SECOND); }
+void CPelionDlg::OnKillFocusGroup1Hour() { CheckField(IDC_GROUP1_HOUR); }
+void CPelionDlg::OnKillFocusGroup1Minute() { CheckField(IDC_GROUP1_MINUTE); }
+void CPelionDlg::OnKillFocusGroup1Second() { CheckField(IDC_GROUP1_SECOND); }
+void CPelionDlg::OnKillFocusGroup2Hour() { CheckField(IDC_GROUP2_HOUR); }
+void CPelionDlg::OnKillFocusGroup2Minute() { CheckField(IDC_GROUP2_MINUTE); }
+void CPelionDlg::OnKillFocusGroup2Second() { CheckField(IDC_GROUP2_SECOND); }
+void CPelionDlg::OnKillFocusGroup1Value() { CheckField(IDC_GROUP1_VALUE); }
+void CPelionDlg::OnKillFocusGroup2Value() { CheckField(IDC_GROUP2_VALUE); }
 
 void CPelionDlg::OnClickedSsm() { ToggleOnOff(IDC_SSM); }
 

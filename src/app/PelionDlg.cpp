@@ -1,63 +1,56 @@
 #include "PelionDlg.h"
 
+#include <array>
 #include <utility>
 
 #include "AppIcon.h"
-#include "FieldRules.h"
 #include "MessageBox.h"
 #include "Resource.h"
 #include "Serial.h"
 #include "Settings.h"
+#include "SettingsTable.h"
 #include "TorvaneVersion.h"
 #include "Translate.h"
 
 namespace {
 
-// The controls a transfer or the port state switches together.
-constexpr int kWorkingControls[] = {
-    IDC_OPTION,        IDC_DOWNLOAD,    IDC_UPLOAD,        IDC_ADMIN_NUMBER,  IDC_SSM,
-    IDC_RELAY_MSG,     IDC_PASSWORD,    IDC_RELAY_TIME,    IDC_GUEST_LIST,    IDC_GUEST_NUMBER,
-    IDC_ADD_GUEST,     IDC_SELECT_ALL,  IDC_SELECT_NULL,   IDC_DELETE_GUESTS, IDC_GUEST_OK,
-    IDC_SET_HOUR,      IDC_SET_MINUTE,  IDC_SET_SECOND,    IDC_GROUP1_HOUR,   IDC_GROUP1_MINUTE,
-    IDC_GROUP1_SECOND, IDC_GROUP2_HOUR, IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,
-    IDC_GROUP2_VALUE,  IDC_LEARN,
-};
+// The guest list's own controls; its entry is the guest table's row.
+constexpr int kGuestListControls[] = {IDC_GUEST_LIST,  IDC_ADD_GUEST,     IDC_SELECT_ALL,
+                                      IDC_SELECT_NULL, IDC_DELETE_GUESTS, IDC_GUEST_OK};
 
-constexpr int kPortControls[] = {
-    IDC_DOWNLOAD,   IDC_UPLOAD,      IDC_ADMIN_NUMBER,  IDC_SSM,          IDC_RELAY_MSG,
-    IDC_PASSWORD,   IDC_RELAY_TIME,  IDC_GUEST_LIST,    IDC_GUEST_NUMBER, IDC_ADD_GUEST,
-    IDC_SELECT_ALL, IDC_SELECT_NULL, IDC_DELETE_GUESTS, IDC_GUEST_OK,
-};
-
-// The time edits, the group values and Learn: off until a port is open.
-constexpr int kTimeAndLearnControls[] = {
-    IDC_SET_HOUR,      IDC_SET_MINUTE,    IDC_SET_SECOND,   IDC_GROUP1_HOUR,
-    IDC_GROUP1_MINUTE, IDC_GROUP1_SECOND, IDC_GROUP2_HOUR,  IDC_GROUP2_MINUTE,
-    IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,  IDC_GROUP2_VALUE, IDC_LEARN,
-};
+// What needs an open port, Learn apart: the transfer buttons, every setting's
+// control and the guest list.
+constexpr auto kPortControls = [] {
+    std::array<int, 2 + settings::kSettings.size() + std::size(kGuestListControls)> ids{};
+    std::size_t n = 0;
+    ids[n++] = IDC_DOWNLOAD;
+    ids[n++] = IDC_UPLOAD;
+    for (const settings::Setting& setting : settings::kSettings) ids[n++] = setting.control;
+    for (int id : kGuestListControls) ids[n++] = id;
+    return ids;
+}();
 
 unsigned SerialMessage() { return CSerialWnd::DefaultComMsg(); }
 
-// The names the template's labels cannot give: the check boxes' own text is
-// their state, the grid's labels head rows and columns, and the list and the
-// progress bar have none before them. The settings read as the profile's
-// labels do.
-constexpr std::pair<int, const char*> kControlNames[] = {
-    {IDC_SSM, QT_TRANSLATE_NOOP("CPelionDlg", "SSM")},
-    {IDC_RELAY_MSG, QT_TRANSLATE_NOOP("CPelionDlg", "Relay Msg")},
-    {IDC_GUEST_LIST, QT_TRANSLATE_NOOP("CPelionDlg", "Guest numbers")},
-    {IDC_SET_HOUR, QT_TRANSLATE_NOOP("CPelionDlg", "Set Hour")},
-    {IDC_SET_MINUTE, QT_TRANSLATE_NOOP("CPelionDlg", "Set Minute")},
-    {IDC_SET_SECOND, QT_TRANSLATE_NOOP("CPelionDlg", "Set Second")},
-    {IDC_GROUP1_HOUR, QT_TRANSLATE_NOOP("CPelionDlg", "group1 Hour")},
-    {IDC_GROUP1_MINUTE, QT_TRANSLATE_NOOP("CPelionDlg", "group1 Minute")},
-    {IDC_GROUP1_SECOND, QT_TRANSLATE_NOOP("CPelionDlg", "group1 Second")},
-    {IDC_GROUP1_VALUE, QT_TRANSLATE_NOOP("CPelionDlg", "group1 Value")},
-    {IDC_GROUP2_HOUR, QT_TRANSLATE_NOOP("CPelionDlg", "group2 Hour")},
-    {IDC_GROUP2_MINUTE, QT_TRANSLATE_NOOP("CPelionDlg", "group2 Minute")},
-    {IDC_GROUP2_SECOND, QT_TRANSLATE_NOOP("CPelionDlg", "group2 Second")},
-    {IDC_GROUP2_VALUE, QT_TRANSLATE_NOOP("CPelionDlg", "group2 Value")},
-};
+// The entry that hands a setting's control to Method: a click of a switch,
+// the leaving of any other field.
+template <auto Method, int Control>
+std::intptr_t CallWithControl(CWnd& window, const MessageArgs&) {
+    using C = typename msgmap::MemberOf<decltype(Method)>::Class;
+    (static_cast<C&>(window).*Method)(Control);
+    return 0;
+}
+template <auto Method, std::size_t... I>
+constexpr auto SettingEntries(std::index_sequence<I...>) {
+    return std::array{MessageMapEntry{
+        settings::kSettings[I].coding == settings::Coding::kSwitch ? Notify::Clicked
+                                                                   : Notify::KillFocus,
+        settings::kSettings[I].control, nullptr,
+        &CallWithControl<Method, settings::kSettings[I].control>}...};
+}
+template <auto Method>
+constexpr auto kSettingEntries =
+    SettingEntries<Method>(std::make_index_sequence<settings::kSettings.size()>{});
 
 }  // namespace
 
@@ -97,7 +90,9 @@ const MessageMapEntry CPelionDlg::s_messageEntries[] = {
     msgmap::OnClicked<&CPelionDlg::OnLearn>(IDC_LEARN),
     msgmap::OnEndEdit<&CPelionDlg::OnEndEditGuestName>(IDC_GUEST_LIST),
 };
-const MessageMap CPelionDlg::s_messageMap{&CQelDialog::s_messageMap, s_messageEntries};
+const MessageMap CPelionDlg::s_messageMap{&s_settingsMessageMap, s_messageEntries};
+const MessageMap CPelionDlg::s_settingsMessageMap{
+    &CQelDialog::s_messageMap, kSettingEntries<&CPelionDlg::OnSettingControl>};
 
 CPelionDlg::CPelionDlg(CWnd* parent, std::vector<std::pair<CString, CString>> extraPorts)
     : CQelDialog(IDD_PELION_DIALOG, parent),
@@ -141,13 +136,8 @@ bool CPelionDlg::OnInitDialog() {
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
 
-    for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(false);
+    GetDlgItem(IDC_LEARN)->EnableWindow(false);
     InitDefaultFields();
-
-    auto* guestNumber = GetDlgItemAs<CEdit>(IDC_GUEST_NUMBER);
-    guestNumber->SetWindowText(CString());
-    guestNumber->LimitText(field_rules::kGuest.max);
-
     InitGuestList();
     GuestTableToList();
     NameControls();
@@ -155,11 +145,6 @@ bool CPelionDlg::OnInitDialog() {
     // As large as the user left it.
     if (const QSize size = ReadWindowSize(); !size.isEmpty()) ResizeWindow(size);
     return true;
-}
-
-void CPelionDlg::NameControls() {
-    for (const auto& [id, name] : kControlNames) SetControlName(id, FromQString(tr(name)));
-    SetControlName(IDC_PROGRESS, ProgressName(false, false));
 }
 
 void CPelionDlg::OnSysCommand(unsigned command, std::intptr_t lParam) {
@@ -218,7 +203,6 @@ void CPelionDlg::OnOption() {
     if (m_dlgSerialSetting.PortOpen()) {
         GetDlgItem(IDC_DOWNLOAD)->EnableWindow(true);
         GetDlgItem(IDC_UPLOAD)->EnableWindow(true);
-        for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(true);
         EnableControls(true);
     } else {
         ShowPortClosed();
@@ -230,18 +214,29 @@ void CPelionDlg::ShowPortClosed() {
     m_link.ForgetDevice();
     GetDlgItem(IDC_DOWNLOAD)->EnableWindow(false);
     GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
-    for (int id : kTimeAndLearnControls) GetDlgItem(id)->EnableWindow(false);
+    GetDlgItem(IDC_LEARN)->EnableWindow(false);
     DisablePortControls();
     // A transfer that the port's loss ended had taken it away.
     GetDlgItem(IDC_OPTION)->EnableWindow(true);
 }
 
 void CPelionDlg::EnableControls(bool enable) {
-    for (int id : kWorkingControls) GetDlgItem(id)->EnableWindow(enable);
+    GetDlgItem(IDC_OPTION)->EnableWindow(enable);
+    for (int id : kPortControls) GetDlgItem(id)->EnableWindow(enable);
+    GetDlgItem(IDC_LEARN)->EnableWindow(enable);
 }
 
 void CPelionDlg::DisablePortControls() {
     for (int id : kPortControls) GetDlgItem(id)->EnableWindow(false);
+}
+
+void CPelionDlg::OnSettingControl(int nID) {
+    const settings::Setting* setting = settings::WithControl(nID);
+    if (setting != nullptr && setting->flag != nullptr) {
+        ToggleOnOff(nID);
+    } else {
+        CheckField(nID);
+    }
 }
 
 void CPelionDlg::OnChangeField() {}

@@ -95,6 +95,9 @@ protected:
     void OnKillFocusGroup2Value();
     void OnLearn();
     std::intptr_t OnEndEditGuestName(std::uintptr_t row, std::intptr_t column);
+    // Below the handlers above: a setting's control that none of them takes
+    // is checked by its row of the settings table, a switch's label kept.
+    void OnSettingControl(int nID);
 
     // The window menu's entries above About (WindowMenu.cpp).
     void OnOpenSettingsFile();
@@ -220,8 +223,9 @@ private:
     void AppendLanguageMenu(CMenu* menu);
     void OnChooseLanguage(unsigned command);
 
-    // The range check shared by the eleven time and value fields.
-    void CheckTimeValue(int nID);
+    // The check of the setting this field shows, by its rule: its digits,
+    // that it is not zero, or its bound.
+    void CheckField(int nID);
     // What a screen reader says: the names the template's labels cannot
     // give, and each field's rule as its description.
     void NameControls();
@@ -287,6 +291,7 @@ private:
     CString m_strDefaultPassword;
 
     static const MessageMapEntry s_messageEntries[];
+    static const MessageMap s_settingsMessageMap;
 };
 
 // What the progress bar says of a transfer at this position of its range:

@@ -16,18 +16,25 @@ void ShowSwitch(CWnd* control, bool on) {
 
 }  // namespace
 
+// A fresh device's settings, with the configured password for its own, and
+// each field's limit; the guest list is filled from the record apart.
 void CPelionDlg::InitDefaultFields() {
     m_strDefaultPassword = ReadDefaultPassword();
+    CPelionMode fresh = settings::FreshRecord();
+    fresh.m_password = m_strDefaultPassword;
 
-    auto* admin = GetDlgItemAs<CEdit>(IDC_ADMIN_NUMBER);
-    admin->SetWindowText(CString());
-    admin->LimitText(field_rules::kAdmin.max);
-    auto* password = GetDlgItemAs<CEdit>(IDC_PASSWORD);
-    password->SetWindowText(m_strDefaultPassword);
-    password->LimitText(field_rules::kPassword.max);
-    auto* relayTime = GetDlgItemAs<CEdit>(IDC_RELAY_TIME);
-    relayTime->SetWindowText(u"00001");
-    relayTime->LimitText(field_rules::kRelayOnTime.max);
+    for (const settings::Setting& setting : settings::kSettings) {
+        CWnd* control = GetDlgItem(setting.control);
+        if (setting.text) {
+            control->SetWindowText(fresh.*setting.text);
+        } else if (setting.flag) {
+            ShowSwitch(control, fresh.*setting.flag);
+        } else {
+            control->SetWindowText(CString());  // the guest entry
+        }
+        if (const int limit = field_rules::MaxCharacters(setting.rule); limit > 0)
+            GetDlgItemAs<CEdit>(setting.control)->LimitText(limit);
+    }
     DisablePortControls();
 }
 

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "AtomicFile.h"
+#include "SettingsTable.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ QString SettingsFilePath() {
            QStringLiteral("/Torvane/torvane.ini");
 }
 
+CString FactoryPassword() {
+    return CString::FromUtf8(settings::Of(&CPelionMode::m_password).fresh.text);
+}
+
 CString ReadDefaultPassword(const QString& path) {
     QSettings settings(path, QSettings::IniFormat);
     const QVariant value = settings.value(kKey);
@@ -34,14 +39,14 @@ CString ReadDefaultPassword(const QString& path) {
         // Leave the user a file to edit, holding the value in use, in a
         // folder of their own: it holds a password.
         files::MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
-        settings.setValue(kKey, QString::fromUtf16(kFactoryPassword));
+        settings.setValue(kKey, QString::fromStdU16String(FactoryPassword().Str()));
         settings.sync();
     }
     // It holds a password.
     if (QFile::exists(path)) QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
     const QString text = value.toString();
-    return IsFiveDigits(text) ? CString(text.toStdU16String()) : CString(kFactoryPassword);
+    return IsFiveDigits(text) ? CString(text.toStdU16String()) : FactoryPassword();
 }
 
 namespace {

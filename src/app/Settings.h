@@ -13,9 +13,10 @@
 
 #include "CString.h"
 
-inline constexpr char16_t kFactoryPassword[] = u"80726";
-
 QString SettingsFilePath();
+
+// The password field's text when none is configured: a fresh device's.
+CString FactoryPassword();
 
 // The configured password when it is exactly five ASCII digits, else the
 // factory default. Creates the file with the default when it has no such key.

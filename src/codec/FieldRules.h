@@ -46,6 +46,13 @@ constexpr Rule DigitsRule(Digits digits) { return {Rule::Kind::kDigits, digits, 
 constexpr Rule NonzeroDigitsRule(Digits digits) { return {Rule::Kind::kNonzeroDigits, digits, 0}; }
 constexpr Rule BelowRule(long bound) { return {Rule::Kind::kBelow, {}, bound}; }
 
+// The characters a field of this rule takes; 0 for any number of them.
+constexpr int MaxCharacters(const Rule& rule) {
+    return rule.kind == Rule::Kind::kDigits || rule.kind == Rule::Kind::kNonzeroDigits
+               ? rule.digits.max
+               : 0;
+}
+
 // The rule as the window describes the field: "8 to 16 digits", "exactly 5
 // digits, not zero", "0 to 23"; empty for none.
 inline std::string RuleText(const Rule& rule) {

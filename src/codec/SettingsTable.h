@@ -1,12 +1,13 @@
 #pragma once
 // The device's settings, one row each: the profile's key, the name the
 // window shows, the memory it is kept in, how it is coded there, the rule
-// the window and the profile checks apply, the control that shows it and the
-// upload frame it travels in. The record's encode and decode, the profile's
-// keys and checks, the comparison's names, the window's copies and checks
-// and the command line's key list all read this table, so a new setting is
-// one row here (and its control in the main dialog's template).
-// Constants only: safe from any thread.
+// the window and the profile checks apply, the control that shows it, the
+// upload frame it travels in and a fresh device's value. The record's encode
+// and decode, the profile's keys and checks, the comparison's names, the
+// window's copies, checks, control lists, names and limits, the simulator's
+// new device and the command line's key list all read this table, so a new
+// setting is one row here (with its memory in MemoryMap.h and its control
+// in the main dialog's template). Constants only: safe from any thread.
 
 #include <array>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "FrameChanges.h"
 #include "MemoryMap.h"
 #include "PelionMode.h"
+#include "Resource.h"
 #include "TrNoop.h"
 
 namespace settings {
@@ -39,6 +41,16 @@ enum class Frame { kAdmin, kSwitches, kPassword, kRelayOnTime, kGuests, kTimes }
 inline constexpr std::array kFrames{Frame::kAdmin,       Frame::kSwitches, Frame::kPassword,
                                     Frame::kRelayOnTime, Frame::kGuests,   Frame::kTimes};
 
+// A fresh device's value, which the window shows before anything is read and
+// the simulator's new device holds: a text setting's text (ASCII; an empty
+// number is written as 0), a switch's state. The guest table starts empty.
+struct Fresh {
+    std::string_view text;
+    bool on = false;
+};
+inline constexpr Fresh kSwitchedOff{"", false};
+inline constexpr Fresh kSwitchedOn{"", true};
+
 struct Setting {
     std::string_view key;    // in profiles; "guests[3]" names a guest slot
     std::string_view label;  // as the window names it; "Guest 3" a guest slot
@@ -46,68 +58,68 @@ struct Setting {
     int length;
     Coding coding;
     field_rules::Rule rule;
-    int control;  // the main dialog's control number, where it is typed
+    int control;  // the main dialog's control, where it is typed
     Frame frame;
+    Fresh fresh;
     CString CPelionMode::*text = nullptr;  // every setting but a switch and the guests
     bool CPelionMode::*flag = nullptr;     // a switch
 };
 
-// The control numbers are the resources' (Resource.h), which this layer does
-// not see; a test holds each row to the main dialog's template.
+// A test holds each row's control to the main dialog's template.
 // clang-format off
 inline constexpr Setting kGuestTable{
     "guests", "Guest", MemoryMap::kGuestBlocks[0].start, MemoryMap::kGuestSlotSize,
-    Coding::kGuests, field_rules::DigitsRule(field_rules::kGuest), 1083, Frame::kGuests};
+    Coding::kGuests, field_rules::DigitsRule(field_rules::kGuest), IDC_GUEST_NUMBER, Frame::kGuests, {}};
 
 // In the order profiles write them, the guests last.
 inline constexpr std::array kSettings{
     Setting{"admin", TORVANE_TR_NOOP("Texts", "Phone Number 1"), MemoryMap::kAdminLength, 1 + MemoryMap::kAdminCapacity,
-            Coding::kCountedText, field_rules::DigitsRule(field_rules::kAdmin), 1017,
-            Frame::kAdmin, &CPelionMode::m_admin},
+            Coding::kCountedText, field_rules::DigitsRule(field_rules::kAdmin), IDC_ADMIN_NUMBER,
+            Frame::kAdmin, {""}, &CPelionMode::m_admin},
     Setting{"password", TORVANE_TR_NOOP("Texts", "Password"), MemoryMap::kPassword, MemoryMap::kPasswordLength,
-            Coding::kText, field_rules::DigitsRule(field_rules::kPassword), 1018,
-            Frame::kPassword, &CPelionMode::m_password},
+            Coding::kText, field_rules::DigitsRule(field_rules::kPassword), IDC_PASSWORD,
+            Frame::kPassword, {"80726"}, &CPelionMode::m_password},
     Setting{"relayOnTime", TORVANE_TR_NOOP("Texts", "Relay On Time"), MemoryMap::kRelayOnTime,
             MemoryMap::kRelayOnTimeLength, Coding::kTextAsIs,
-            field_rules::NonzeroDigitsRule(field_rules::kRelayOnTime), 1019, Frame::kRelayOnTime,
-            &CPelionMode::m_relayOnTime},
-    Setting{"ssm", TORVANE_TR_NOOP("Texts", "SSM"), MemoryMap::kSsm, 1, Coding::kSwitch, {}, 1073, Frame::kSwitches,
-            nullptr, &CPelionMode::m_ssm},
-    Setting{"relayMsg", TORVANE_TR_NOOP("Texts", "Relay Msg"), MemoryMap::kRelayMsg, 1, Coding::kSwitch, {}, 1074,
-            Frame::kSwitches, nullptr, &CPelionMode::m_relayMsg},
+            field_rules::NonzeroDigitsRule(field_rules::kRelayOnTime), IDC_RELAY_TIME, Frame::kRelayOnTime,
+            {"00001"}, &CPelionMode::m_relayOnTime},
+    Setting{"ssm", TORVANE_TR_NOOP("Texts", "SSM"), MemoryMap::kSsm, 1, Coding::kSwitch, {}, IDC_SSM, Frame::kSwitches,
+            kSwitchedOff, nullptr, &CPelionMode::m_ssm},
+    Setting{"relayMsg", TORVANE_TR_NOOP("Texts", "Relay Msg"), MemoryMap::kRelayMsg, 1, Coding::kSwitch, {}, IDC_RELAY_MSG,
+            Frame::kSwitches, kSwitchedOff, nullptr, &CPelionMode::m_relayMsg},
     Setting{"setHour", TORVANE_TR_NOOP("Texts", "Set Hour"), MemoryMap::kSetHour, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kHourBound), 10003, Frame::kTimes,
-            &CPelionMode::m_setHour},
+            field_rules::BelowRule(field_rules::kHourBound), IDC_SET_HOUR, Frame::kTimes,
+            {""}, &CPelionMode::m_setHour},
     Setting{"setMinute", TORVANE_TR_NOOP("Texts", "Set Minute"), MemoryMap::kSetMinute, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kMinuteBound), 10004, Frame::kTimes,
-            &CPelionMode::m_setMinute},
+            field_rules::BelowRule(field_rules::kMinuteBound), IDC_SET_MINUTE, Frame::kTimes,
+            {""}, &CPelionMode::m_setMinute},
     Setting{"setSecond", TORVANE_TR_NOOP("Texts", "Set Second"), MemoryMap::kSetSecond, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kMinuteBound), 10005, Frame::kTimes,
-            &CPelionMode::m_setSecond},
+            field_rules::BelowRule(field_rules::kMinuteBound), IDC_SET_SECOND, Frame::kTimes,
+            {""}, &CPelionMode::m_setSecond},
     Setting{"group1Hour", TORVANE_TR_NOOP("Texts", "group1 Hour"), MemoryMap::kGroup1Hour, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kHourBound), 10006, Frame::kTimes,
-            &CPelionMode::m_group1Hour},
+            field_rules::BelowRule(field_rules::kHourBound), IDC_GROUP1_HOUR, Frame::kTimes,
+            {""}, &CPelionMode::m_group1Hour},
     Setting{"group1Minute", TORVANE_TR_NOOP("Texts", "group1 Minute"), MemoryMap::kGroup1Minute, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kMinuteBound), 10007, Frame::kTimes,
-            &CPelionMode::m_group1Minute},
+            field_rules::BelowRule(field_rules::kMinuteBound), IDC_GROUP1_MINUTE, Frame::kTimes,
+            {""}, &CPelionMode::m_group1Minute},
     Setting{"group1Second", TORVANE_TR_NOOP("Texts", "group1 Second"), MemoryMap::kGroup1Second, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kMinuteBound), 10008, Frame::kTimes,
-            &CPelionMode::m_group1Second},
+            field_rules::BelowRule(field_rules::kMinuteBound), IDC_GROUP1_SECOND, Frame::kTimes,
+            {""}, &CPelionMode::m_group1Second},
     Setting{"group1Value", TORVANE_TR_NOOP("Texts", "group1 Value"), MemoryMap::kGroup1Value, 2, Coding::kWord,
-            field_rules::BelowRule(field_rules::kValueBound), 10010, Frame::kTimes,
-            &CPelionMode::m_group1Value},
+            field_rules::BelowRule(field_rules::kValueBound), IDC_GROUP1_VALUE, Frame::kTimes,
+            {""}, &CPelionMode::m_group1Value},
     Setting{"group2Hour", TORVANE_TR_NOOP("Texts", "group2 Hour"), MemoryMap::kGroup2Hour, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kHourBound), 10009, Frame::kTimes,
-            &CPelionMode::m_group2Hour},
+            field_rules::BelowRule(field_rules::kHourBound), IDC_GROUP2_HOUR, Frame::kTimes,
+            {""}, &CPelionMode::m_group2Hour},
     Setting{"group2Minute", TORVANE_TR_NOOP("Texts", "group2 Minute"), MemoryMap::kGroup2Minute, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kMinuteBound), 10011, Frame::kTimes,
-            &CPelionMode::m_group2Minute},
+            field_rules::BelowRule(field_rules::kMinuteBound), IDC_GROUP2_MINUTE, Frame::kTimes,
+            {""}, &CPelionMode::m_group2Minute},
     Setting{"group2Second", TORVANE_TR_NOOP("Texts", "group2 Second"), MemoryMap::kGroup2Second, 1, Coding::kByte,
-            field_rules::BelowRule(field_rules::kMinuteBound), 10012, Frame::kTimes,
-            &CPelionMode::m_group2Second},
+            field_rules::BelowRule(field_rules::kMinuteBound), IDC_GROUP2_SECOND, Frame::kTimes,
+            {""}, &CPelionMode::m_group2Second},
     Setting{"group2Value", TORVANE_TR_NOOP("Texts", "group2 Value"), MemoryMap::kGroup2Value, 2, Coding::kWord,
-            field_rules::BelowRule(field_rules::kValueBound), 10002, Frame::kTimes,
-            &CPelionMode::m_group2Value},
+            field_rules::BelowRule(field_rules::kValueBound), IDC_GROUP2_VALUE, Frame::kTimes,
+            {""}, &CPelionMode::m_group2Value},
     kGuestTable,
 };
 // clang-format on
@@ -126,6 +138,16 @@ constexpr const Setting* WithControl(int control) {
         if (setting.control == control) return &setting;
     }
     return nullptr;
+}
+
+// A record of a fresh device: every setting at its row's fresh value.
+inline CPelionMode FreshRecord() {
+    CPelionMode record;
+    for (const Setting& setting : kSettings) {
+        if (setting.text) record.*setting.text = CString::FromUtf8(setting.fresh.text);
+        if (setting.flag) record.*setting.flag = setting.fresh.on;
+    }
+    return record;
 }
 
 // Every row's memory lies in the dump, inside the settings memory, and

@@ -162,17 +162,9 @@ TEST(EncodeFrames, AgainGivesTheSameFramesAndLeavesTheFields) {
     EXPECT_EQ(mode.m_group2Value, CString(u"999"));
 }
 
-TEST(Record, ConstructionAndReset) {
-    CPelionMode mode;
-    EXPECT_TRUE(mode.Dump().empty());
-    EXPECT_FALSE(mode.m_ssm);
-    EXPECT_FALSE(mode.m_relayMsg);
-    EXPECT_TRUE(mode.m_admin.IsEmpty());
-    EXPECT_TRUE(mode.m_password.IsEmpty());
-    for (const CString& guest : mode.m_guests) EXPECT_TRUE(guest.IsEmpty());
-
-    // Reset forgets the decoded reply's bytes, and only those.
-    mode = WorkedExample();
+// Reset forgets the decoded reply's bytes, and only those.
+TEST(Record, ResetForgetsTheReplyAndKeepsTheSettings) {
+    CPelionMode mode = WorkedExample();
     mode.DecodeDump("#GPRS2#" + AfterUpload(mode).Dump() + "END");
     ASSERT_EQ(mode.Dump().size(), DumpLayout::kSize + 3);
     mode.Reset();

@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "Decimal.h"
+#include "DeviceImages.h"
 #include "Frame.h"
 #include "FrameChanges.h"
 #include "PelionMode.h"
@@ -13,46 +15,6 @@
 namespace {
 
 using settings::Setting;
-
-const Setting* RowOf(CString CPelionMode::*text, bool CPelionMode::*flag) {
-    const auto at = std::find_if(
-        settings::kSettings.begin(), settings::kSettings.end(),
-        [&](const Setting& s) { return (text && s.text == text) || (flag && s.flag == flag); });
-    return at == settings::kSettings.end() ? nullptr : &*at;
-}
-
-// Each field of the record: where the device keeps it, which control shows
-// it, which of the reference record's upload frames carries it (the guest
-// frames are 4 to 67), as the device's documents give them.
-struct Documented {
-    CString CPelionMode::*text;
-    bool CPelionMode::*flag;
-    int address;
-    int length;
-    int control;
-    std::size_t frame;
-};
-
-// clang-format off
-const Documented kDocumented[] = {
-    {&CPelionMode::m_admin,        nullptr, 0x00BC, 21, 1017,  0},
-    {&CPelionMode::m_password,     nullptr, 0x0002, 5,  1018,  2},
-    {&CPelionMode::m_relayOnTime,  nullptr, 0x0007, 5,  1019,  3},
-    {nullptr, &CPelionMode::m_ssm,          0x000C, 1,  1073,  1},
-    {nullptr, &CPelionMode::m_relayMsg,     0x00D1, 1,  1074,  1},
-    {&CPelionMode::m_setHour,      nullptr, 0x00E9, 1, 10003, 68},
-    {&CPelionMode::m_setMinute,    nullptr, 0x00E8, 1, 10004, 68},
-    {&CPelionMode::m_setSecond,    nullptr, 0x00E7, 1, 10005, 68},
-    {&CPelionMode::m_group1Hour,   nullptr, 0x00EC, 1, 10006, 68},
-    {&CPelionMode::m_group1Minute, nullptr, 0x00EB, 1, 10007, 68},
-    {&CPelionMode::m_group1Second, nullptr, 0x00EA, 1, 10008, 68},
-    {&CPelionMode::m_group1Value,  nullptr, 0x00F0, 2, 10010, 68},
-    {&CPelionMode::m_group2Hour,   nullptr, 0x00EF, 1, 10009, 68},
-    {&CPelionMode::m_group2Minute, nullptr, 0x00EE, 1, 10011, 68},
-    {&CPelionMode::m_group2Second, nullptr, 0x00ED, 1, 10012, 68},
-    {&CPelionMode::m_group2Value,  nullptr, 0x00F2, 2, 10002, 68},
-};
-// clang-format on
 
 // The frame of `frames` that writes this address, or -1.
 int FrameWriting(const std::vector<std::string>& frames, int address) {
@@ -66,37 +28,64 @@ int FrameWriting(const std::vector<std::string>& frames, int address) {
     return -1;
 }
 
+// The row's setting in `record` set to another value its rule takes (for
+// the guest table, slot 0), and that value as the record holds it.
+CString ChangeSetting(CPelionMode& record, const Setting& row) {
+    if (row.flag) {
+        record.*row.flag = !(record.*row.flag);
+        return record.*row.flag ? u"on" : u"off";
+    }
+    CString& text = row.text ? record.*row.text : record.m_guests[0];
+    CString other;
+    if (row.rule.kind == field_rules::Rule::Kind::kBelow) {
+        other = CString::FromUtf8(std::to_string((ReadDecimal(text) + 1) % row.rule.bound));
+    } else {
+        other = CString::FromUtf8(std::string(static_cast<std::size_t>(row.rule.digits.max), '9'));
+    }
+    text = other;
+    return other;
+}
+
+CString Held(const CPelionMode& record, const Setting& row) {
+    if (row.flag) return record.*row.flag ? u"on" : u"off";
+    return row.text ? record.*row.text : record.m_guests[0];
+}
+
 }  // namespace
 
-// One row for each field of the record, and the guest table last; the rows
-// say what the device's documents say, and the encoder sends each setting
-// in the frame its row names.
-TEST(SettingsTable, RowsAreTheDocumentedSettings) {
-    ASSERT_EQ(settings::kSettings.size(), std::size(kDocumented) + 1);
-    CPelionMode reference = ReferenceRecord();
+// One setting changed in the reference record changes one frame, the one
+// that writes the row's first address; uploaded, it changes the device's
+// memory inside the row's addresses and nowhere else; and the device's dump
+// gives it back as it was sent.
+TEST(SettingsTable, EachSettingTravelsInOneFrameToItsOwnMemoryAlone) {
+    const CPelionMode reference = ReferenceRecord();
     const std::vector<std::string> referenceFrames = reference.EncodeFrames();
-    ASSERT_EQ(referenceFrames.size(), 69u);
-    for (const Documented& documented : kDocumented) {
-        const Setting* row = RowOf(documented.text, documented.flag);
-        ASSERT_NE(row, nullptr);
-        const std::string key(row->key);
-        EXPECT_EQ(row->address, documented.address) << key;
-        EXPECT_EQ(row->length, documented.length) << key;
-        EXPECT_EQ(row->control, documented.control) << key;
-        for (int a = row->address; a < row->address + row->length; ++a) {
-            // The admin number's characters reach as far as the number.
-            if (row->coding == settings::Coding::kCountedText && a > row->address + 8) break;
-            EXPECT_EQ(FrameWriting(referenceFrames, a), static_cast<int>(documented.frame))
-                << key << " at " << a;
+    const CDeviceMemory before = AfterFrames(referenceFrames);
+    for (const Setting& row : settings::kSettings) {
+        SCOPED_TRACE(std::string(row.key));
+        CPelionMode changed = reference;
+        const CString sent = ChangeSetting(changed, row);
+        const std::vector<std::string> frames = changed.EncodeFrames();
+        ASSERT_EQ(frames.size(), referenceFrames.size());
+        std::vector<int> differing;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i] != referenceFrames[i]) differing.push_back(static_cast<int>(i));
         }
+        EXPECT_EQ(differing, std::vector<int>{FrameWriting(frames, row.address)});
+
+        const CDeviceMemory after = AfterFrames(frames, before);
+        int changedBytes = 0;
+        for (int address = 0; address < static_cast<int>(CDeviceMemory::kSize); ++address) {
+            if (after.Byte(address) == before.Byte(address)) continue;
+            ++changedBytes;
+            EXPECT_TRUE(address >= row.address && address < row.address + row.length) << address;
+        }
+        EXPECT_GT(changedBytes, 0);
+
+        CPelionMode back;
+        back.DecodeDump("#GPRS2#" + after.Dump());
+        EXPECT_EQ(Held(back, row).ToUtf8(), sent.ToUtf8());
     }
-    const Setting& guests = settings::kSettings.back();
-    EXPECT_EQ(guests.coding, settings::Coding::kGuests);
-    EXPECT_EQ(guests.address, 0x000D);
-    EXPECT_EQ(guests.length, 7);
-    EXPECT_EQ(guests.control, 1083);
-    EXPECT_EQ(FrameWriting(referenceFrames, 0x000D), 4);
-    EXPECT_EQ(FrameWriting(referenceFrames, 0x073E), 67);
 }
 
 TEST(SettingsTable, KeysLabelsAndControlsAreUnique) {

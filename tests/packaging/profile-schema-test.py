@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Validates the profiles Torvane writes against the installed profile schema
 with a real validator: torvane-cli's download (against the built-in
-simulator), its decode of a whole and of a short reply, the backups of a
+simulator), its decode of a whole reply, of a short one and of one holding a
+value the field checks refuse, the backups of a
 download and an upload, and, when the window's tests are given, the window's
 Save Settings File. Then holds the schema to the profile reader on a table of
 valid and invalid profiles: where the two disagree, the case says so.
@@ -48,9 +49,16 @@ start = reply.index(b"#GPRS2#") + len(b"#GPRS2#")
 (scratch / "short.bin").write_bytes(reply[:start + 600] + b"END")
 with open(scratch / "decode-short.json", "w") as out:
     run("decode", "short.bin", expect=3, stdout=out)
+# A reply whose Set Hour (offset 1805 of the dump) the field checks refuse.
+refused = bytearray(reply)
+refused[start + 1805] = 99
+(scratch / "refused.bin").write_bytes(bytes(refused))
+with open(scratch / "decode-refused.json", "w") as out:
+    run("decode", "refused.bin", expect=3, stdout=out)
 
 written = {name: scratch / name for name in
-           ["download.json", "download-guests.json", "decode.json", "decode-short.json"]}
+           ["download.json", "download-guests.json", "decode.json", "decode-short.json",
+            "decode-refused.json"]}
 backups = sorted((scratch / "data" / "Torvane" / "backups").glob("*.json"))
 for path in backups:
     written["backup " + path.name] = path
@@ -77,6 +85,8 @@ for name, path in written.items():
     check(not errors, f"{name} does not validate: {errors}")
 short = json.loads((scratch / "decode-short.json").read_text())
 check(short.get("shortDump") == 600, f"the short reply's profile: shortDump {short.get('shortDump')}")
+marked = json.loads((scratch / "decode-refused.json").read_text()).get("refusedValues")
+check(marked == ["setHour"], f"the refused reply's profile: refusedValues {marked}")
 guests = json.loads((scratch / "download-guests.json").read_text())["guests"]
 check(guests == ["5550001", "", "5550003"], f"the second download's guests: {guests}")
 
@@ -109,6 +119,10 @@ cases = [
     ("shortDump 1816", {"shortDump": 1816}, False, False),
     ("shortDump -1", {"shortDump": -1}, False, False),
     ("shortDump a string", {"shortDump": "5"}, False, False),
+    ("a reply's values the checks refuse, marked", {"setHour": "99", "refusedValues": ["setHour"]},
+     True, True),
+    ("refusedValues a string", {"refusedValues": "setHour"}, False, False),
+    ("refusedValues with a number", {"refusedValues": [3]}, False, False),
     ("not an object", [worked], False, False),
     ("guests with names", {"guests": ["5550001"], "guestNames": {"5550001": "Rossi, Anna"}},
      True, True),

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "Comparison.h"
 #include "FileMode.h"
@@ -180,6 +181,15 @@ protected:
     const fs::path& m_dir = m_scratch.Path();
 };
 
+// Every setting key but these, in the order profiles write them.
+std::vector<std::string> KeysBut(const std::set<std::string>& given) {
+    std::vector<std::string> keys;
+    for (const settings::Setting& setting : settings::kSettings) {
+        if (!given.contains(std::string(setting.key))) keys.emplace_back(setting.key);
+    }
+    return keys;
+}
+
 // A key the file leaves out is taken from elsewhere; one it writes out,
 // empty or not, is the file's; the checks look at what the file gives.
 TEST(Profile, AKeyLeftOutIsFilledFromTheBaseAndOnlyGivenKeysAreChecked) {
@@ -188,16 +198,14 @@ TEST(Profile, AKeyLeftOutIsFilledFromTheBaseAndOnlyGivenKeysAreChecked) {
     struct Row {
         const char* what;
         const char* json;
-        std::vector<std::string> missing;
+        std::set<std::string> given;
         void (*expect)(CPelionMode&);  // the base, changed as the file says
         std::vector<profile::Problem> problems;
     };
     const Row rows[] = {
         {"guests only",
          R"({"guests": ["5551111", "", "5553333"]})",
-         {"admin", "password", "relayOnTime", "ssm", "relayMsg", "setHour", "setMinute",
-          "setSecond", "group1Hour", "group1Minute", "group1Second", "group1Value", "group2Hour",
-          "group2Minute", "group2Second", "group2Value"},
+         {"guests"},
          [](CPelionMode& r) {
              r.m_guests = {};
              r.m_guests[0] = u"5551111";
@@ -206,9 +214,7 @@ TEST(Profile, AKeyLeftOutIsFilledFromTheBaseAndOnlyGivenKeysAreChecked) {
          {}},
         {"an empty administrator number is written out",
          R"({"admin": "", "ssm": false})",
-         {"password", "relayOnTime", "relayMsg", "setHour", "setMinute", "setSecond", "group1Hour",
-          "group1Minute", "group1Second", "group1Value", "group2Hour", "group2Minute",
-          "group2Second", "group2Value", "guests"},
+         {"admin", "ssm"},
          [](CPelionMode& r) {
              r.m_admin = u"";
              r.m_ssm = false;
@@ -216,34 +222,39 @@ TEST(Profile, AKeyLeftOutIsFilledFromTheBaseAndOnlyGivenKeysAreChecked) {
          {}},
         {"a value the window refuses, and one left out that it would",
          R"({"setHour": "24"})",
-         {"admin", "password", "relayOnTime", "ssm", "relayMsg", "setMinute", "setSecond",
-          "group1Hour", "group1Minute", "group1Second", "group1Value", "group2Hour", "group2Minute",
-          "group2Second", "group2Value", "guests"},
+         {"setHour"},
          [](CPelionMode& r) { r.m_setHour = u"24"; },
          {{"setHour", "digits only, a number below 24"}}},
         {"a guest listed twice",
          R"({"guests": ["5551111", "5551111"]})",
-         {"admin", "password", "relayOnTime", "ssm", "relayMsg", "setHour", "setMinute",
-          "setSecond", "group1Hour", "group1Minute", "group1Second", "group1Value", "group2Hour",
-          "group2Minute", "group2Second", "group2Value"},
+         {"guests"},
          [](CPelionMode& r) {
              r.m_guests = {};
              r.m_guests[0] = r.m_guests[1] = u"5551111";
          },
          {{"guests[1]", "5551111 is listed already, as Guest 1"}}},
-        {"every key", nullptr, {}, [](CPelionMode&) {}, {}},
+        {"format and version are no settings",
+         R"({"format": "torvane-profile", "version": 1, "relayMsg": true})",
+         {"relayMsg"},
+         [](CPelionMode& r) { r.m_relayMsg = true; },
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string text = row.json ? row.json : profile::Write(base);
-        const profile::Parsed parsed = profile::ParseGiven(text);
-        EXPECT_EQ(parsed.Missing(), row.missing);
+        const profile::Parsed parsed = profile::ParseGiven(row.json);
+        EXPECT_EQ(parsed.Missing(), KeysBut(row.given));
+        for (const std::string& key : row.given) EXPECT_TRUE(parsed.Gives(key)) << key;
         EXPECT_EQ(profile::Check(parsed), row.problems);
         CPelionMode expected = base;
         row.expect(expected);
         EXPECT_TRUE(profile::Compare(profile::Fill(parsed, base), expected).empty());
-        EXPECT_EQ(profile::Write(profile::Parse(text)), profile::Write(parsed.record));
+        EXPECT_EQ(profile::Write(profile::Parse(row.json)), profile::Write(parsed.record));
     }
+    // A written profile gives every key, and filled over anything is itself.
+    const profile::Parsed whole = profile::ParseGiven(profile::Write(base));
+    EXPECT_TRUE(whole.Missing().empty());
+    EXPECT_TRUE(profile::Check(whole).empty());
+    EXPECT_TRUE(profile::Compare(profile::Fill(whole, CPelionMode()), base).empty());
 }
 
 // The mark of a short dump goes with the record through a file and back.

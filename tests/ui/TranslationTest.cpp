@@ -499,7 +499,7 @@ TEST(LanguageTest, TheMenusChoiceIsKeptBesideThePasswordAndWinsOverTheDesktop) {
     EXPECT_EQ(StartLanguage(path), QStringLiteral("de"));
     KeepChosenLanguage(path, QStringLiteral("es"));
     EXPECT_EQ(StartLanguage(path), QStringLiteral("es"));
-    EXPECT_EQ(ReadDefaultPassword(path), CString(kFactoryPassword));
+    EXPECT_EQ(ReadDefaultPassword(path), FactoryPassword());
     EXPECT_EQ(StartLanguage(path), QStringLiteral("es"));
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther),
               QFile::Permissions());
