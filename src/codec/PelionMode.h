@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "CString.h"
+#include "DataConversion.h"
 
 inline constexpr int kMaxGuests = 250;
-
-// Device byte text to the record's wide text.
-class CDataConversion {
-public:
-    // Bytes up to the first zero byte, read as Windows-1252, so that a
-    // downloaded byte means the same on every machine.
-    static CString ToWide(std::string bytes);
-};
 
 // The record holds the bytes of the reply it was last decoded from. It is the
 // only record there is, so it stands on its own, without an abstract base.

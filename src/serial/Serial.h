@@ -1,13 +1,14 @@
 #pragma once
 // The serial-port kit on the POSIX terminal interface.
 //
-// Thread contract: one object per port. Open, Setup, SetMask,
+// Thread contract: one object per port. Open, Setup, GetSetup, SetMask,
 // SetupReadTimeouts, StartListener, StopListener and Close are called from
-// one thread (the user-interface thread). Read and Write may be called from
-// any thread; the program's own port lock keeps a read and a write from
-// overlapping. Close may run while another thread is inside Read or Write:
-// it cancels their waits and holds the descriptor until they have left. The
-// listener of CSerialEx runs on a thread of its own and only calls OnEvent.
+// one thread, the port's owner (the window's user-interface thread, or the
+// thread a command-line run drives its port from). Read, Write and IsOpen
+// may be called from any thread, a read and a write at the same time too.
+// Close may run while another thread is inside Read or Write: it cancels
+// their waits and holds the descriptor until they have left. The listener
+// of CSerialEx runs on a thread of its own and only calls OnEvent.
 //
 // Every operation returns a system error code (errno), 0 on success. Nothing
 // throws.

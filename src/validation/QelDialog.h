@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 
 #include "Controls.h"
+#include "DataConversion.h"
 #include "Dialog.h"
-#include "PelionMode.h"
 
 class CQelDialog : public CDialog, public CDataConversion {
     Q_DECLARE_TR_FUNCTIONS(CQelDialog)

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "CString.h"
+#include "DataConversion.h"
 #include "Decimal.h"
-#include "PelionMode.h"
 #include "SafeText.h"
 
 namespace {

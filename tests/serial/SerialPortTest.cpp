@@ -277,6 +277,28 @@ TEST_F(SerialPortTest, ALargeWriteCompletesWhileThePeerReadsSlowly) {
     EXPECT_EQ(peer.get(), bytes);
 }
 
+// The window reads and writes its port on different threads: a write goes
+// out while a blocking read waits for the answer to it.
+TEST_F(SerialPortTest, AWriteGoesOutWhileAReadWaitsOnAnotherThread) {
+    ASSERT_EQ(m_port.Open(m_pty.SlavePath()), 0);
+    std::string got(4, '\0');
+    std::size_t count = 0;
+    std::atomic<pid_t> readerThread{0};
+    auto reader = std::async(std::launch::async, [&] {
+        readerThread = ::gettid();
+        return m_port.Read(got.data(), got.size(), &count);
+    });
+    ASSERT_TRUE(WaitUntilBlockedInPoll(readerThread));
+    auto writer = std::async(std::launch::async, [&] { return m_port.Write("ping"); });
+    ASSERT_EQ(writer.wait_for(kHangGuard), std::future_status::ready) << "the write waited";
+    EXPECT_EQ(writer.get(), 0);
+    EXPECT_EQ(m_pty.ReadExactly(4), "ping");
+    ASSERT_TRUE(m_pty.Write("pong"));
+    ASSERT_EQ(reader.wait_for(kHangGuard), std::future_status::ready);
+    EXPECT_EQ(reader.get(), 0);
+    EXPECT_EQ(got.substr(0, count), "pong");
+}
+
 TEST_F(SerialPortTest, CloseEndsAReadOrWriteThatWaitsOnAnotherThread) {
     struct Case {
         const char* what;
