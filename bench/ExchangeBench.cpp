@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,13 +22,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "LineOptions.h"
 #include "MessageBox.h"
 #include "PelionDlg.h"
 #include "PelionDlgView.h"
 #include "PelionSimulator.h"
 #include "Protocol.h"
-#include "Serial.h"
+#include "Resource.h"
 #include "WinApp.h"
 
 namespace {
@@ -51,31 +51,27 @@ public:
             return IDOK;
         });
         m_ok = m_device.Start() == 0;
-        AfxGetApp()->m_pMainWnd = &m_dlg;
-        m_ok = m_ok && m_dlg.Create();
-        CSerialMFC& port = CPelionDlg::TestView(m_dlg).Serial();
-        m_ok = m_ok && port.Open(m_device.PortPath(), &m_dlg) == 0 &&
-               port.Setup(baudRate, line_options::kDefaultDataBits, CSerial::EParNone,
-                          CSerial::EStop1) == 0 &&
-               port.SetMask(line_options::kEventMask) == 0 &&
-               port.SetupReadTimeouts(CSerial::EReadTimeoutNonblocking) == 0;
-        CPelionDlg::TestView(m_dlg).EnableControls(true);
+        m_dlg = std::make_unique<CPelionDlg>(
+            nullptr, std::vector<std::pair<CString, CString>>{
+                         {CString::FromUtf8(m_device.PortPath()), u"Bench device"}});
+        AfxGetApp()->m_pMainWnd = m_dlg.get();
+        m_ok = m_ok && m_dlg->Create() && OpenPort(baudRate);
     }
     ~Session() {
-        m_dlg.DestroyWindow();
+        m_dlg->DestroyWindow();
         AfxGetApp()->m_pMainWnd = nullptr;
         SetMessageBoxHook({});
     }
 
     bool Ok() const { return m_ok; }
-    CPelionDlg& Dlg() { return m_dlg; }
+    CPelionDlg& Dlg() { return *m_dlg; }
     CPelionSimulator& Device() { return m_device; }
 
     // Seconds from the click until the exchange has given the controls back
     // (and, for the upload, "Complete set" was shown).
     double Run(int button, const char* lastBox) {
         m_lastBox.clear();
-        QWidget* control = m_dlg.GetDlgItem(button)->GetWidget();
+        QWidget* control = m_dlg->GetDlgItem(button)->GetWidget();
         // A plain event loop, as the program runs one: a test's waiting
         // loop would sleep between events and slow the workers' calls.
         QEventLoop loop;
@@ -98,6 +94,23 @@ public:
     }
 
 private:
+    // Through "Option", as the user opens it.
+    bool OpenPort(int baudRate) {
+        CSerialSettingDlg& settings = CPelionDlg::TestView(*m_dlg).SerialSetting();
+        const auto choose = [&settings](int id, const QString& text) {
+            auto* combo = qobject_cast<QComboBox*>(settings.GetDlgItem(id)->GetWidget());
+            combo->setCurrentIndex(combo->findText(text));
+        };
+        QTimer::singleShot(0, [&] {
+            choose(IDC_PORT, QStringLiteral("Bench device"));
+            choose(IDC_BAUD_RATE, QString::number(baudRate));
+            QTest::mouseClick(settings.GetDlgItem(IDC_OPEN_CLOSE)->GetWidget(), Qt::LeftButton);
+            if (QWidget* still = QApplication::activeModalWidget()) still->close();
+        });
+        CPelionDlg::TestView(*m_dlg).OnOption();
+        return m_lastBox == "Open success!";
+    }
+
     static SimulatorOptions Options(int baudRate) {
         SimulatorOptions options;
         options.baudRate = baudRate;
@@ -105,7 +118,7 @@ private:
     }
 
     CPelionSimulator m_device;
-    CPelionDlg m_dlg;
+    std::unique_ptr<CPelionDlg> m_dlg;
     std::string m_lastBox;
     bool m_ok = false;
 };

@@ -505,6 +505,20 @@ void CPelionSimulator::CloseLine() {
     CloseFd(m_master);
 }
 
+long CPelionSimulator::Hear(std::string_view bytes) const {
+    // The own end of the program's side: what is written there reaches the
+    // serving thread as the program's bytes do.
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_slave, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
 bool CPelionSimulator::Finished() const {
     std::lock_guard lock(m_mutex);
     return m_finished;

@@ -14,7 +14,7 @@
 // as commands again, so a command that cuts into a frame, or follows a lost
 // one, is still served. A refused frame changes nothing.
 //
-// Thread contract: Start, Stop, IsRunning, PortPath and MemoryFileProblem
+// Thread contract: Start, Stop, IsRunning, PortPath, MemoryFileProblem and Hear
 // are called from one thread (the owner). One serving thread per running
 // simulator reads the line and answers; the options' sleeper, clock, log
 // and finished run on it, beforeSaveRename on the owner in Stop. Every other
@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -143,6 +144,10 @@ public:
     std::vector<std::string> Frames() const;
     // Every byte read from the line.
     std::string Received() const;
+    // Puts the bytes on the line from the program's end, as though the
+    // program that holds the port had written them: for tests of replies
+    // and answers the program never asked for. 0 or the system's error.
+    long Hear(std::string_view bytes) const;
 
     // Each blocks until its condition holds, the serving thread has ended or
     // the deadline passes, and tells whether the condition holds: at least

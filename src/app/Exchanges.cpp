@@ -216,8 +216,8 @@ CString CPelionDlg::ProgressName(bool busy, bool uploading) {
     return FromQString(uploading ? tr("Upload progress") : tr("Download progress"));
 }
 
-std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t wParam, std::intptr_t) {
-    m_link.OnPortEvent(wParam);
+std::intptr_t CPelionDlg::OnSerialEvent(std::uintptr_t, std::intptr_t) {
+    m_link.FeedAnnounced();
     WatchReply();
     return 0;
 }
@@ -277,7 +277,7 @@ void CPelionDlg::StartUpload(bool backup) {
         case upload_plan::EStep::ERefused:
             if (!plan.readFailed) {
                 AfxMessageBox(RefusedText(FromQString(tr("UpLoad sent nothing")), plan));
-            } else if (m_pSerial->IsOpen() &&
+            } else if (m_link.IsOpen() &&
                        AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
                 StartUpload(false);
             }
@@ -310,41 +310,34 @@ int CPelionDlg::UploadThread(CPelionDlg* dlg) {
     CPelionDlg& d = *dlg;
     // A restore sends the backup it reviewed; every other upload the screen.
     std::optional<upload_plan::SAsk> restoring;
-    d.SendCall([&] {
-        d.m_link.UploadStarting();
-        restoring = std::exchange(d.m_restoring, std::nullopt);
-    });
-    if (!restoring) {
-        d.m_mode.Reset();
-        d.ScreenToRecord();
-    }
-    // A copy that missed fields because the window is going must never
-    // reach the device.
-    if (d.m_workers.Stopped() || !d.IsWindow()) return 0;
-    bool sending = false;
-    d.SendCall([&] {
-        if (d.m_stopAsked) {
-            d.m_link.Session().UploadAbandoned();
-            return;
-        }
-        sending = d.m_link.UploadPlanned(d.m_link.PlanUpload(
-            restoring ? *restoring
-                      : d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {})));
-    });
-    if (!sending) return 0;
-
-    SUploadPacing pacing;
-    pacing.onOwner = [&d](const std::function<void()>& call) {
+    SUploadHooks hooks;
+    hooks.onOwner = [&d](const std::function<void()>& call) {
         return d.SendCall(call) && !d.m_workers.Stopped();
     };
+    hooks.prepare = [&] {
+        d.SendCall([&] { restoring = std::exchange(d.m_restoring, std::nullopt); });
+        if (!restoring) {
+            d.m_mode.Reset();
+            d.ScreenToRecord();
+        }
+        // A copy that missed fields because the window is going must never
+        // reach the device.
+        return !d.m_workers.Stopped() && d.IsWindow();
+    };
+    hooks.plan = [&]() -> std::optional<upload_plan::SPlan> {
+        if (d.m_stopAsked) return std::nullopt;
+        return d.m_link.PlanUpload(
+            restoring ? *restoring
+                      : d.UploadAsk(d.m_mode, d.m_changesOnlyAsked, d.m_uploadBackup, {}));
+    };
     // Its last call: a new upload may join this thread from here on.
-    pacing.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
+    hooks.lastStep = [&d] { d.m_workers.Release(CExchangeWorkers::EUpload); };
     // Once a stop is asked only the pause between a command and its frame
     // is waited out: the frame follows its command whatever happens.
-    pacing.pause = [&d](std::chrono::milliseconds pause) {
+    hooks.pause = [&d](std::chrono::milliseconds pause) {
         return d.m_workers.Pause(pause, pause != kCommandPause);
     };
-    d.m_link.RunUpload(pacing);
+    d.m_link.Upload(hooks);
     return 0;
 }
 
@@ -377,7 +370,7 @@ int CPelionDlg::ParseThread(CPelionDlg* dlg) {
     if (arrived < DumpLayout::kSize) {
         // The box lives on the user-interface thread; a closing window skips it.
         d.SendCall([&d, arrived] {
-            AfxMessageBox(IncompleteReplyText(arrived, d.m_dlgSerialSetting.RivalsWarning()));
+            AfxMessageBox(IncompleteReplyText(arrived, d.m_link.RivalsWarning()));
         });
     }
     if (!d.m_refusedValues.empty()) {
@@ -402,7 +395,7 @@ void CPelionDlg::FinishParse() {
 
 void CPelionDlg::OnBusy(bool busy) {
     EnableControls(!busy);
-    m_progress.SetAccessibleName(ProgressName(busy, m_link.Session().Uploading()));
+    m_progress.SetAccessibleName(ProgressName(busy, m_link.Uploading()));
     if (!busy) ShowTransferWords({});
 }
 
@@ -415,16 +408,13 @@ void CPelionDlg::OnProgress(int position) {
     int lower = 0;
     int upper = 0;
     m_progress.GetRange(lower, upper);
-    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-    const int baudRate =
-        options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
-    const CDeviceSession& session = m_link.Session();
+    const int baudRate = m_dlgSerialSetting.BaudRate();
     // The bar going back to 0 at the end says nothing more.
-    const bool ended = !session.TransferRunning() ||
-                       (session.Uploading() && position == 0 && session.FramesSent() > 0);
+    const bool ended = !m_link.TransferRunning() ||
+                       (m_link.Uploading() && position == 0 && m_link.FramesSent() > 0);
     // The words first: whoever watches the bar move reads them with it.
     ShowTransferWords(ended ? CString()
-                            : TransferWords(session.Uploading(), position, upper, baudRate));
+                            : TransferWords(m_link.Uploading(), position, upper, baudRate));
     m_progress.SetPos(position);
 }
 
@@ -459,8 +449,7 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
         case SNotice::ECompleteSet: {
             const SUploadResult& result = m_link.UploadResult();
             if (!result.whole) {
-                AfxMessageBox(PartialUploadText(m_link.Session().UploadOutcome(),
-                                                m_link.Knowledge().Known()));
+                AfxMessageBox(PartialUploadText(m_link.UploadOutcome(), m_link.DeviceKnown()));
                 break;
             }
             // The screen is what the device holds now.
@@ -480,14 +469,14 @@ void CPelionDlg::OnNotice(const SNotice& notice) {
             MessageBox(FromQString(tr("RF_Learned fail!")));
             break;
         case SNotice::EDisconnected:
-            AfxMessageBox(DisconnectedText(notice, m_dlgSerialSetting.LostReason()));
+            AfxMessageBox(DisconnectedText(notice, m_link.LostReason()));
             break;
         case SNotice::ENoReply:
         case SNotice::ENoLearnAnswer:
-            AfxMessageBox(NoAnswerText(notice, m_dlgSerialSetting.RivalsWarning()));
+            AfxMessageBox(NoAnswerText(notice, m_link.RivalsWarning()));
             break;
         case SNotice::EReplyBroken:
-            AfxMessageBox(BrokenReplyText(notice, m_dlgSerialSetting.RivalsWarning()));
+            AfxMessageBox(BrokenReplyText(notice, m_link.RivalsWarning()));
             break;
     }
 }
@@ -505,7 +494,7 @@ void CPelionDlg::OnPortLost() {
     m_restoreAfterRead.reset();
     // An upload worker waiting out a pause asks for its next step at once.
     m_workers.InterruptPauses();
-    if (m_pSerial->IsOpen()) m_pSerial->Close();
+    m_link.ClosePort();
     GetDlgItem(IDC_LEARN)->SetWindowText(FromQString(LearnText()));
     m_progress.SetPos(0);
     m_progress.SetAccessibleName(ProgressName(false, false));
@@ -521,24 +510,19 @@ void CPelionDlg::StopWorkers() {
     m_workers.Stop();
     GetGate()->Close();
     // A write cut short by the close lets the upload worker see the flag.
-    if (m_pSerial && m_pSerial->IsOpen()) m_pSerial->Close();
+    m_link.ClosePort();
     m_workers.StopAndJoin();
 }
 
 bool CPelionDlg::TransferUnderWay() const {
     // A dump that is in, being shown, has nothing left to lose.
-    using EState = CDeviceSession::EState;
-    const CDeviceSession& session = m_link.Session();
-    const EState state = session.State();
-    return state == EState::EWaiting || state == EState::EReceiving ||
-           state == EState::EUploading || session.Learning() ||
-           m_workers.IsRunning(CExchangeWorkers::EUpload);
+    return m_link.Exchanging() || m_workers.IsRunning(CExchangeWorkers::EUpload);
 }
 
 void CPelionDlg::StopAndClose() {
     if (m_closing) return;
     const auto uploading = [this] {
-        return m_link.Session().Uploading() || m_workers.IsRunning(CExchangeWorkers::EUpload);
+        return m_link.Uploading() || m_workers.IsRunning(CExchangeWorkers::EUpload);
     };
     if (AfxMessageBox(StopQuestion(uploading()), MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     m_closing = true;
@@ -546,7 +530,7 @@ void CPelionDlg::StopAndClose() {
         // The frame under way is written whole; the pause after it is not
         // waited out.
         m_stopAsked = true;
-        m_link.Session().RequestStop();
+        m_link.RequestUploadStop();
         m_workers.Hurry();
         // The worker's calls are served meanwhile.
         QEventLoop loop;

@@ -97,9 +97,10 @@ const MessageMap CPelionDlg::s_settingsMessageMap{
 CPelionDlg::CPelionDlg(CWnd* parent, std::vector<std::pair<CString, CString>> extraPorts)
     : CQelDialog(IDD_PELION_DIALOG, parent),
       m_hIcon(LoadAppIcon()),
-      m_pSerial(std::make_unique<CSerialMFC>()),
-      m_dlgSerialSetting(std::move(extraPorts)),
-      m_link(*m_pSerial, *this) {
+      m_link(static_cast<IDeviceLinkListener&>(*this)),
+      m_dlgSerialSetting(m_link, std::move(extraPorts)) {
+    // The port's events reach the link on this window's thread.
+    m_link.AnnounceEventsTo(this);
     m_replyClock.setSingleShot(true);
     QObject::connect(&m_replyClock, &QTimer::timeout, [this] { OnReplyClock(); });
 }
@@ -109,8 +110,7 @@ CPelionDlg::~CPelionDlg() {
     StopWorkers();
     // Nothing may reach this window from another thread any more.
     GetGate()->Close();
-    if (m_pSerial->IsOpen()) m_pSerial->Close();
-    m_pSerial.reset();
+    m_link.ClosePort();
 }
 
 void CPelionDlg::DoDataExchange(CDataExchange* pDX) {
@@ -198,19 +198,9 @@ void CPelionDlg::OnAbout() {
 }
 
 void CPelionDlg::OnOption() {
-    m_dlgSerialSetting.m_pSerial = m_pSerial.get();
-    m_dlgSerialSetting.m_bPortOpen = m_pSerial->IsOpen();
-    m_dlgSerialSetting.m_bPortChanged = false;
+    // The link forgets the device when the dialog closes or opens its port.
     m_dlgSerialSetting.DoModal();
-    // Another device may be on the port that was closed and opened again.
-    if (m_dlgSerialSetting.m_bPortChanged) m_link.ForgetDevice();
-    const bool open = m_dlgSerialSetting.m_bPortOpen;
-    if (open) {
-        const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-        m_link.PortOpened(
-            options.m_ports.at(static_cast<std::size_t>(options.m_nPort)).second.ToUtf8(),
-            options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first,
-            m_dlgSerialSetting.m_networkDelay);
+    if (m_dlgSerialSetting.PortOpen()) {
         GetDlgItem(IDC_DOWNLOAD)->EnableWindow(true);
         GetDlgItem(IDC_UPLOAD)->EnableWindow(true);
         EnableControls(true);

@@ -1,19 +1,21 @@
 #pragma once
-// CPelionDlg: the main window. Owns the port object, the settings record,
+// CPelionDlg: the main window. Owns the device link, the settings record,
 // the serial setting dialog and the control objects; routes every button and
 // field notification to its handler; enables the controls by the port state.
 //
-// The device is the link's (m_link): the window lends it the port it owns,
-// forwards each of the port's events and the reply clock's ticks, and shows
-// what the link tells it.
+// The device and its port are the link's (m_link), which the serial setting
+// dialog has open the port: the window feeds it each port event it is
+// announced and the reply clock's ticks, and shows what the link tells it.
 //
-// Thread contract: handlers and the session run on the user-interface
-// thread. EnableControls, DisablePortControls, RecordToScreen, ScreenToRecord
-// and the guest list copies may also be called from a worker: they reach the
+// Thread contract: handlers and the link run on the user-interface thread;
+// the kit's listener thread only posts the announcement of a port event.
+// EnableControls, DisablePortControls, RecordToScreen, ScreenToRecord and
+// the guest list copies may also be called from a worker: they reach the
 // controls only through sent calls that the user-interface thread serves, so
-// that thread must not be waiting for the worker meanwhile. The upload worker
-// writes the port through the link, whose line's lock keeps its writes apart
-// from the reads of the receive path.
+// that thread must not be waiting for the worker meanwhile. The upload
+// worker runs the link's upload, which writes the port under its line's
+// lock, apart from the reads of the receive path, and reaches the session
+// only through sent calls.
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -37,8 +39,6 @@
 #include "QelDialog.h"
 #include "SerialSettingDlg.h"
 #include "UploadPlan.h"
-
-class CSerialMFC;
 
 class CPelionDlg : public CQelDialog, private IDeviceLinkListener {
     Q_DECLARE_TR_FUNCTIONS(CPelionDlg)
@@ -236,7 +236,8 @@ private:
     void ShowTransferWords(const CString& words);
 
     QIcon m_hIcon;
-    std::unique_ptr<CSerialMFC> m_pSerial;
+    // The device on the port, which it owns; the dialog opens it.
+    CDeviceLink m_link;
     CSerialSettingDlg m_dlgSerialSetting;
     // The screen's copy of the settings: filled from a download, read for an
     // upload.
@@ -245,8 +246,6 @@ private:
     CButton m_btnUpLoad;
     CProgressCtrl m_progress;
     CListCtrl m_listGuest;
-    // The device on the port, which it borrows.
-    CDeviceLink m_link;
     CExchangeWorkers m_workers;
 
     // The settings bytes the dump being shown brought.

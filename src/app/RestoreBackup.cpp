@@ -92,7 +92,7 @@ void CPelionDlg::PlanRestore(upload_plan::SAsk ask, const QString& backup) {
         upload_plan::SAsk whole = ask;
         whole.changesOnly = false;
         if (ask.changesOnly && m_link.PlanUpload(whole).readFailed) {
-            if (m_pSerial->IsOpen() &&
+            if (m_link.IsOpen() &&
                 AfxMessageBox(ReadFailedText(plan), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
                 whole.backup = false;
                 PlanRestore(std::move(whole), backup);

@@ -206,11 +206,21 @@ const MessageMapEntry CSerialSettingDlg::s_messageEntries[] = {
 };
 const MessageMap CSerialSettingDlg::s_messageMap{&CQelDialog::s_messageMap, s_messageEntries};
 
-CSerialSettingDlg::CSerialSettingDlg(std::vector<std::pair<CString, CString>> extraPorts)
-    : CQelDialog(IDD_SERIAL_SETTING, nullptr), m_options(std::move(extraPorts)) {
+CSerialSettingDlg::CSerialSettingDlg(CDeviceLink& link,
+                                     std::vector<std::pair<CString, CString>> extraPorts)
+    : CQelDialog(IDD_SERIAL_SETTING, nullptr), m_link(link), m_options(std::move(extraPorts)) {
     auto builtIn = std::make_unique<CBuiltInSimulator>();
     m_simulator = builtIn.get();
-    m_driver.SetBuiltInDevice(std::move(builtIn));
+    m_link.SetBuiltInDevice(std::move(builtIn));
+}
+
+int CSerialSettingDlg::BaudRate() const {
+    return m_options.m_baudRates.at(static_cast<std::size_t>(m_options.m_nBaudRate)).first;
+}
+
+void CSerialSettingDlg::LookForPortsUnder(std::string sysRoot, std::string devRoot) {
+    m_options.m_sysRoot = std::move(sysRoot);
+    m_options.m_devRoot = std::move(devRoot);
 }
 
 CSerialSettingDlg::~CSerialSettingDlg() = default;
@@ -226,6 +236,7 @@ void CSerialSettingDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CSerialSettingDlg::OnInitDialog() {
     CQelDialog::OnInitDialog();
+    m_bPortOpen = m_link.IsOpen();
     // Each list has its label, but all five labels come before the lists.
     for (const auto& [id, name] : kListNames) SetControlName(id, FromQString(tr(name)));
     m_options.RefreshPorts(m_bPortOpen);
@@ -276,9 +287,8 @@ void CSerialSettingDlg::UpdatePortControls() {
 }
 
 void CSerialSettingDlg::OnClickedOpenClose() {
-    m_bPortChanged = true;
     if (m_bPortOpen) {
-        if (m_pSerial->IsOpen()) m_pSerial->Close();
+        m_link.ClosePort();
         m_bPortOpen = false;
         UpdatePortControls();
         AfxMessageBox(FromQString(tr("Close success!")));
@@ -286,7 +296,7 @@ void CSerialSettingDlg::OnClickedOpenClose() {
     }
     m_bPortOpen = OpenPort();
     UpdatePortControls();
-    if (m_pSerial->IsOpen()) {
+    if (m_link.IsOpen()) {
         AfxMessageBox(FromQString(tr("Open success!")));
         EndDialog(IDOK);
     }
@@ -313,8 +323,10 @@ bool CSerialSettingDlg::OpenPort() {
         m_options.m_nPort < 0 ||
         shown != m_options.m_ports.at(static_cast<std::size_t>(m_options.m_nPort)).second;
     const std::string name = typed ? shown.ToUtf8() : m_options.GetPortPath().ToUtf8();
-    const SPortOpen opened = m_driver.Open(*m_pSerial, name, line, GetParent());
-    m_networkDelay = opened.networkDelay;
+    // The window names the port as its list shows it.
+    const CString listed =
+        typed ? shown : m_options.m_ports.at(static_cast<std::size_t>(m_options.m_nPort)).second;
+    const SPortOpen opened = m_link.Open(name, line, listed.ToUtf8());
     if (!opened.Opened()) {
         AfxMessageBox(FromQString(ShownText(opened.reason)));
         return false;
@@ -329,7 +341,3 @@ bool CSerialSettingDlg::OpenPort() {
     m_options.RememberOpened();
     return true;
 }
-
-std::string CSerialSettingDlg::LostReason() const { return m_driver.LostReason(); }
-
-std::string CSerialSettingDlg::RivalsWarning() const { return m_driver.RivalsWarning(); }

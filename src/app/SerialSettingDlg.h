@@ -1,9 +1,8 @@
 #pragma once
-// The "Serial Setting" dialog: picks the port and the line settings and opens
-// or closes the main window's port object, which it only borrows.
+// The "Serial Setting" dialog: picks the port and the line settings and has
+// the main window's device link open or close its port.
 // Thread contract: user-interface thread.
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,10 +10,9 @@
 
 #include "BuiltInSimulator.h"
 #include "CString.h"
+#include "DeviceLink.h"
 #include "PortDriver.h"
 #include "QelDialog.h"
-
-class CSerialMFC;
 
 // The five option lists and the selections of the last open attempt
 // (written by OpenPort before anything reads them). The ports are listed
@@ -75,32 +73,23 @@ class CSerialSettingDlg : public CQelDialog {
     Q_DECLARE_TR_FUNCTIONS(CSerialSettingDlg)
 
 public:
-    explicit CSerialSettingDlg(std::vector<std::pair<CString, CString>> extraPorts = {});
+    // link: whose port the dialog opens and closes; it is given the built-in
+    // simulator, which lives as long as the link so its memory is kept.
+    explicit CSerialSettingDlg(CDeviceLink& link,
+                               std::vector<std::pair<CString, CString>> extraPorts = {});
     ~CSerialSettingDlg() override;
 
-    CSerialMFC* m_pSerial = nullptr;
-    bool m_bPortOpen = false;
-    // Set when the button closed or opened the port during a run; the main
-    // window forgets what it knew of the device then.
-    bool m_bPortChanged = false;
-    CSerialOptionLists m_options;
-    CComboBox m_cmbPort;
-    CComboBox m_cmbBaudRate;
-    CComboBox m_cmbDataBits;
-    CComboBox m_cmbParity;
-    CComboBox m_cmbStopBits;
+    // Whether the port was open when the last run ended.
+    bool PortOpen() const { return m_bPortOpen; }
+    // The rate of the line settings last chosen for an open.
+    int BaudRate() const;
+    // The lists and the choices of the last open attempt.
+    const CSerialOptionLists& Options() const { return m_options; }
+    // Where ports are looked for; tests point them at made-up trees.
+    void LookForPortsUnder(std::string sysRoot, std::string devRoot);
 
-    // The built-in simulator, once the "Simulator" entry has been opened;
-    // it lives as long as this dialog object so its memory is kept.
+    // The built-in simulator, once the "Simulator" entry has been opened.
     CPelionSimulator* Simulator() const { return m_simulator->Simulator(); }
-    // Who else holds the open port and may take the device's replies; for
-    // a device that does not answer. Empty when nobody does.
-    std::string RivalsWarning() const;
-    // Why a device server's port was lost, when its connection went.
-    std::string LostReason() const;
-    // The round trip to a device server measured by the last open; zero for
-    // a local port.
-    std::chrono::milliseconds m_networkDelay{0};
 
     static const MessageMap s_messageMap;
     const MessageMap* GetMessageMap() const override { return &s_messageMap; }
@@ -117,9 +106,16 @@ protected:
     bool OpenPort();
 
 private:
-    // The driver owns it; this is how the dialog looks at it.
+    CDeviceLink& m_link;
+    bool m_bPortOpen = false;
+    CSerialOptionLists m_options;
+    CComboBox m_cmbPort;
+    CComboBox m_cmbBaudRate;
+    CComboBox m_cmbDataBits;
+    CComboBox m_cmbParity;
+    CComboBox m_cmbStopBits;
+    // The link's driver owns it; this is how the dialog looks at it.
     CBuiltInSimulator* m_simulator = nullptr;
-    CPortDriver m_driver;
 
     static const MessageMapEntry s_messageEntries[];
 };

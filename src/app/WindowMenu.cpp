@@ -118,7 +118,7 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
     // A transfer rewrites the screen or reads it for the device. The upload
     // worker reads it from the UpLoad click on, before the session hears of
     // the upload; the parse worker fills it.
-    const bool idle = !m_link.Session().TransferRunning() && !m_link.Session().Learning() &&
+    const bool idle = !m_link.TransferRunning() && !m_link.Learning() &&
                       !m_workers.IsRunning(CExchangeWorkers::EUpload) &&
                       !m_workers.IsRunning(CExchangeWorkers::EParse);
     // What may change the screen or the device follows UpLoad.
@@ -133,12 +133,12 @@ bool CPelionDlg::WindowMenuAllows(unsigned command) const {
         case IDM_LANGUAGE_FIRST + 0x30:
             return true;
         case IDM_UPLOAD_CHANGES:
-            return changing && m_link.Knowledge().Known() && m_pSerial->IsOpen();
+            return changing && m_link.DeviceKnown() && m_link.IsOpen();
         case IDM_RESTORE_BACKUP:
             // A device not known is read first.
-            return changing && m_pSerial->IsOpen();
+            return changing && m_link.IsOpen();
         case IDM_COMPARE_DEVICE:
-            return idle && m_link.Knowledge().Known() && m_pSerial->IsOpen();
+            return idle && m_link.DeviceKnown() && m_link.IsOpen();
         case IDM_SAVE_SETTINGS:
         case IDM_EXPORT_GUESTS:
             return idle;
@@ -348,8 +348,7 @@ upload_plan::SAsk CPelionDlg::UploadAsk(const CPelionMode& record, bool changesO
     ask.wanted = upload_plan::Whole(record);
     ask.changesOnly = changesOnly;
     ask.backup = backup;
-    const CSerialOptionLists& options = m_dlgSerialSetting.m_options;
-    ask.baudRate = options.m_baudRates.at(static_cast<std::size_t>(options.m_nBaudRate)).first;
+    ask.baudRate = m_dlgSerialSetting.BaudRate();
     ask.names = std::move(names);
     return ask;
 }

@@ -134,7 +134,7 @@ int CPortExchange::Download(std::string& reply, CPelionMode& record, std::size_t
 int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
                                  std::size_t& settingsArrived, bool beforeUpload) {
     m_frameCount = 0;
-    const std::uint64_t before = m_link.Session().BytesReceived();
+    const std::uint64_t before = m_link.BytesReceived();
     if (m_link.Stopped()) return Stopped("before the download");
     m_link.Capture(true);
     if (beforeUpload) {
@@ -148,7 +148,7 @@ int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
     m_link.Capture(false);
     EndProgress();
     reply = m_link.Captured();
-    const std::uint64_t arrived = m_link.Session().BytesReceived() - before;
+    const std::uint64_t arrived = m_link.BytesReceived() - before;
     if (end.lost) return Lost();
     if (m_link.Stopped() && !end.gotRecord) {
         return Stopped("in the download, after " + std::to_string(arrived) + " bytes");
@@ -177,25 +177,22 @@ int CPortExchange::AwaitDownload(std::string& reply, CPelionMode& record,
 
 int CPortExchange::Upload(const upload_plan::SPlan& plan) {
     m_link.KeepBackups(m_settings.keepBackups);
-    m_link.UploadStarting();
-    const bool started = m_link.UploadPlanned(plan);
     // Progress, result, messages and report all count the frames the
-    // session was given.
-    m_frameCount = m_link.Session().UploadOutcome().frameCount;
+    // session is given.
+    m_frameCount = static_cast<int>(plan.sending.size());
     SUploadFrames& frames = m_results.frames.emplace();
     frames.total = m_frameCount;
     frames.device = static_cast<int>(plan.frames.size());
-    if (m_link.Stopped()) return Stopped("before the upload");
-    if (!started) return Lost();
     const auto start = Clock::now();
-    SUploadPacing pacing;
-    pacing.pause = [&](std::chrono::milliseconds pause) {
+    SUploadHooks hooks;
+    hooks.plan = [&plan] { return std::optional<upload_plan::SPlan>(plan); };
+    hooks.pause = [&](std::chrono::milliseconds pause) {
         const std::chrono::milliseconds length =
             m_environment.pauseLength ? m_environment.pauseLength(pause) : pause;
         // The replies of the pause go to the session as they come.
         if (!m_link.FeedFor(length)) return false;
         if (m_showProgress && pause > std::chrono::milliseconds(100)) {
-            const int sent = m_link.Session().FramesSent();
+            const int sent = m_link.FramesSent();
             const auto spent = std::chrono::duration<double>(Clock::now() - start).count();
             const double left = sent > 0 ? spent / sent * (m_frameCount - sent) : 0.0;
             char text[96];
@@ -205,10 +202,14 @@ int CPortExchange::Upload(const upload_plan::SPlan& plan) {
         }
         return true;
     };
-    const EStepsEnd end = m_link.RunUpload(pacing);
-    frames.sent = m_link.Session().FramesSent();
+    const EUploadEnd end = m_link.Upload(hooks);
+    if (end == EUploadEnd::ENotSent) {
+        if (m_link.Stopped()) return Stopped("before the upload");
+        return Lost();
+    }
+    frames.sent = m_link.FramesSent();
     EndProgress();
-    const SUploadOutcome& outcome = m_link.Session().UploadOutcome();
+    const SUploadOutcome& outcome = m_link.UploadOutcome();
     switch (outcome.kind) {
         case SUploadOutcome::ELost:
         case SUploadOutcome::ENotOpen:
@@ -227,15 +228,15 @@ int CPortExchange::Upload(const upload_plan::SPlan& plan) {
             break;
     }
     if (m_link.ExchangeEnd().lost) return Lost();
-    if (end == EStepsEnd::EInterrupted) {
-        return Stopped("after frame " + std::to_string(m_link.Session().FramesSent()) + " of " +
+    if (end == EUploadEnd::EInterrupted) {
+        return Stopped("after frame " + std::to_string(m_link.FramesSent()) + " of " +
                        std::to_string(m_frameCount));
     }
     return kExitOk;
 }
 
 int CPortExchange::Learn(ELearnOutcome& outcome) {
-    const std::uint64_t before = m_link.Session().BytesReceived();
+    const std::uint64_t before = m_link.BytesReceived();
     if (m_link.Stopped()) return Stopped("before learning");
     m_link.Learn();
     const SExchangeEnd& end = m_link.ExchangeEnd();
@@ -250,7 +251,7 @@ int CPortExchange::Learn(ELearnOutcome& outcome) {
     if (end.noAnswer) {
         m_err << "torvane-cli: " << PortName() << ": no learning answer within "
               << SecondsText(m_link.ReplyTimes().learning) << " ("
-              << m_link.Session().BytesReceived() - before << " bytes arrived)\n";
+              << m_link.BytesReceived() - before << " bytes arrived)\n";
         WarnOfRivals();
         return Failed(SFailure::ENoAnswer, {}, kExitNoAnswer);
     }
@@ -281,7 +282,7 @@ int CPortExchange::Lost() {
     m_err << "torvane-cli: " << PortName() << ": "
           << (reason.empty() ? "the device hung up" : reason);
     std::string after;
-    const SUploadOutcome& outcome = m_link.Session().UploadOutcome();
+    const SUploadOutcome& outcome = m_link.UploadOutcome();
     if (m_frameCount > 0 && outcome.framesSent < outcome.frameCount) {
         after = " after " + std::to_string(outcome.framesSent) + " of " +
                 std::to_string(outcome.frameCount);

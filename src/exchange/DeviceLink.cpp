@@ -58,15 +58,35 @@ constexpr auto kLongestWait = std::chrono::hours(24);
 
 }  // namespace
 
-// The owned port's events, from the kit's listener thread to the owner's.
+// The port's events, from the kit's listener thread to the owner's.
 class CDeviceLink::CEvents final : public CMessageTarget {
 public:
-    void PostMessage(unsigned, std::uintptr_t wParam, std::intptr_t) override {
+    void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        CMessageTarget* announce = nullptr;
         {
             std::lock_guard lock(m_mutex);
             m_events.push_back(wParam);
+            announce = m_announce;
         }
         m_changed.notify_one();
+        if (announce != nullptr) announce->PostMessage(message, wParam, lParam);
+    }
+    void AnnounceTo(CMessageTarget* target) {
+        std::lock_guard lock(m_mutex);
+        m_announce = target;
+    }
+    // The next event queued, without waiting.
+    bool Take(std::uintptr_t& wParam) {
+        std::lock_guard lock(m_mutex);
+        if (m_events.empty()) return false;
+        wParam = m_events.front();
+        m_events.pop_front();
+        return true;
+    }
+    // The events of a port closed before are not the next one's.
+    void Clear() {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
     }
     // False when nothing came by the deadline, or on a stop.
     bool Wait(Clock::time_point deadline, std::uintptr_t& wParam) {
@@ -95,6 +115,7 @@ private:
     bool m_stopped = false;
     std::condition_variable m_changed;
     std::deque<std::uintptr_t> m_events;
+    CMessageTarget* m_announce = nullptr;
 };
 
 // The link's line: the port's, keeping what it reads while asked to and a
@@ -165,25 +186,21 @@ private:
     Clock::time_point m_start{};
 };
 
-CDeviceLink::CDeviceLink(CSerial& port, IDeviceLinkListener& listener)
-    : m_listener(listener),
-      m_ownLine(std::make_unique<CSerialDevicePort>(port)),
-      m_line(std::make_unique<CLine>(*m_ownLine)),
-      m_session(*this),
-      m_backups(std::make_unique<backups::CKeeper>()) {}
-
-CDeviceLink::CDeviceLink(IDevicePort& line, IDeviceLinkListener& listener)
-    : m_listener(listener),
-      m_line(std::make_unique<CLine>(line)),
-      m_session(*this),
-      m_backups(std::make_unique<backups::CKeeper>()) {}
-
 CDeviceLink::CDeviceLink(IDeviceLinkListener& listener)
     : m_listener(listener),
       m_driver(std::make_unique<CPortDriver>()),
       m_events(std::make_unique<CEvents>()),
       m_port(std::make_unique<CSerialWnd>()),
       m_ownLine(std::make_unique<CSerialDevicePort>(*m_port)),
+      m_line(std::make_unique<CLine>(*m_ownLine)),
+      m_session(*this),
+      m_backups(std::make_unique<backups::CKeeper>()) {}
+
+CDeviceLink::CDeviceLink(std::unique_ptr<IDevicePort> line, IDeviceLinkListener& listener)
+    : m_listener(listener),
+      m_driver(std::make_unique<CPortDriver>()),
+      m_events(std::make_unique<CEvents>()),
+      m_ownLine(std::move(line)),
       m_line(std::make_unique<CLine>(*m_ownLine)),
       m_session(*this),
       m_backups(std::make_unique<backups::CKeeper>()) {}
@@ -197,8 +214,20 @@ void CDeviceLink::SetBuiltInDevice(std::unique_ptr<IBuiltInDevice> builtIn) {
     m_driver->SetBuiltInDevice(std::move(builtIn));
 }
 
-SPortOpen CDeviceLink::Open(const std::string& name, const SLineSettings& line) {
-    m_line->SetName(name);
+SPortOpen CDeviceLink::Open(const std::string& name, const SLineSettings& line,
+                            const std::string& shownAs) {
+    if (!m_port) {
+        SPortOpen refused;
+        refused.kind = SPortOpen::EOtherError;
+        refused.error = EBADF;
+        refused.reason = "This link has a port double, which opens no port.";
+        return refused;
+    }
+    m_line->SetName(shownAs.empty() ? name : shownAs);
+    m_events->Clear();
+    // Whatever happens, the port open before is closed, and with it the
+    // device it had.
+    m_knowledge.Forget();
     const SPortOpen opened = m_driver->Open(*m_port, name, line, m_events.get());
     if (opened.Opened()) {
         m_end.lost = false;
@@ -209,37 +238,35 @@ SPortOpen CDeviceLink::Open(const std::string& name, const SLineSettings& line) 
     return opened;
 }
 
-long CDeviceLink::Close() {
-    if (!m_port) return 0;
-    if (m_port->IsOpen()) m_port->Close();
+bool CDeviceLink::IsOpen() const { return m_line->IsOpen(); }
+
+void CDeviceLink::ClosePort() {
+    if (m_port && m_port->IsOpen()) m_port->Close();
     m_knowledge.Forget();
-    return m_driver->StopSimulator();
 }
 
-void CDeviceLink::PortOpened(const std::string& name, int baudRate,
-                             std::chrono::milliseconds networkDelay) {
-    m_end.lost = false;
-    m_line->SetName(name);
-    m_timer.SetTimes(m_timer.Times(), baudRate);
-    m_timer.SetNetworkDelay(networkDelay);
-    m_session.PortOpened();
+long CDeviceLink::Close() {
+    ClosePort();
+    return m_driver->StopSimulator();
 }
 
 std::string CDeviceLink::PortName() const { return m_line->Name(); }
 
-std::string CDeviceLink::RivalsWarning() const {
-    return m_driver ? m_driver->RivalsWarning() : std::string();
-}
+std::string CDeviceLink::RivalsWarning() const { return m_driver->RivalsWarning(); }
 
-std::string CDeviceLink::LostReason() const {
-    return m_driver ? m_driver->LostReason() : std::string();
-}
-
-IDevicePort& CDeviceLink::Line() { return *m_line; }
+std::string CDeviceLink::LostReason() const { return m_driver->LostReason(); }
 
 void CDeviceLink::OnPortEvent(std::uintptr_t wParam) {
     ReadLine(EventBits(wParam));
     Watch();
+}
+
+void CDeviceLink::AnnounceEventsTo(CMessageTarget* target) { m_events->AnnounceTo(target); }
+
+void CDeviceLink::FeedAnnounced() {
+    // One event per announcement keeps them in the owner's order of calls.
+    std::uintptr_t wParam = 0;
+    if (m_events->Take(wParam)) OnPortEvent(wParam);
 }
 
 void CDeviceLink::ReadLine(std::uint32_t events) {
@@ -297,11 +324,9 @@ bool CDeviceLink::FeedFor(std::chrono::milliseconds length) {
     return !Stopped();
 }
 
-void CDeviceLink::Stop() {
-    if (m_events) m_events->Stop();
-}
+void CDeviceLink::Stop() { m_events->Stop(); }
 
-bool CDeviceLink::Stopped() const { return m_events && m_events->Stopped(); }
+bool CDeviceLink::Stopped() const { return m_events->Stopped(); }
 
 void CDeviceLink::BeginExchange() {
     // A port that was lost stays lost until it is opened again.
@@ -349,10 +374,11 @@ void CDeviceLink::StartTrace() { m_line->StartTrace(); }
 
 const std::string& CDeviceLink::TraceText() const { return m_line->TraceText(); }
 
-void CDeviceLink::UploadStarting() {
-    m_uploadWrites = 0;
-    m_readForUpload = false;
-    m_session.UploadStarting();
+bool CDeviceLink::Exchanging() const {
+    using EState = CDeviceSession::EState;
+    const EState state = m_session.State();
+    return state == EState::EWaiting || state == EState::EReceiving ||
+           state == EState::EUploading || m_session.Learning();
 }
 
 bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
@@ -365,17 +391,38 @@ bool CDeviceLink::UploadPlanned(const upload_plan::SPlan& plan) {
     return m_session.UploadFrames(plan.sending, LineState());
 }
 
-EStepsEnd CDeviceLink::RunUpload(const SUploadPacing& pacing) {
-    SUploadStepHooks hooks;
-    hooks.onOwner = pacing.onOwner;
-    hooks.lastStep = pacing.lastStep;
-    hooks.pause = pacing.pause;
-    hooks.settle = pacing.settle;
-    hooks.write = [this](std::string_view bytes) {
+EUploadEnd CDeviceLink::Upload(const SUploadHooks& hooks) {
+    const auto onOwner = [&hooks](const std::function<void()>& call) {
+        if (!hooks.onOwner) {
+            call();
+            return true;
+        }
+        return hooks.onOwner(call);
+    };
+    const bool held = onOwner([this] {
+        m_uploadWrites = 0;
+        m_readForUpload = false;
+        m_session.UploadStarting();
+    });
+    if (!held) return EUploadEnd::ENotSent;
+    const bool prepared = !hooks.prepare || hooks.prepare();
+    bool sending = false;
+    const bool planned = onOwner([&] {
+        std::optional<upload_plan::SPlan> plan;
+        if (prepared && hooks.plan) plan = hooks.plan();
+        if (!plan) {
+            m_session.UploadAbandoned();
+            return;
+        }
+        sending = UploadPlanned(*plan);
+    });
+    // A stop asked before the first step sends nothing.
+    if (!planned || !sending || Stopped()) return EUploadEnd::ENotSent;
+    const EStepsEnd end = RunUploadSteps(m_session, hooks, [this](std::string_view bytes) {
         ++m_uploadWrites;
         return m_line->Write(bytes);
-    };
-    return RunUploadSteps(m_session, hooks);
+    });
+    return end == EStepsEnd::EDone ? EUploadEnd::EDone : EUploadEnd::EInterrupted;
 }
 
 const std::vector<std::string>& CDeviceLink::BackupsKept() const { return m_backups->Kept(); }

@@ -1,24 +1,30 @@
 #pragma once
 // CDeviceLink: one device on one port, for the window and the command line
-// alike. It holds the session, the reply clock, what is known of the
-// device's settings, the backups, and runs the upload's steps. A face gives
-// it port events and clock ticks and hears what happened through its
-// listener; it never unpacks an event, times a reply or keeps a backup
+// alike. It holds the port, the session, the reply clock, what is known of
+// the device's settings and the backups, and offers download, learning and
+// the upload as whole operations. A face gives it clock ticks (and, with an
+// event loop of its own, the go-ahead for each port event), hears what
+// happened through its listener and asks it where things stand; it never
+// unpacks an event, times a reply, sequences an upload or keeps a backup
 // itself. The link does the port's I/O: it reads on each event and hands
 // the session the bytes, writes what the session asks to send, tells it how
 // the port is as each command comes, and names the port in its notices.
 //
-// The link either borrows a port its owner opened (the window's, opened by
-// its Serial Setting dialog) and is given each of its events, or owns one,
-// opened by the user's name through the port driver, whose events it queues
-// and feeds itself while the owner awaits an exchange (the command line).
+// The link owns its port: it opens it by the user's name through its port
+// driver and queues the port's events as the kit's listener thread posts
+// them. An owner that waits for an exchange (the command line) has them fed
+// while it awaits; one with an event loop of its own (the window) is woken
+// for each and has the link feed it, on its own thread. A test may
+// give it a port double instead, whose events it hands in itself.
 //
 // Thread contract: one owner thread calls every member and receives every
 // listener call, and reads the port and writes the session's commands on
-// it; except RunUpload, which runs on whatever thread the owner chooses,
-// writes the upload's bytes on the port from there (a port of the kit keeps
-// that write apart from the owner's reads) and reaches the session only
-// through the pacing's onOwner, and Stop, which any thread may call.
+// it; except Upload, which runs on whatever thread the owner chooses (its
+// prepare and pause hooks there), writes the upload's bytes on the port from
+// there (a port of the kit keeps that write apart from the owner's reads)
+// and reaches the session only through its hooks' onOwner, and Stop, which
+// any thread may call. The announcement of AnnounceEventsTo is posted from
+// the kit's listener thread.
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +44,7 @@
 #include "UploadPlan.h"
 #include "UploadSteps.h"
 
-class CSerial;
+class CMessageTarget;
 class CSerialWnd;
 
 namespace backups {
@@ -60,18 +66,14 @@ enum class ELearnOutcome {
     EFailed,
 };
 
-// How the owner carries out the upload's steps; the link writes the bytes.
-struct SUploadPacing {
-    // Runs the call on the owner thread and returns once it ran; false when
-    // it cannot run any more. Empty: RunUpload runs on the owner thread.
-    std::function<bool(const std::function<void()>& call)> onOwner;
-    // Runs on the owner thread in the same call as the session's last step.
-    std::function<void()> lastStep;
-    // Waits the pause out; false when the upload is to be abandoned.
-    std::function<bool(std::chrono::milliseconds pause)> pause;
-    // Waits without giving up, for the frame a stop finds under way; empty:
-    // a sleep (RunUploadSteps).
-    std::function<void(std::chrono::milliseconds pause)> settle;
+// How an upload ended for its owner; the outcome (UploadOutcome) says how
+// it ended for the device.
+enum class EUploadEnd {
+    // Nothing went: given up before its plan, a plan that may not be sent,
+    // the port not open (with its notice), or a stop asked before it began.
+    ENotSent,
+    EDone,         // every step ran
+    EInterrupted,  // a hook gave up, after the frame under way
 };
 
 // What happened to the exchange under way, as its notices said; cleared as
@@ -97,44 +99,53 @@ class CDeviceLink : private IDeviceSessionOwner {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Borrows the kit's port, open or not.
-    CDeviceLink(CSerial& port, IDeviceLinkListener& listener);
-    // Borrows a line of any kind.
-    CDeviceLink(IDevicePort& line, IDeviceLinkListener& listener);
-    // Owns its port, opened by Open.
+    // Opens its port by name (Open).
     explicit CDeviceLink(IDeviceLinkListener& listener);
+    // Owns the port double it is given, as open as it is; Open is not for
+    // it, and its events come through OnPortEvent.
+    CDeviceLink(std::unique_ptr<IDevicePort> line, IDeviceLinkListener& listener);
     ~CDeviceLink() override;
     CDeviceLink(const CDeviceLink&) = delete;
     CDeviceLink& operator=(const CDeviceLink&) = delete;
 
     // --- The port
 
-    // Owning: the built-in simulator that the simulator's name opens.
+    // The built-in simulator that the simulator's name opens.
     void SetBuiltInDevice(std::unique_ptr<IBuiltInDevice> builtIn);
-    // Owning: opens the port by the user's name (closing one open before).
-    // The link's name for the port becomes the name given.
-    SPortOpen Open(const std::string& name, const SLineSettings& line);
-    // Owning: closes the port; stops the simulator, 0 or its save's error.
+    // Opens the port by the user's name (closing one open before), at the
+    // line's rate for the reply times: a lost port is forgotten, and so is
+    // the device, which may be another. The link's name for the port
+    // becomes shownAs (how a list showed it to the user), else the name.
+    SPortOpen Open(const std::string& name, const SLineSettings& line,
+                   const std::string& shownAs = {});
+    bool IsOpen() const;
+    // Closes the port; the built-in simulator goes on, with its memory.
+    // Another device may be on the port when it opens again.
+    void ClosePort();
+    // Closes the port and stops the built-in simulator: 0 or its save's error.
     long Close();
-    // The owner (re)opened the borrowed port under this name, at this rate,
-    // with the network's round trip for a device server's port: a lost port
-    // is forgotten, and so is the device, which may be another.
-    void PortOpened(const std::string& name, int baudRate,
-                    std::chrono::milliseconds networkDelay = {});
     // Another device may be on the port when it opens again.
     void ForgetDevice() { m_knowledge.Forget(); }
     // The port as the user named it.
     std::string PortName() const;
-    // Who else holds the owned port and may take the replies; empty when
-    // nobody does or the port is borrowed.
+    // Who else holds the port and may take the replies; empty when nobody
+    // does.
     std::string RivalsWarning() const;
-    // Why the owned port was lost, when the network lost it; empty else.
+    // Why the port was lost, when the network lost it; empty else.
     std::string LostReason() const;
 
     // --- What comes in
 
     // A port event as the kit posts it.
     void OnPortEvent(std::uintptr_t wParam);
+    // For an owner with an event loop of its own: each event the port
+    // queues from now on is announced to target with the kit's message, and
+    // the owner then calls FeedAnnounced on its thread. Set while no port is
+    // open; target must outlive the open port.
+    void AnnounceEventsTo(CMessageTarget* target);
+    // Feeds the oldest event waiting (the one an announcement was posted
+    // for), without waiting; nothing when none does.
+    void FeedAnnounced();
     // The clock the reply waits run on; the steady clock by default.
     void SetClock(std::function<Clock::time_point()> clock);
     Clock::time_point Now() const { return m_clock ? m_clock() : Clock::now(); }
@@ -149,7 +160,7 @@ public:
     // loop) and did nothing.
     bool Tick();
 
-    // --- Owning: waiting for the port
+    // --- Waiting for the port
 
     // Feeds the port's events, ending the waits that run out, until done()
     // holds, the exchange ends otherwise (lost, no answer, a broken reply),
@@ -189,12 +200,13 @@ public:
     // The read of ReadBeforeUpload is under way.
     bool ReadingBeforeUpload() const { return m_readForUpload && !ReadEnded(); }
 
-    void UploadStarting();
-    // The plan's frames go to the session, and a backup of its record is
-    // kept. False when the plan may not be sent, and, with a notice, when
-    // the port is closed.
-    bool UploadPlanned(const upload_plan::SPlan& plan);
-    EStepsEnd RunUpload(const SUploadPacing& pacing);
+    // The whole upload: holds the controls, lets the owner prepare, takes
+    // the owner's plan, keeps a backup of its record, and carries out its
+    // steps with the owner's pauses; the link writes the bytes.
+    EUploadEnd Upload(const SUploadHooks& hooks);
+    // The upload is to end once the frame under way is written (its command
+    // written, or the frame itself); no later one is sent.
+    void RequestUploadStop() { m_session.RequestStop(); }
     // Whether the last upload put no byte on the line.
     bool UploadWroteNothing() const { return m_uploadWrites.load() == 0; }
     // How the last upload ended for the knowledge; set before its
@@ -206,12 +218,24 @@ public:
     // not: "the reply stopped after 900 bytes without its end"; empty when
     // the reply was whole or none came.
     std::string ReplyEndSentence() const;
-    CDeviceSession& Session() { return m_session; }
-    const CDeviceSession& Session() const { return m_session; }
-    CDeviceKnowledge& Knowledge() { return m_knowledge; }
-    const CDeviceKnowledge& Knowledge() const { return m_knowledge; }
-    // The line the session talks through.
-    IDevicePort& Line();
+
+    // --- Where the exchanges stand
+
+    // A download, an upload or the showing of a record holds the controls.
+    bool TransferRunning() const { return m_session.TransferRunning(); }
+    // A download waits for or receives its reply, an upload runs, or the
+    // device learns: what a stop would cut short. A reply that is in, being
+    // shown, is not.
+    bool Exchanging() const;
+    bool Uploading() const { return m_session.Uploading(); }
+    bool Learning() const { return m_session.Learning(); }
+    // The frames of the upload under way or last ended that went out.
+    int FramesSent() const { return m_session.FramesSent(); }
+    const SUploadOutcome& UploadOutcome() const { return m_session.UploadOutcome(); }
+    // Every byte read off the line since the link was made.
+    std::uint64_t BytesReceived() const { return m_session.BytesReceived(); }
+    // What the device holds is known: the base of a changes-only upload.
+    bool DeviceKnown() const { return m_knowledge.Known(); }
 
 private:
     class CLine;
@@ -231,17 +255,21 @@ private:
     CDeviceSession::ELine LineState() const;
     void Watch();
     void BeginExchange();
+    // The plan's frames go to the session, and a backup of its record is
+    // kept. False when the plan may not be sent, and, with a notice, when
+    // the port is closed.
+    bool UploadPlanned(const upload_plan::SPlan& plan);
     void KeepBackup(std::string_view kind, const CPelionMode& record, const std::string* reply);
     bool Ended() const { return m_end.lost || m_end.noAnswer || m_end.brokenReply.has_value(); }
     bool ReadEnded() const { return m_end.gotRecord || Ended(); }
 
     IDeviceLinkListener& m_listener;
-    // Owning: the driver, the port's queued events and the port, which
-    // goes first: its listener thread posts into the queue.
+    // The driver, the port's queued events and the port, which goes first:
+    // its listener thread posts into the queue. No port with a double.
     std::unique_ptr<CPortDriver> m_driver;
     std::unique_ptr<CEvents> m_events;
     std::unique_ptr<CSerialWnd> m_port;
-    // The line as the kit's port gives it, when the link made it.
+    // The line: the kit's port, or the double.
     std::unique_ptr<IDevicePort> m_ownLine;
     std::unique_ptr<CLine> m_line;
     CDeviceSession m_session;

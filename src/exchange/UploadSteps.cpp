@@ -5,7 +5,8 @@
 
 #include "Pauses.h"
 
-EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks) {
+EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadHooks& hooks,
+                         const std::function<long(std::string_view bytes)>& write) {
     const auto settle = [&hooks](std::chrono::milliseconds pause) {
         if (hooks.settle) {
             hooks.settle(pause);
@@ -31,7 +32,7 @@ EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks)
             // the frame its command announced.
             if (!owed.empty()) {
                 if (!stopping) settle(kCommandPause);
-                hooks.write(owed);
+                write(owed);
             }
             return EStepsEnd::EInterrupted;
         }
@@ -39,7 +40,7 @@ EStepsEnd RunUploadSteps(CDeviceSession& session, const SUploadStepHooks& hooks)
             case SUploadStep::EDone:
                 return stopping ? EStepsEnd::EInterrupted : EStepsEnd::EDone;
             case SUploadStep::EWrite:
-                result = hooks.write(step.bytes);
+                result = write(step.bytes);
                 owed = result == 0 ? step.follow : std::string();
                 break;
             case SUploadStep::EPause:

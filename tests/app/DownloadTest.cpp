@@ -62,8 +62,7 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
     // The parse kept the zero bytes: the dump ran to its end.
     EXPECT_EQ(View().Mode().Dump().size(), DumpLayout::kSize + 3);
     EXPECT_EQ(View().Mode().m_dumpMissing, 0u);
-    EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EIdle);
-    EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
+    EXPECT_FALSE(View().TransferRunning());
 }
 
 TEST_F(ExchangeTest, TheDownloadSaysWhichByteHasComeAndAboutHowLongIsLeft) {
@@ -122,7 +121,6 @@ TEST_F(ExchangeTest, RepliesInPiecesAndWithNoiseStillFillTheScreen) {
         ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
         EXPECT_EQ(ReadScreen(), KnownScreen());
         EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
-        EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
     }
 }
 
@@ -149,7 +147,7 @@ TEST_F(BurstDeviceTest, BytesAfterEndGoIntoTheDumpAndChangeNothing) {
                                               "END",
                                               11);
     const std::string frames = frame + frame;
-    View().Line().Write(frames);
+    ASSERT_EQ(m_device.Hear(frames), 0);
     ASSERT_TRUE(m_device.WaitForFrames(2, std::chrono::milliseconds{kWaitMs}));
 
     ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
@@ -176,7 +174,7 @@ TEST_F(BurstDeviceTest, ANewDumpDuringTheParseWaitsUntilTheWorkerHasFinished) {
                                                          "\x00\x03\x00\xD2\x00"
                                                          "END",
                                                          8);
-        View().Line().Write(again);
+        EXPECT_EQ(m_device.Hear(again), 0);
         EXPECT_TRUE(m_device.WaitForFrames(1, std::chrono::milliseconds{kWaitMs}));
         return 0ns;
     });
@@ -203,6 +201,9 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
     endInside.endInsideImageAt = 208;  // data, in unused memory: the last "END" ends the reply
     const Row rows[] = {{"the device stops after 200 bytes", cut, 200, false},
                         {"END inside a short reply", endInside, 215, true}};
+    // A short reply ends once the line has been silent: on the test's clock.
+    CReplyTimer::Clock::time_point now = CReplyTimer::Clock::now();
+    View().SetClock([&now] { return now; });
     OpenPort("Test device", "115200");
     // Blank beyond page 0: fields a short reply does not reach show
     // nothing either way.
@@ -218,13 +219,12 @@ TEST_F(ExchangeTest, AShortReplyFillsWhatItReachedAndSaysSo) {
         m_boxes.Clear();
         m_device.SetFaults(row.faults);
         ShowRecord(CPelionMode());
-        const std::uint64_t before = View().Session().BytesReceived();
+        const std::uint64_t before = View().BytesReceived();
         Click(IDC_DOWNLOAD);
-        // A short reply ends when the owner says the line fell silent.
         const std::uint64_t reply = 7 + row.arrived + 3;
-        ASSERT_TRUE(WaitFor([&] { return View().Session().BytesReceived() >= before + reply; }));
-        EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EReceiving);
-        View().Session().ReplySilent();
+        ASSERT_TRUE(WaitFor([&] { return View().BytesReceived() >= before + reply; }));
+        EXPECT_NE(EnabledControls(), AllControls()) << "the reply holds the controls";
+        now += std::chrono::seconds(3);
         ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
         const Texts boxes = m_boxes.Texts();
         ASSERT_EQ(boxes.size(), 2u);
@@ -401,11 +401,10 @@ TEST_F(SilentLineTest, AReplyWithoutItsEndIsAFailedDownloadThatKeepsTheScreen) {
         CPelionMode shown = ReferenceRecord();
         ShowRecord(shown);
         const Screen before = ReadScreen();
-        const std::uint64_t received = View().Session().BytesReceived();
+        const std::uint64_t received = View().BytesReceived();
         Click(IDC_DOWNLOAD);
         ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, bytes)));
-        ASSERT_TRUE(
-            WaitFor([&] { return View().Session().BytesReceived() >= received + 7 + bytes; }));
+        ASSERT_TRUE(WaitFor([&] { return View().BytesReceived() >= received + 7 + bytes; }));
         EXPECT_NE(EnabledControls(), enabled) << "the reply holds the controls";
         now += std::chrono::seconds(3);
         ASSERT_TRUE(WaitFor([&] {
@@ -427,7 +426,7 @@ TEST_F(SilentLineTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
     const std::string image = KnownImage().Dump();
     // A short reply: its END, then silence.
     ASSERT_TRUE(Silent().Send("#GPRS2#" + image.substr(0, 0xD1) + "END"));
-    ASSERT_TRUE(WaitFor([&] { return View().Session().BytesReceived() >= 7 + 0xD1 + 3; }));
+    ASSERT_TRUE(WaitFor([&] { return View().BytesReceived() >= 7 + 0xD1 + 3; }));
     now += std::chrono::seconds(3);
     ASSERT_TRUE(WaitFor([&] {
         return m_boxes.Texts().size() == 2 && EnabledControls() == enabled;
@@ -446,7 +445,7 @@ TEST_F(SilentLineTest, AReplyThatFallsSilentEndsShortWithTheFieldsItReached) {
     // The rest of the reply, after its time-out, is nobody's answer.
     m_boxes.Clear();
     ASSERT_TRUE(Silent().Send(image.substr(0xD1) + "END"));
-    ASSERT_TRUE(WaitFor([&] { return View().Session().BytesReceived() >= 7 + 1816 + 6; }));
+    ASSERT_TRUE(WaitFor([&] { return View().BytesReceived() >= 7 + 1816 + 6; }));
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_EQ(EnabledControls(), enabled);
 }

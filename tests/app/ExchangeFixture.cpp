@@ -149,7 +149,7 @@ void ExchangeTest::OpenPort(const QString& port, const QString& baud) {
         m_dlg->GetWidget());
     Click(IDC_OPTION);
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
-    ASSERT_TRUE(View().Serial().IsOpen());
+    ASSERT_TRUE(View().PortOpen());
     m_boxes.Clear();
 }
 
@@ -163,7 +163,7 @@ void ExchangeTest::ClosePort() {
         m_dlg->GetWidget());
     Click(IDC_OPTION);
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Close success!"});
-    ASSERT_FALSE(View().Serial().IsOpen());
+    ASSERT_FALSE(View().PortOpen());
     m_boxes.Clear();
 }
 
@@ -254,7 +254,7 @@ void ExchangeTest::ExpectDisconnected(const std::string& boxStart) {
     ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
     EXPECT_EQ(texts[0].substr(0, boxStart.size()), boxStart) << texts[0];
     EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
-    EXPECT_FALSE(View().Serial().IsOpen());
+    EXPECT_FALSE(View().PortOpen());
     EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_OPTION, IDC_ABOUT, IDC_PROGRESS}));
     EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
     EXPECT_EQ(Progress()->value(), 0);

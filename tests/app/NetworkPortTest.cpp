@@ -66,7 +66,7 @@ TEST_F(WindowNetworkTest, ATypedNameDownloadsUploadsAndIsOfferedAgain) {
     m_device.SetMemory(KnownImage());
     TypePort(name);
     ASSERT_EQ(m_boxes.Texts(), Texts{"Open success!"});
-    ASSERT_TRUE(View().Serial().IsOpen());
+    ASSERT_TRUE(View().PortOpen());
     m_boxes.Clear();
 
     Click(IDC_DOWNLOAD);
@@ -109,7 +109,7 @@ TEST_F(WindowNetworkTest, ATypedNameDownloadsUploadsAndIsOfferedAgain) {
     // Closed and opened again from the list, where the name now stands.
     ClosePort();
     OpenPort(QString::fromStdString(name), "115200");
-    EXPECT_TRUE(View().Serial().IsOpen());
+    EXPECT_TRUE(View().PortOpen());
 }
 
 TEST_F(WindowNetworkTest, AConnectionThatDropsDuringAnUploadIsALostPortToldAsSuch) {
@@ -142,7 +142,7 @@ TEST_F(WindowNetworkTest, ANameThatReachesNoServerSaysSoAndLeavesThePortClosed) 
     TypePort("tcp://" + closed);
     EXPECT_EQ(m_boxes.Texts(),
               Texts{"The server " + closed + " refused the connection: nothing listens there."});
-    EXPECT_FALSE(View().Serial().IsOpen());
+    EXPECT_FALSE(View().PortOpen());
 }
 
 }  // namespace

@@ -76,7 +76,6 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
     EXPECT_EQ(ReadScreen(), shown);
     EXPECT_EQ(EnabledControls(), AllControls());
     EXPECT_TRUE(View().Mode().Dump().empty());
-    EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EIdle);
 }
 
 TEST_F(ExchangeTest, TheUploadSaysWhichFrameIsOnItsWayAndAboutHowLongIsLeft) {
@@ -157,7 +156,6 @@ TEST_F(ExchangeTest, AnErrorReplyStopsTheUploadAfterThatFrameAndSaysHowFarItGot)
         EXPECT_EQ(m_device.Frames().size() - framesBefore, k + 1);
         EXPECT_EQ(Occurrences(m_device.Received(), "#GPRS1#") - commandsBefore, k + 1);
         EXPECT_EQ(EnabledControls(), AllControls());
-        EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
         errorShown = nullptr;
     }
 }
@@ -177,13 +175,15 @@ TEST_F(ExchangeTest, ADumpDuringAnUploadStartsNoParse) {
     });
     Click(IDC_UPLOAD);
     ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
-    View().Line().Write("#GPRS2#");
-    View().Line().Write("#LEARN#");
+    // As if the window had asked; it cannot while it uploads.
+    ASSERT_EQ(m_device.Hear("#GPRS2#"), 0);
+    ASSERT_EQ(m_device.Hear("#LEARN#"), 0);
     // The device answers in order: once learning's answer is in, the dump
     // has been read too.
     ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
     EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
-    EXPECT_EQ(View().Session().State(), CDeviceSession::EState::EUploading);
+    // Still the upload's: it holds the controls, the screen is not refilled.
+    EXPECT_EQ(EnabledControls(), (std::set<int>{IDC_ABOUT, IDC_PROGRESS}));
     resume.Raise();
     ASSERT_TRUE(WaitForUploadEnd());
     EXPECT_EQ(m_boxes.Texts(), (Texts{"RF_Learned OK!", "Complete set"}));
@@ -213,7 +213,7 @@ TEST_F(ExchangeTest, ALearningAnswerDuringAnUploadLeavesTheControlsToTheUpload) 
     });
     Click(IDC_UPLOAD);
     ASSERT_TRUE(WaitFor([&] { return m_pauses.Nominal().size() > 8; }));
-    View().Line().Write("#LEARN#");
+    ASSERT_EQ(m_device.Hear("#LEARN#"), 0);
     ASSERT_TRUE(WaitFor([&] { return !m_boxes.Texts().empty(); }));
     EXPECT_EQ(m_boxes.Texts(), Texts{"RF_Learned OK!"});
     EXPECT_EQ(Text(*m_dlg, IDC_LEARN), "Learn");
@@ -244,7 +244,7 @@ TEST_F(ExchangeTest, TheDeviceHangingUpMidUploadEndsItAndSaysHowFarItGot) {
     ExpectDisconnected(
         "The device on Test device was disconnected after 4 of the 69 frames were sent.");
     EXPECT_EQ(m_device.Frames().size(), 4u);
-    EXPECT_FALSE(View().Session().Uploading());
+    EXPECT_FALSE(View().TransferRunning());
 
     // A port opened again serves as before. (The test device's line is gone
     // for good: a restarted one may get another name.)
@@ -372,7 +372,6 @@ TEST_F(ExchangeTest, LearningShowsTheAnswerAndRestoresTheButtons) {
         EXPECT_EQ(m_boxes.Texts(), row.boxes);
         for (const RecordedBox& box : m_boxes.Boxes()) EXPECT_EQ(box.icon, BoxIcon::None);
         EXPECT_EQ(EnabledControls(), AllControls());
-        EXPECT_TRUE(View().Session().ReceiveBuffer().empty());
     }
 }
 
@@ -385,11 +384,11 @@ TEST_F(ExchangeTest, LearningResultIsShownOnceWhenMoreBytesArriveMeanwhile) {
         if (sentMore || box.text.ToUtf8() != "RF_Learned OK!") return;
         sentMore = true;
         // A frame that does not start with 0x00 makes the device say "ERROR".
-        const std::uint64_t before = View().Session().BytesReceived();
-        View().Line().Write("#GPRS1#\x01");
+        const std::uint64_t before = View().BytesReceived();
+        EXPECT_EQ(m_device.Hear("#GPRS1#\x01"), 0);
         EXPECT_TRUE(WaitFor([&] {
             return m_device.Received().find("#GPRS1#") != std::string::npos &&
-                   View().Session().BytesReceived() >= before + 5;
+                   View().BytesReceived() >= before + 5;
         }));
     });
     Click(IDC_LEARN);

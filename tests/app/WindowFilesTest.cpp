@@ -219,7 +219,7 @@ TEST_F(WindowFilesTest, UploadChangesOnlySendsTheOneFrameAGuestChanged) {
         },
         m_dlg->GetWidget());
     Click(IDC_OPTION);
-    ASSERT_TRUE(View().Serial().IsOpen());
+    ASSERT_TRUE(View().PortOpen());
     EXPECT_FALSE(changesOnlyEnabled());
 }
 
@@ -609,7 +609,7 @@ TEST_F(WindowFilesTest, EntriesThatChangeTheScreenAreRefusedRightAfterTheUpLoadC
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     m_boxes.Clear();
     Click(IDC_UPLOAD);
-    ASSERT_FALSE(View().Session().TransferRunning()) << "the worker was served too early";
+    ASSERT_FALSE(View().TransferRunning()) << "the worker was served too early";
     for (unsigned command : {IDM_OPEN_SETTINGS, IDM_SAVE_SETTINGS, IDM_IMPORT_GUESTS,
                              IDM_EXPORT_GUESTS, IDM_UPLOAD_CHANGES}) {
         EXPECT_FALSE(View().WindowMenuAllows(command)) << command;

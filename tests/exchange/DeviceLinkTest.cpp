@@ -1,5 +1,5 @@
-// The device link both faces use: on a borrowed port double with a clock and
-// pauses of the test's own, and owning a port it opens by name, against the
+// The device link both faces use: on a port double it owns, with a clock and
+// pauses of the test's own, and opening a port by name, against the
 // simulated device on a pseudo-terminal. Backups go to a scratch folder.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,9 +76,11 @@ struct Borrowed {
 
     ScratchFolder scratch;
     ScopedEnv dataHome{"XDG_DATA_HOME", scratch.Path().string()};
-    CFakeDevicePort port;
+    std::unique_ptr<CFakeDevicePort> ownPort = std::make_unique<CFakeDevicePort>();
+    CFakeDevicePort& port = *ownPort;
     Face face;
-    CDeviceLink link{static_cast<IDevicePort&>(port), face};
+    // The link owns the double; the test looks at it through port.
+    CDeviceLink link{std::move(ownPort), face};
 };
 
 std::string ReferenceImage() { return AfterUpload(ReferenceRecord()).Dump(); }
@@ -91,6 +95,12 @@ upload_plan::SPlan PlanOf(const CDeviceLink& link, const CPelionMode& record,
     return link.PlanUpload(ask);
 }
 
+// The whole upload of plan, on the test's hooks.
+EUploadEnd UploadOf(CDeviceLink& link, const upload_plan::SPlan& plan, SUploadHooks hooks) {
+    hooks.plan = [plan] { return std::optional<upload_plan::SPlan>(plan); };
+    return link.Upload(hooks);
+}
+
 TEST(DeviceLink, ADownloadUnpacksTheEventsKnowsTheDeviceAndKeepsItsBackup) {
     Borrowed b;
     b.link.Download();
@@ -101,9 +111,9 @@ TEST(DeviceLink, ADownloadUnpacksTheEventsKnowsTheDeviceAndKeepsItsBackup) {
     ASSERT_EQ(b.face.records.size(), 1u);
     ExpectSameSettings(b.face.records[0], ReferenceRecord());
     EXPECT_TRUE(b.link.ExchangeEnd().gotRecord);
-    EXPECT_TRUE(b.link.Knowledge().Known());
+    EXPECT_TRUE(b.link.DeviceKnown());
     // Nothing differs from what the device holds.
-    EXPECT_TRUE(b.link.Knowledge().ChangedFrames(FramesOf(ReferenceRecord())).empty());
+    EXPECT_TRUE(PlanOf(b.link, ReferenceRecord(), true).sending.empty());
 
     const std::vector<backups::Set> sets = b.Backups();
     ASSERT_EQ(sets.size(), 1u);
@@ -127,14 +137,12 @@ TEST(DeviceLink, AnUploadRunsItsStepsOnPausesFromOutsideAndKeepsItsBackup) {
     record.m_admin = u"55509999";
     const std::vector<std::string> frames = FramesOf(record);
     std::vector<std::chrono::milliseconds> pauses;
-    SUploadPacing pacing;
-    pacing.pause = [&](std::chrono::milliseconds pause) {
+    SUploadHooks hooks;
+    hooks.pause = [&](std::chrono::milliseconds pause) {
         pauses.push_back(pause);
         return true;
     };
-    b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, record)));
-    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+    EXPECT_EQ(UploadOf(b.link, PlanOf(b.link, record), hooks), EUploadEnd::EDone);
 
     ASSERT_EQ(b.port.writes.size(), 2 * frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -146,8 +154,8 @@ TEST(DeviceLink, AnUploadRunsItsStepsOnPausesFromOutsideAndKeepsItsBackup) {
     EXPECT_EQ(b.face.notices, (std::vector<SNotice::EKind>{SNotice::ECompleteSet}));
     // A whole upload is what the device holds now.
     EXPECT_TRUE(b.link.UploadResult().whole);
-    EXPECT_TRUE(b.link.Knowledge().Known());
-    EXPECT_TRUE(b.link.Knowledge().ChangedFrames(frames).empty());
+    EXPECT_TRUE(b.link.DeviceKnown());
+    EXPECT_TRUE(PlanOf(b.link, record, true).sending.empty());
 
     const std::vector<backups::Set> sets = b.Backups();
     ASSERT_EQ(sets.size(), 2u);
@@ -162,16 +170,14 @@ TEST(DeviceLink, AChangesOnlyUploadSendsWhatDiffersFromTheLastDownload) {
     CPelionMode changed = ReferenceRecord();
     changed.m_admin = u"55509999";
     const std::vector<std::string> frames = FramesOf(changed);
-    const std::vector<std::string> sending = b.link.Knowledge().ChangedFrames(frames);
+    const std::vector<std::string> sending = PlanOf(b.link, changed, true).sending;
     ASSERT_FALSE(sending.empty());
     ASSERT_LT(sending.size(), frames.size());
 
     b.port.writes.clear();
-    SUploadPacing pacing;
-    pacing.pause = [](std::chrono::milliseconds) { return true; };
-    b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, changed, true)));
-    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+    SUploadHooks hooks;
+    hooks.pause = [](std::chrono::milliseconds) { return true; };
+    EXPECT_EQ(UploadOf(b.link, PlanOf(b.link, changed, true), hooks), EUploadEnd::EDone);
     EXPECT_EQ(b.port.writes.size(), 2 * sending.size());
     EXPECT_TRUE(b.link.UploadResult().changesOnly);
     EXPECT_EQ(b.link.UploadResult().framesSent, sending.size());
@@ -184,18 +190,16 @@ TEST(DeviceLink, AnUploadAbandonedInAPauseEndsInterrupted) {
     Borrowed b;
     int pauses = 0;
     std::vector<std::chrono::milliseconds> settled;
-    SUploadPacing pacing;
-    pacing.pause = [&](std::chrono::milliseconds) { return ++pauses < 3; };
-    pacing.settle = [&](std::chrono::milliseconds pause) { settled.push_back(pause); };
-    b.link.UploadStarting();
+    SUploadHooks hooks;
+    hooks.pause = [&](std::chrono::milliseconds) { return ++pauses < 3; };
+    hooks.settle = [&](std::chrono::milliseconds pause) { settled.push_back(pause); };
     const upload_plan::SPlan plan = PlanOf(b.link, ReferenceRecord());
-    ASSERT_TRUE(b.link.UploadPlanned(plan));
-    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
+    EXPECT_EQ(UploadOf(b.link, plan, hooks), EUploadEnd::EInterrupted);
     ASSERT_EQ(b.port.writes.size(), 4u);
     EXPECT_EQ(b.port.writes[2], "#GPRS1#");
     EXPECT_EQ(b.port.writes[3], plan.sending[1]);
     EXPECT_EQ(settled, std::vector<std::chrono::milliseconds>{kCommandPause});
-    EXPECT_EQ(b.link.Session().FramesSent(), 2);
+    EXPECT_EQ(b.link.FramesSent(), 2);
 }
 
 TEST(DeviceLink, LearningEndsInAValue) {
@@ -264,7 +268,7 @@ TEST(DeviceLink, AReplyThatFallsSilentEndsShortAtTheGapOfTheLinesRate) {
     ASSERT_EQ(b.face.records.size(), 1u);
     EXPECT_EQ(b.face.settingsArrived, 300u);
     // A short download is no base for leaving frames out.
-    EXPECT_FALSE(b.link.Knowledge().Known());
+    EXPECT_FALSE(b.link.DeviceKnown());
 }
 
 // A line that never stops: noise before any marker, then a reply without
@@ -282,13 +286,11 @@ TEST(DeviceLink, WhatAnEndlessLineSendsIsKeptWithinBounds) {
     for (int i = 0; i < 64; ++i) b.Arrive(noise);  // 4 MiB without a marker
     EXPECT_LE(b.link.Captured().size(), 128u * 1024);
     EXPECT_LE(b.link.TraceText().size(), 5u * 1024 * 1024);
-    EXPECT_LE(b.link.Session().ReceiveBuffer().size(), 7u);
     b.Arrive("#GPRS2#" + std::string(10000, '7'));
     EXPECT_EQ(b.link.ExchangeEnd().brokenReply, 7 + CReplyDump::kMaxTaken);
     EXPECT_EQ(b.link.ReplyEndSentence(),
               "the reply went on past 2850 bytes, longer than any the device sends, without its "
               "end");
-    EXPECT_LE(b.link.Session().Dump().size(), 7 + DumpLayout::kSize + 3);
     EXPECT_NE(b.link.Captured().find("#GPRS2#"), std::string::npos);
 
     // A byte every 1.9 s keeps the gap from running out; the deadline does.
@@ -314,13 +316,13 @@ TEST(DeviceLink, APortLostEndsTheExchangeAndForgetsTheDevice) {
     Borrowed b;
     b.link.Download();
     b.Arrive(Reply(ReferenceImage()));
-    ASSERT_TRUE(b.link.Knowledge().Known());
+    ASSERT_TRUE(b.link.DeviceKnown());
     b.link.Download();
     b.port.readError = EIO;
     b.Arrive("#GPRS2#");
     EXPECT_EQ(b.face.lost, 1);
     EXPECT_TRUE(b.link.ExchangeEnd().lost);
-    EXPECT_FALSE(b.link.Knowledge().Known());
+    EXPECT_FALSE(b.link.DeviceKnown());
 }
 
 // The link reads its port as the events say, a read at most 256 bytes, and
@@ -373,8 +375,7 @@ TEST(DeviceLink, WritesTheSessionsCommandsAndNamesItsPortInTheNotices) {
         b.port.open = false;
         b.link.Download();
         b.link.Learn();
-        b.link.UploadStarting();
-        EXPECT_FALSE(b.link.UploadPlanned(PlanOf(b.link, ReferenceRecord())));
+        EXPECT_EQ(UploadOf(b.link, PlanOf(b.link, ReferenceRecord()), {}), EUploadEnd::ENotSent);
         EXPECT_TRUE(b.port.writes.empty());
         EXPECT_EQ(b.face.notices, std::vector<SNotice::EKind>(3, SNotice::EPortNotOpen));
         EXPECT_EQ(b.face.ports, std::vector<std::string>(3, ""));
@@ -408,11 +409,9 @@ TEST(DeviceLink, WritesTheSessionsCommandsAndNamesItsPortInTheNotices) {
               (std::vector<SNotice::EKind>{SNotice::ECompleteReceiver, SNotice::EReplyBroken,
                                            SNotice::ENoReply, SNotice::ENoLearnAnswer}));
     EXPECT_EQ(b.face.ports, std::vector<std::string>(4, "COM3"));
-    b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadPlanned(PlanOf(b.link, ReferenceRecord())));
-    SUploadPacing pacing;
-    pacing.pause = [](std::chrono::milliseconds) { return true; };
-    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+    SUploadHooks hooks;
+    hooks.pause = [](std::chrono::milliseconds) { return true; };
+    EXPECT_EQ(UploadOf(b.link, PlanOf(b.link, ReferenceRecord()), hooks), EUploadEnd::EDone);
     EXPECT_EQ(b.face.notices.back(), SNotice::ECompleteSet);
     EXPECT_EQ(b.face.ports.back(), "");
 }

@@ -380,7 +380,7 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
     f.session.UploadStarting();
     std::vector<std::string> steps;
     if (!f.UploadFrames(frames)) return steps;
-    SUploadStepHooks hooks;
+    SUploadHooks hooks;
     hooks.onOwner = [&](const std::function<void()>& call) {
         if (steps.size() >= 1000) return false;
         if (between) between(steps.size());
@@ -388,7 +388,7 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
         return true;
     };
     hooks.lastStep = [&] { steps.push_back("done"); };
-    hooks.write = [&](std::string_view bytes) {
+    const auto write = [&](std::string_view bytes) {
         steps.push_back("write " + std::string(bytes));
         return f.Write(bytes);
     };
@@ -396,7 +396,7 @@ std::vector<std::string> RunUpload(Fixture& f, const std::vector<std::string>& f
         steps.push_back("pause " + std::to_string(pause.count()));
         return true;
     };
-    EXPECT_EQ(RunUploadSteps(f.session, hooks), EStepsEnd::EDone);
+    EXPECT_EQ(RunUploadSteps(f.session, hooks, write), EStepsEnd::EDone);
     return steps;
 }
 
@@ -508,7 +508,7 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
         f.session.UploadStarting();
         ASSERT_TRUE(f.UploadFrames(frames));
         std::size_t asked = 0;
-        SUploadStepHooks hooks;
+        SUploadHooks hooks;
         hooks.onOwner = [&](const std::function<void()>& call) {
             if (row.askFails && asked == 10) return false;
             if (row.before) row.before(f, asked);
@@ -516,10 +516,10 @@ TEST(UploadSteps, EndWhereTheSessionOrAHookEndsThemAndTheOutcomeSaysHowFarTheyGo
             call();
             return true;
         };
-        hooks.write = [&](std::string_view bytes) { return f.Write(bytes); };
+        const auto write = [&](std::string_view bytes) { return f.Write(bytes); };
         hooks.pause = [&](std::chrono::milliseconds) { return !(row.pauseFails && asked > 4); };
         hooks.settle = [](std::chrono::milliseconds) {};
-        EXPECT_EQ(RunUploadSteps(f.session, hooks), row.end);
+        EXPECT_EQ(RunUploadSteps(f.session, hooks, write), row.end);
         // Whatever ended it, short of a lost line, no command is left
         // without its frame.
         ASSERT_FALSE(f.recorder.sent.empty());

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,9 +64,11 @@ struct Borrowed {
 
     ScratchFolder scratch;
     ScopedEnv dataHome{"XDG_DATA_HOME", scratch.Path().string()};
-    CFakeDevicePort port;
+    std::unique_ptr<CFakeDevicePort> ownPort = std::make_unique<CFakeDevicePort>();
+    CFakeDevicePort& port = *ownPort;
     Face face;
-    CDeviceLink link{static_cast<IDevicePort&>(port), face};
+    // The link owns the double; the test looks at it through port.
+    CDeviceLink link{std::move(ownPort), face};
     Clock::time_point now{};
 };
 
@@ -124,8 +128,9 @@ TEST(UploadPlan, AFailedOrShortReadBeforeWritingSendsNothing) {
         EXPECT_EQ(b.link.PlanUpload(without).step, EStep::ESend);
         without.changesOnly = true;
         EXPECT_EQ(b.link.PlanUpload(without).step, EStep::ERefused);
-        b.link.UploadStarting();
-        EXPECT_FALSE(b.link.UploadPlanned(plan));
+        SUploadHooks hooks;
+        hooks.plan = [&plan] { return std::optional<upload_plan::SPlan>(plan); };
+        EXPECT_EQ(b.link.Upload(hooks), EUploadEnd::ENotSent);
         EXPECT_EQ(b.port.writes, std::vector<std::string>{"#GPRS2#"});
         EXPECT_TRUE(b.link.UploadWroteNothing());
         // No backup claims to hold what was sent.
@@ -156,11 +161,10 @@ TEST(UploadPlan, AWholeReadBeforeWritingIsTheBackupAndTheBaseOfTheChanges) {
     EXPECT_EQ(AfterUpload(profile::Parse(json)).Dump(), DeviceImage());
 
     b.port.writes.clear();
-    SUploadPacing pacing;
-    pacing.pause = [](std::chrono::milliseconds) { return true; };
-    b.link.UploadStarting();
-    ASSERT_TRUE(b.link.UploadPlanned(plan));
-    EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+    SUploadHooks hooks;
+    hooks.plan = [&plan] { return std::optional<upload_plan::SPlan>(plan); };
+    hooks.pause = [](std::chrono::milliseconds) { return true; };
+    EXPECT_EQ(b.link.Upload(hooks), EUploadEnd::EDone);
     EXPECT_EQ(b.port.writes.size(), 2 * plan.sending.size());
 }
 
@@ -308,14 +312,13 @@ TEST(UploadPlan, AStopEndsAfterTheFrameUnderWayAndChangesOnlySendsTheRest) {
         ASSERT_EQ(plan.step, EStep::ESend);
         ASSERT_GE(plan.sending.size(), 3u);
         int pauses = 0;
-        SUploadPacing pacing;
-        pacing.pause = [&](std::chrono::milliseconds) {
-            if (++pauses == stopAtPause) b.link.Session().RequestStop();
+        SUploadHooks hooks;
+        hooks.plan = [&plan] { return std::optional<upload_plan::SPlan>(plan); };
+        hooks.pause = [&](std::chrono::milliseconds) {
+            if (++pauses == stopAtPause) b.link.RequestUploadStop();
             return true;
         };
-        b.link.UploadStarting();
-        ASSERT_TRUE(b.link.UploadPlanned(plan));
-        EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EDone);
+        EXPECT_EQ(b.link.Upload(hooks), EUploadEnd::EDone);
         // Pauses 1 and 2 belong to frame 1, 3 and 4 to frame 2.
         const std::size_t frames = static_cast<std::size_t>((stopAtPause + 1) / 2);
         ASSERT_EQ(b.port.writes.size(), 2 * frames);
@@ -323,7 +326,7 @@ TEST(UploadPlan, AStopEndsAfterTheFrameUnderWayAndChangesOnlySendsTheRest) {
             EXPECT_EQ(b.port.writes[2 * i], "#GPRS1#");
             EXPECT_EQ(b.port.writes[2 * i + 1], plan.sending[i]);
         }
-        EXPECT_EQ(b.link.Session().UploadOutcome().kind, SUploadOutcome::EStopped);
+        EXPECT_EQ(b.link.UploadOutcome().kind, SUploadOutcome::EStopped);
         EXPECT_FALSE(b.link.UploadResult().whole);
         EXPECT_EQ(b.link.UploadResult().framesSent, frames);
 
@@ -351,16 +354,15 @@ TEST(UploadPlan, AnUploadAbandonedInItsCommandsPauseStillWritesTheFrame) {
         ask.backup = false;
         const upload_plan::SPlan plan = b.link.PlanUpload(ask);
         int pauses = 0;
-        SUploadPacing pacing;
-        pacing.pause = [&](std::chrono::milliseconds) { return ++pauses < abandonAt; };
-        b.link.UploadStarting();
-        ASSERT_TRUE(b.link.UploadPlanned(plan));
-        EXPECT_EQ(b.link.RunUpload(pacing), EStepsEnd::EInterrupted);
+        SUploadHooks hooks;
+        hooks.plan = [&plan] { return std::optional<upload_plan::SPlan>(plan); };
+        hooks.pause = [&](std::chrono::milliseconds) { return ++pauses < abandonAt; };
+        EXPECT_EQ(b.link.Upload(hooks), EUploadEnd::EInterrupted);
         // Pauses 1 and 2 belong to frame 1, 3 to frame 2.
         const std::size_t frames = static_cast<std::size_t>((abandonAt + 1) / 2);
         ASSERT_EQ(b.port.writes.size(), 2 * frames);
         EXPECT_EQ(b.port.writes.back(), plan.sending[frames - 1]);
-        EXPECT_EQ(b.link.Session().FramesSent(), static_cast<int>(frames));
+        EXPECT_EQ(b.link.FramesSent(), static_cast<int>(frames));
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // What tests and benchmarks reach inside the main window: the parts they
-// check and the handlers and copies they drive without a click. Only they
-// include this; the window's own code never goes through it.
+// check and the handlers and copies they drive without a click, the clock
+// and how far the window has read. Neither the session nor the line: bytes
+// a test puts on the line go through its own simulated device. Only tests
+// and benchmarks include this; the window's own code never goes through it.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "PelionDlg.h"
@@ -15,10 +18,14 @@ public:
 
     CPelionMode& Mode() const { return m_dlg.m_mode; }
     CListCtrl& GuestList() const { return m_dlg.m_listGuest; }
-    CSerialMFC& Serial() const { return *m_dlg.m_pSerial; }
+    bool PortOpen() const { return m_dlg.m_link.IsOpen(); }
+    std::string RivalsWarning() const { return m_dlg.m_link.RivalsWarning(); }
     CSerialSettingDlg& SerialSetting() const { return m_dlg.m_dlgSerialSetting; }
-    CDeviceSession& Session() const { return m_dlg.m_link.Session(); }
-    IDevicePort& Line() const { return m_dlg.m_link.Line(); }
+    // Every byte the window has read off the line: when bytes a test had
+    // sent have been taken in.
+    std::uint64_t BytesReceived() const { return m_dlg.m_link.BytesReceived(); }
+    // A download, an upload or the filling of the screen holds the controls.
+    bool TransferRunning() const { return m_dlg.m_link.TransferRunning(); }
     CExchangeWorkers& Workers() const { return m_dlg.m_workers; }
 
     void OnSysCommand(unsigned command, std::intptr_t lParam) const {

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "Profile.h"
+#include "QuietLinkListener.h"
 #include "RestoreBackupDlg.h"
 #include "SerialSettingDlg.h"
 #include "UiTestSupport.h"
@@ -189,7 +190,9 @@ TEST_F(MainWindowTest, EveryControlIsNamedOnceWithItsRuleAndItsState) {
 }
 
 TEST(Accessibility, SerialSettingRestoreAndAboutNameEveryControlOnce) {
-    CSerialSettingDlg serial;
+    CQuietLinkListener listener;
+    CDeviceLink link(listener);
+    CSerialSettingDlg serial(link);
     CRestoreBackupDlg restore({{"2027-01-02_10-20-30.456", "download", "COM3", {}}});
     CAboutDlg about;
     for (CDialog* dialog : std::initializer_list<CDialog*>{&serial, &restore, &about}) {
@@ -239,7 +242,9 @@ TEST(Accessibility, EachLabelLabelsTheControlItNames) {
         {"Parity:", IDC_PARITY}, {"StopBits:", IDC_STOP_BITS},
     };
     CPelionDlg main;
-    CSerialSettingDlg serial;
+    CQuietLinkListener listener;
+    CDeviceLink link(listener);
+    CSerialSettingDlg serial(link);
     const std::pair<CDialog*, std::span<const Row>> dialogs[] = {{&main, mainRows},
                                                                  {&serial, serialRows}};
     for (const auto& [dialog, rows] : dialogs) {
@@ -403,7 +408,9 @@ TEST_F(MainWindowTest, TabAndShiftTabVisitTheEnabledControlsInTemplateOrder) {
 }
 
 TEST(Keyboard, TabAndShiftTabVisitSerialSettingInTemplateOrder) {
-    CSerialSettingDlg dlg;
+    CQuietLinkListener listener;
+    CDeviceLink link(listener);
+    CSerialSettingDlg dlg(link);
     ASSERT_TRUE(dlg.Create());
     dlg.GetWidget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.GetWidget()));

@@ -323,7 +323,7 @@ void ExpectShown(const Selection& shown, const Selection& expected) {
 }
 
 TEST_F(SerialSettingTest, PortListKeepsTheComNamesFirstThenFoundPortsThenSimulator) {
-    const auto& ports = View().SerialSetting().m_options.m_ports;
+    const auto& ports = View().SerialSetting().Options().m_ports;
     ASSERT_GE(ports.size(), 35u);
     EXPECT_EQ(ports[0], (std::pair<CString, CString>{u"COM1", u"COM1"}));
     EXPECT_EQ(ports[8], (std::pair<CString, CString>{u"COM9", u"COM9"}));
@@ -367,8 +367,8 @@ TEST_F(SerialSettingTest, OpenThenCloseThenTheLastOpenAgainAlsoAfterARestart) {
     });
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
     EXPECT_EQ(m_boxes.Boxes()[0].icon, BoxIcon::Exclamation);
-    EXPECT_TRUE(View().SerialSetting().m_bPortOpen);
-    EXPECT_TRUE(View().Serial().IsOpen());
+    EXPECT_TRUE(View().SerialSetting().PortOpen());
+    EXPECT_TRUE(View().PortOpen());
     std::set<int> expected = AllControls(m_dlg);
     EXPECT_EQ(EnabledControls(m_dlg), expected);
 
@@ -384,8 +384,8 @@ TEST_F(SerialSettingTest, OpenThenCloseThenTheLastOpenAgainAlsoAfterARestart) {
         ExpectShown(Shown(dialog), chosen);
     });
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Close success!"});
-    EXPECT_FALSE(View().SerialSetting().m_bPortOpen);
-    EXPECT_FALSE(View().Serial().IsOpen());
+    EXPECT_FALSE(View().SerialSetting().PortOpen());
+    EXPECT_FALSE(View().PortOpen());
     EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
 
     // The settings of the last successful Open, not the defaults.
@@ -428,7 +428,7 @@ TEST_F(SerialSettingTest, ParityAndStopBitsComeBackInTheirOwnLists) {
         Choose(dialog, chosen);
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
-    ASSERT_TRUE(View().Serial().IsOpen());
+    ASSERT_TRUE(View().PortOpen());
     RunOption([&](QWidget* dialog) { ExpectShown(Shown(dialog), chosen); });
 }
 
@@ -494,8 +494,8 @@ TEST_F(SerialSettingTest, EveryFailureShowsOneBoxWithItsReasonAndKeepsTheDialogU
             EXPECT_TRUE(ListsEnabled());
             ExpectShown(Shown(dialog), row.selection);
         });
-        EXPECT_FALSE(View().Serial().IsOpen());
-        EXPECT_FALSE(View().SerialSetting().m_bPortOpen);
+        EXPECT_FALSE(View().PortOpen());
+        EXPECT_FALSE(View().SerialSetting().PortOpen());
         EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
         const std::vector<std::string> texts = m_boxes.Texts();
         ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
@@ -510,7 +510,7 @@ TEST_F(SerialSettingTest, ComTenReachesTtyS9AsOnTheCommandLine) {
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
     // Whatever this machine has there, the box names the node it tried.
-    if (View().Serial().IsOpen()) GTEST_SKIP() << "this machine has a serial port at /dev/ttyS9";
+    if (View().PortOpen()) GTEST_SKIP() << "this machine has a serial port at /dev/ttyS9";
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_NE(m_boxes.Texts()[0].find("/dev/ttyS9"), std::string::npos) << m_boxes.Texts()[0];
 }
@@ -525,9 +525,9 @@ TEST_F(SerialSettingTest, APortAnotherProgramHoldsOpenOpensQuietlyAndTheHolderIs
         Choose(dialog, {"Held", "9600", "8", "No", "1"});
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
-    EXPECT_TRUE(View().Serial().IsOpen());
+    EXPECT_TRUE(View().PortOpen());
     EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"Open success!"}));
-    EXPECT_EQ(View().SerialSetting().RivalsWarning(),
+    EXPECT_EQ(View().RivalsWarning(),
               "The port " + held + " is open in " + PortHolder::ProgramName() + " (process " +
                   std::to_string(holder.Pid()) + ") as well, which may take the device's replies.");
 }
@@ -540,15 +540,26 @@ TEST(AccessDenied, NamesTheDeviceAndTheGroup) {
 }
 
 TEST(MainWindowLife, DestroyingTheWindowClosesAnOpenPort) {
-    auto dlg = std::make_unique<CPelionDlg>();
     SimulatorOptions options;
     options.baudRate = 0;
     CPelionSimulator simulator(options);
     ASSERT_EQ(simulator.Start(), 0);
-    CSerialMFC* port = &CPelionDlg::TestView(*dlg).Serial();
-    ASSERT_EQ(port->Open(simulator.PortPath(), dlg.get()), 0);
-    ASSERT_TRUE(port->IsOpen());
-    // The port object goes with the window; the line must be free again.
+    BoxRecorder boxes;
+    auto dlg = std::make_unique<CPelionDlg>(
+        nullptr, std::vector<std::pair<CString, CString>>{
+                     {CString::FromUtf8(simulator.PortPath()), u"Device"}});
+    ASSERT_TRUE(dlg->Create());
+    CSerialSettingDlg& settings = CPelionDlg::TestView(*dlg).SerialSetting();
+    WhenModal(
+        [&](QWidget*) {
+            auto* port = qobject_cast<QComboBox*>(Control(settings, IDC_PORT));
+            port->setCurrentIndex(port->findText(QStringLiteral("Device")));
+            QTest::mouseClick(Control(settings, IDC_OPEN_CLOSE), Qt::LeftButton);
+        },
+        dlg->GetWidget());
+    QTest::mouseClick(Control(*dlg, IDC_OPTION), Qt::LeftButton);
+    ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Open success!"});
+    // The port goes with the window; the line must be free again.
     dlg.reset();
     CSerial again;
     EXPECT_EQ(again.Open(simulator.PortPath()), 0);
@@ -589,9 +600,7 @@ private:
 class ComingAndGoingTest : public SerialSettingTest {
 protected:
     void SetUp() override {
-        CSerialOptionLists& options = View().SerialSetting().m_options;
-        options.m_sysRoot = m_scratch / "sys";
-        options.m_devRoot = m_scratch / "dev";
+        View().SerialSetting().LookForPortsUnder(m_scratch / "sys", m_scratch / "dev");
         std::filesystem::create_directories(m_scratch.Path() / "dev" / "serial" / "by-id");
         SerialSettingTest::SetUp();
     }
@@ -630,7 +639,7 @@ TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain
         Choose(dialog, {kById, "9600", "8", "No", "1"});
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
-    ASSERT_TRUE(View().Serial().IsOpen());
+    ASSERT_TRUE(View().PortOpen());
     m_boxes.Clear();
 
     Unplug("ttyUSB0");
@@ -639,7 +648,7 @@ TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain
     while (m_boxes.Texts().empty() && !deadline.hasExpired()) QTest::qWait(10);
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_NE(m_boxes.Texts()[0].find("was disconnected"), std::string::npos) << m_boxes.Texts()[0];
-    EXPECT_FALSE(View().Serial().IsOpen());
+    EXPECT_FALSE(View().PortOpen());
     EXPECT_EQ(EnabledControls(m_dlg), kClosedPortControls);
 
     // Gone from the list while it is out.
@@ -654,8 +663,8 @@ TEST_F(ComingAndGoingTest, AnAdapterLostAndPluggedBackUnderAnotherNodeOpensAgain
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
-    ASSERT_TRUE(View().Serial().IsOpen());
-    const CSerialOptionLists& options = View().SerialSetting().m_options;
+    ASSERT_TRUE(View().PortOpen());
+    const CSerialOptionLists& options = View().SerialSetting().Options();
     EXPECT_EQ(options.GetPortPath().ToUtf8(), (m_scratch.Path() / "dev" / "ttyUSB1").string());
 
     // While open, the list keeps naming it even if it vanishes before the
@@ -675,8 +684,6 @@ TEST_F(ComingAndGoingTest, ARememberedAdapterThatIsGoneOpensOnCom1WithItsLineSet
         QComboBox* ports = Combo(dialog, IDC_PORT);
         const int index = ports->findText(kById);
         ASSERT_GE(index, 0);
-        EXPECT_EQ(View().SerialSetting().m_cmbPort.GetItemDescription(index).ToUtf8(),
-                  "a serial port of this machine");
         EXPECT_EQ(ports->itemData(index, Qt::AccessibleDescriptionRole).toString(),
                   QStringLiteral("a serial port of this machine"));
         QStyleOptionComboBox option;
@@ -688,9 +695,9 @@ TEST_F(ComingAndGoingTest, ARememberedAdapterThatIsGoneOpensOnCom1WithItsLineSet
         Choose(dialog, {kById, "19200", "7", "Even", "2"});
         QTest::mouseClick(OpenClose(), Qt::LeftButton);
     });
-    ASSERT_TRUE(View().Serial().IsOpen());
+    ASSERT_TRUE(View().PortOpen());
     RunOption([&](QWidget*) { QTest::mouseClick(OpenClose(), Qt::LeftButton); });
-    ASSERT_FALSE(View().Serial().IsOpen());
+    ASSERT_FALSE(View().PortOpen());
     // The next run with the port closed shows it again.
     RunOption([&](QWidget* dialog) {
         ExpectShown(Shown(dialog), {kById, "19200", "7", "Even", "2"});
@@ -699,9 +706,8 @@ TEST_F(ComingAndGoingTest, ARememberedAdapterThatIsGoneOpensOnCom1WithItsLineSet
     Unplug("ttyUSB0");
     m_dlg.DestroyWindow();
     CPelionDlg restarted;
-    CSerialOptionLists& options = CPelionDlg::TestView(restarted).SerialSetting().m_options;
-    options.m_sysRoot = m_scratch / "sys";
-    options.m_devRoot = m_scratch / "dev";
+    CPelionDlg::TestView(restarted).SerialSetting().LookForPortsUnder(m_scratch / "sys",
+                                                                      m_scratch / "dev");
     ASSERT_TRUE(restarted.Create());
     ExpectShown(ShownOnOption(restarted), {"COM1", "19200", "7", "Even", "2"});
     restarted.DestroyWindow();
@@ -716,12 +722,16 @@ TEST_F(ComingAndGoingTest, AComNamesNodeIsThatComEntryNotOneOfItsOwn) {
         EXPECT_EQ(shown.count(QStringLiteral("COM3")), 1);
         EXPECT_FALSE(shown.contains(kById));
         EXPECT_FALSE(shown.contains(QStringLiteral("ttyS2")));
-        const std::string described =
-            View().SerialSetting().m_cmbPort.GetItemDescription(2).ToUtf8();
-        EXPECT_EQ(described, (m_scratch.Path() / "dev" / "ttyS2").string() +
-                                 ", a serial port of this machine");
-        EXPECT_EQ(View().SerialSetting().m_cmbPort.GetItemDescription(3).ToUtf8(),
-                  "no serial port found at /dev/ttyS3");
+        // What a screen reader says of each entry.
+        const auto described = [&](int index) {
+            return Combo(dialog, IDC_PORT)
+                ->itemData(index, Qt::AccessibleDescriptionRole)
+                .toString()
+                .toStdString();
+        };
+        EXPECT_EQ(described(2), (m_scratch.Path() / "dev" / "ttyS2").string() +
+                                    ", a serial port of this machine");
+        EXPECT_EQ(described(3), "no serial port found at /dev/ttyS3");
     });
 }
 
@@ -749,14 +759,14 @@ TEST_F(ComingAndGoingTest, ARunningSimulatorIsListedByItsNameAfterTheSimulatorAn
     });
     EXPECT_FALSE(std::filesystem::exists(AnnounceFolder() / "killed"));
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Open success!"});
-    ASSERT_TRUE(View().Serial().IsOpen());
+    ASSERT_TRUE(View().PortOpen());
     // The window's own built-in simulator was not started: it opened the running one.
     EXPECT_EQ(View().SerialSetting().Simulator(), nullptr);
-    EXPECT_EQ(View().SerialSetting().m_options.GetPortPath(), CString(u"torvane-sim:flaky"));
+    EXPECT_EQ(View().SerialSetting().Options().GetPortPath(), CString(u"torvane-sim:flaky"));
 
     // Gone when that simulator ends.
     RunOption([&](QWidget*) { QTest::mouseClick(OpenClose(), Qt::LeftButton); });
-    ASSERT_FALSE(View().Serial().IsOpen());
+    ASSERT_FALSE(View().PortOpen());
     announced.Withdraw();
     RunOption(
         [&](QWidget* dialog) { EXPECT_FALSE(PortsShown(dialog).contains("torvane-sim flaky")); });
