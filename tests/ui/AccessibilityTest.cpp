@@ -203,25 +203,16 @@ TEST(Accessibility, SerialSettingRestoreAndAboutNameEveryControlOnce) {
     }
 }
 
-// The screen's settings read as the profile's labels call them.
+// The screen's settings read as the profile's labels call them, through
+// the accessibility interface a screen reader asks; the guest table's label
+// names its slots.
 TEST_F(MainWindowTest, SettingsAreNamedAsTheProfileLabelsThem) {
-    const std::map<std::string, int> fields = {
-        {"admin", IDC_ADMIN_NUMBER},         {"password", IDC_PASSWORD},
-        {"relayOnTime", IDC_RELAY_TIME},     {"ssm", IDC_SSM},
-        {"relayMsg", IDC_RELAY_MSG},         {"setHour", IDC_SET_HOUR},
-        {"setMinute", IDC_SET_MINUTE},       {"setSecond", IDC_SET_SECOND},
-        {"group1Hour", IDC_GROUP1_HOUR},     {"group1Minute", IDC_GROUP1_MINUTE},
-        {"group1Second", IDC_GROUP1_SECOND}, {"group1Value", IDC_GROUP1_VALUE},
-        {"group2Hour", IDC_GROUP2_HOUR},     {"group2Minute", IDC_GROUP2_MINUTE},
-        {"group2Second", IDC_GROUP2_SECOND}, {"group2Value", IDC_GROUP2_VALUE},
-    };
-    ASSERT_EQ(settings::kSettings.size() - 1, fields.size());
     for (const settings::Setting& setting : settings::kSettings) {
         if (setting.coding == settings::Coding::kGuests) continue;
-        const std::string key(setting.key);
         QAccessibleInterface* control =
-            QAccessible::queryAccessibleInterface(Control(m_dlg, fields.at(key)));
-        EXPECT_EQ(Str(control->text(QAccessible::Name)), setting.label) << key;
+            QAccessible::queryAccessibleInterface(Control(m_dlg, setting.control));
+        ASSERT_NE(control, nullptr) << setting.key;
+        EXPECT_EQ(Str(control->text(QAccessible::Name)), setting.label) << setting.key;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "FileMode.h"
 #include "Profile.h"
+#include "SettingsTable.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -26,21 +27,21 @@ const std::string kWorkedExample = R"({ "format": "torvane-profile", "version": 
   "group2Hour": "23", "group2Minute": "59", "group2Second": "58", "group2Value": "999",
   "guests": ["5550001", "5550002"] })";
 
-constexpr int kFieldIds[] = {
-    IDC_ADMIN_NUMBER, IDC_PASSWORD,      IDC_RELAY_TIME,    IDC_SSM,
-    IDC_RELAY_MSG,    IDC_SET_HOUR,      IDC_SET_MINUTE,    IDC_SET_SECOND,
-    IDC_GROUP1_HOUR,  IDC_GROUP1_MINUTE, IDC_GROUP1_SECOND, IDC_GROUP1_VALUE,
-    IDC_GROUP2_HOUR,  IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP2_VALUE,
-};
-
 class WindowMenuTest : public MainWindowTest {
 protected:
-    // Every field's text, the check boxes' states, and the guest rows.
+    // Every setting's field text, the check boxes' states, and the guest
+    // rows, in the settings table's order.
     Texts Screen() {
         Texts texts;
-        for (int id : kFieldIds) texts.push_back(Text(m_dlg, id));
-        for (int id : {IDC_SSM, IDC_RELAY_MSG}) {
-            texts.push_back(m_dlg.GetDlgItemAs<CButton>(id)->GetCheck() == BST_CHECKED ? "x" : "-");
+        for (const settings::Setting& setting : settings::kSettings) {
+            if (setting.coding != settings::Coding::kGuests)
+                texts.push_back(Text(m_dlg, setting.control));
+        }
+        for (const settings::Setting& setting : settings::kSettings) {
+            if (!setting.flag) continue;
+            const bool checked =
+                m_dlg.GetDlgItemAs<CButton>(setting.control)->GetCheck() == BST_CHECKED;
+            texts.push_back(checked ? "x" : "-");
         }
         for (int row = 0; row < View().GuestList().GetItemCount(); ++row) {
             texts.push_back(View().GuestList().GetItemText(row, 0).ToUtf8() + ":" +
