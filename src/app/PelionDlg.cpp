@@ -210,8 +210,7 @@ void CPelionDlg::OnOption() {
 }
 
 void CPelionDlg::ShowPortClosed() {
-    // Another device may be on the port when it opens again.
-    m_link.ForgetDevice();
+    // The link forgot the device as its port closed.
     GetDlgItem(IDC_DOWNLOAD)->EnableWindow(false);
     GetDlgItem(IDC_UPLOAD)->EnableWindow(false);
     GetDlgItem(IDC_LEARN)->EnableWindow(false);

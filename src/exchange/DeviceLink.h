@@ -119,13 +119,11 @@ public:
     SPortOpen Open(const std::string& name, const SLineSettings& line,
                    const std::string& shownAs = {});
     bool IsOpen() const;
-    // Closes the port; the built-in simulator goes on, with its memory.
-    // Another device may be on the port when it opens again.
+    // Closes the port and forgets the device: another may be on the port
+    // when it opens again. The built-in simulator goes on, with its memory.
     void ClosePort();
     // Closes the port and stops the built-in simulator: 0 or its save's error.
     long Close();
-    // Another device may be on the port when it opens again.
-    void ForgetDevice() { m_knowledge.Forget(); }
     // The port as the user named it.
     std::string PortName() const;
     // Who else holds the port and may take the replies; empty when nobody

@@ -17,8 +17,10 @@
 #include "DeviceLink.h"
 #include "FakeDevicePort.h"
 #include "PelionSimulator.h"
-#include "Profile.h"
 #include "Pauses.h"
+#include "Profile.h"
+#include "QueueTarget.h"
+#include "Serial.h"
 #include "ReferenceRecord.h"
 #include "ReplyDump.h"
 #include "SameSettings.h"
@@ -479,6 +481,39 @@ TEST_F(OwnedLink, OpensByNameDownloadsAndLearnsFeedingItsOwnEvents) {
     m_link.Await([&] { return m_link.ExchangeEnd().learnAnswered; });
     EXPECT_EQ(m_link.ExchangeEnd().learned, ELearnOutcome::ELearned);
     EXPECT_EQ(m_link.Close(), 0);
+}
+
+// An owner with an event loop of its own: each event is announced with the
+// kit's message, and each announcement feeds one event on the owner's
+// thread; nothing is fed until then.
+TEST_F(OwnedLink, AnnouncesEachEventAndFeedsOneForEachAnnouncement) {
+    QueueTarget owner;
+    m_link.AnnounceEventsTo(&owner);
+    ASSERT_TRUE(m_link.Open(m_device->PortPath(), Line(), "Test device").Opened());
+    EXPECT_EQ(m_link.PortName(), "Test device");
+    m_link.Download();
+    int announced = 0;
+    while (m_face.records.empty()) {
+        const std::optional<PostedMessage> message = owner.Take(5s);
+        ASSERT_TRUE(message.has_value()) << "no announcement after " << announced;
+        EXPECT_EQ(message->message, CSerialWnd::DefaultComMsg());
+        ++announced;
+        const std::uint64_t before = m_link.BytesReceived();
+        m_link.FeedAnnounced();
+        // A receive notification is outstanding until its read, so every
+        // announcement has bytes to read behind it.
+        EXPECT_GT(m_link.BytesReceived(), before) << "announcement " << announced;
+    }
+    ExpectSameSettings(m_face.records[0], ReferenceRecord());
+    EXPECT_GE(announced, 2) << "the reply comes in reads of at most 256 bytes";
+    EXPECT_TRUE(m_link.DeviceKnown());
+
+    // Closing forgets the device; the announcements stop with the port.
+    m_link.ClosePort();
+    EXPECT_FALSE(m_link.IsOpen());
+    EXPECT_FALSE(m_link.DeviceKnown());
+    while (owner.Take(0ms)) m_link.FeedAnnounced();
+    EXPECT_FALSE(owner.Take(100ms).has_value());
 }
 
 TEST_F(OwnedLink, AFailedOpenSaysWhy) {
