@@ -3,8 +3,12 @@
 
 #include <algorithm>
 
+#include "Backups.h"
 #include "ExchangeFixture.h"
+#include "Profile.h"
 #include "ReferenceRecord.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -12,9 +16,26 @@ using namespace std::chrono_literals;
 
 using Texts = std::vector<std::string>;
 
+namespace {
+
+// The reply of the last download as the window kept it: its backup's bytes.
+std::string KeptReply() {
+    for (const backups::Set& set : backups::List(backups::Folder())) {
+        if (set.kind != "download") continue;
+        for (const std::string& path : set.paths) {
+            if (path.ends_with(".bin")) return profile::ReadFile(path);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 // The program's own "Simulator" at 9600 baud: the device answers at the line
 // rate, so the reply comes in many reads.
 TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) {
+    ScratchFolder data;
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.Path().string()};
     OpenPort("Simulator", "9600");
     CPelionSimulator* device = View().SerialSetting().Simulator();
     ASSERT_NE(device, nullptr);
@@ -59,9 +80,8 @@ TEST_F(ExchangeTest, DownloadAt9600FillsEveryFieldAndTheProgressFollowsTheDump) 
         EXPECT_LE(value - previous, 256) << "a read of more than 256 bytes";
         previous = value;
     }
-    // The parse kept the zero bytes: the dump ran to its end.
-    EXPECT_EQ(View().Mode().Dump().size(), DumpLayout::kSize + 3);
-    EXPECT_EQ(View().Mode().m_dumpMissing, 0u);
+    // The zero bytes did not end the dump: the backup holds the whole reply.
+    EXPECT_EQ(KeptReply(), "#GPRS2#" + KnownImage().Dump() + "END");
     EXPECT_FALSE(View().TransferRunning());
 }
 
@@ -136,6 +156,8 @@ protected:
 };
 
 TEST_F(BurstDeviceTest, BytesAfterEndGoIntoTheDumpAndChangeNothing) {
+    ScratchFolder data;
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.Path().string()};
     OpenPort("Test device", "115200");
     m_device.SetMemory(KnownImage());
     // Two frames queued right behind the download command: the window reads
@@ -153,8 +175,9 @@ TEST_F(BurstDeviceTest, BytesAfterEndGoIntoTheDumpAndChangeNothing) {
     ASSERT_TRUE(WaitFor([&] { return Control(*m_dlg, IDC_DOWNLOAD)->isEnabled(); }));
     EXPECT_EQ(ReadScreen(), KnownScreen());
     const std::string tail = "ENDOK";
-    ASSERT_GE(View().Mode().Dump().size(), DumpLayout::kSize + tail.size());
-    EXPECT_EQ(View().Mode().Dump().substr(DumpLayout::kSize, tail.size()), tail);
+    const std::string kept = KeptReply();
+    ASSERT_GE(kept.size(), 7 + DumpLayout::kSize + tail.size());
+    EXPECT_EQ(kept.substr(7 + DumpLayout::kSize, tail.size()), tail);
     EXPECT_EQ(m_boxes.Texts(), Texts{"Complete receiver"});
 }
 

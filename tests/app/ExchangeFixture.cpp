@@ -114,7 +114,7 @@ void ExchangeTest::OpenWindow() {
         std::vector<std::pair<CString, CString>>{
             {CString::FromUtf8(m_device.PortPath()), CString::FromUtf8(kTestDevice.toStdString())},
             {CString::FromUtf8(Silent().path), u"Silent line"}});
-    View().Workers().SetPauseLength(
+    View().SetPauseLength(
         [this](std::chrono::milliseconds nominal) { return m_pauses.Take(nominal); });
     AfxGetApp()->m_pMainWnd = m_dlg.get();
     ASSERT_TRUE(m_dlg->Create());
@@ -216,8 +216,7 @@ Screen ExchangeTest::ReadScreen() {
 }
 
 void ExchangeTest::ShowRecord(const CPelionMode& record) {
-    View().Mode() = record;
-    View().RecordToScreen();
+    View().ShowRecord(record);
 }
 
 QProgressBar* ExchangeTest::Progress() {

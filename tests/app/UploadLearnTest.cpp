@@ -75,7 +75,6 @@ TEST_F(ExchangeTest, UploadPutsTheFramesIntoTheDeviceMemory) {
 
     EXPECT_EQ(ReadScreen(), shown);
     EXPECT_EQ(EnabledControls(), AllControls());
-    EXPECT_TRUE(View().Mode().Dump().empty());
 }
 
 TEST_F(ExchangeTest, TheUploadSaysWhichFrameIsOnItsWayAndAboutHowLongIsLeft) {
@@ -436,7 +435,7 @@ TEST_F(BuiltInSimulatorTest, KeepsWhatWasUploadedAcrossClosingThePort) {
 // every frame: a changes-only upload of a few settings (a few seconds), so
 // that the pacing the device needs is the one the window really waits.
 TEST_F(BuiltInSimulatorTest, ChangesOnlyUploadWithTheRealPausesThenDownload) {
-    View().Workers().SetPauseLength({});
+    View().SetPauseLength({});
     OpenPort("Simulator", "115200");
     CPelionSimulator* device = View().SerialSetting().Simulator();
     ASSERT_NE(device, nullptr);

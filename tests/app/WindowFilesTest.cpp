@@ -267,7 +267,7 @@ TEST_F(WindowFilesTest, TheReviewListsTheEditedSettingsAndOnlyOkSendsTheirFrames
     EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_OKCANCEL);
     EXPECT_EQ(m_boxes.Boxes()[0].detail, expected);
     EXPECT_NE(m_boxes.Texts()[0].find("will " + sends), std::string::npos) << m_boxes.Texts()[0];
-    EXPECT_FALSE(View().Workers().IsRunning(CExchangeWorkers::EUpload));
+    EXPECT_EQ(EnabledControls(), AllControls()) << "an upload holds the controls";
     EXPECT_TRUE(Backups("_upload.json").empty());
     // A download asks, so the device has had its chance to see anything sent.
     Download();
@@ -301,7 +301,7 @@ TEST_F(WindowFilesTest, RestoreListsThisPortsBackupsAndSendsOnlyTheFramesThatCha
     OpenPort("Test device", "115200");
     EXPECT_TRUE(EntryEnabled("Restore From Backup...")) << "before a download";
     Download();
-    const CPelionMode downloaded = View().Mode();
+    const CPelionMode downloaded = View().ScreenRecord();
     // Another device's backup, on another port.
     backups::Keep(BackupFolder(), std::chrono::system_clock::now(), "download",
                   {{"json", profile::Write(downloaded)}, {"port", "COM7"}});
@@ -399,7 +399,7 @@ TEST_F(WindowFilesTest, RestoreSaysWhenNoBackupIsKeptAndRefusesOneTheScreenWould
     EXPECT_EQ(m_boxes.Texts(),
               Texts{"No backup of the device on Test device is kept in " + BackupFolder() + "."});
 
-    CPelionMode refused = View().Mode();
+    CPelionMode refused = View().ScreenRecord();
     refused.m_password = u"12";
     backups::Keep(BackupFolder(), std::chrono::system_clock::now(), "upload",
                   {{"json", profile::Write(refused)}, {"port", "Test device"}});
@@ -414,7 +414,7 @@ TEST_F(WindowFilesTest, RestoreSaysWhenNoBackupIsKeptAndRefusesOneTheScreenWould
               std::string::npos)
         << m_boxes.Texts()[0];
     EXPECT_NE(m_boxes.Texts()[0].find("Password"), std::string::npos) << m_boxes.Texts()[0];
-    EXPECT_FALSE(View().Workers().IsRunning(CExchangeWorkers::EUpload));
+    EXPECT_EQ(EnabledControls(), AllControls()) << "an upload holds the controls";
     EXPECT_EQ(m_device.Received().size(), received);
 }
 
@@ -544,7 +544,7 @@ TEST_F(WindowFilesTest, ARestoresFailedOrShortReadSendsNothingUnlessTheUserGoesW
         EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_YESNO);
         EXPECT_EQ(m_device.Received().substr(received), "#GPRS2#");
         EXPECT_EQ(ReadScreen(), startUp);
-        EXPECT_FALSE(View().Workers().IsRunning(CExchangeWorkers::EUpload));
+        EXPECT_EQ(EnabledControls(), AllControls()) << "an upload holds the controls";
     }
     EXPECT_TRUE(m_device.Frames().empty());
     EXPECT_TRUE(Backups("_upload.json").empty());

@@ -115,9 +115,10 @@ int RowsShown(QTableWidget* list) {
 }
 
 TEST_F(MainWindowTest, ATallerWiderWindowGivesTheGuestsTheRoomAndKeepsTheRestInPlace) {
+    CPelionMode full = View().ScreenRecord();
     for (int i = 0; i < kMaxGuests; ++i)
-        View().Mode().m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
-    View().GuestTableToList();
+        full.m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
+    View().ShowRecord(full);
     auto* list = qobject_cast<QTableWidget*>(Control(m_dlg, IDC_GUEST_LIST));
     QWidget* window = m_dlg.GetWidget();
     const QSize start = window->size();

@@ -42,17 +42,22 @@ protected:
         }
         return rows;
     }
-    Texts Table() {
+    // The guest slots of a record up to the last one used.
+    static Texts Used(const CPelionMode& record) {
         Texts used;
-        for (const CString& slot : View().Mode().m_guests) used.push_back(slot.ToUtf8());
+        for (const CString& slot : record.m_guests) used.push_back(slot.ToUtf8());
         while (!used.empty() && used.back().empty()) used.pop_back();
         return used;
     }
+    // The guests the screen gives an upload or a saved file.
+    Texts Table() { return Used(View().ScreenRecord()); }
+    // The screen as it is, with these guests, as a download shows them.
     void LoadGuests(const Texts& slots) {
-        for (CString& slot : View().Mode().m_guests) slot.Empty();
+        CPelionMode record = View().ScreenRecord();
+        for (CString& slot : record.m_guests) slot.Empty();
         for (std::size_t i = 0; i < slots.size(); ++i)
-            View().Mode().m_guests[i] = CString::FromUtf8(slots[i]);
-        View().GuestTableToList();
+            record.m_guests[i] = CString::FromUtf8(slots[i]);
+        View().ShowRecord(record);
     }
     void Click(int id) { QTest::mouseClick(Control(m_dlg, id), Qt::LeftButton); }
     // As the user does: click into the field, then type.
@@ -185,10 +190,11 @@ TEST_F(ScreenTest, AddGuestCases) {
 }
 
 TEST_F(ScreenTest, GapsFromADownloadAreRenumberedByAddAndDelete) {
-    for (CString& slot : View().Mode().m_guests) slot.Empty();
-    View().Mode().m_guests[0] = u"1111111";
-    View().Mode().m_guests[2] = u"3333333";
-    View().GuestTableToList();
+    CPelionMode downloaded = View().ScreenRecord();
+    for (CString& slot : downloaded.m_guests) slot.Empty();
+    downloaded.m_guests[0] = u"1111111";
+    downloaded.m_guests[2] = u"3333333";
+    View().ShowRecord(downloaded);
     using R = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(Rows(), (R{{"1", "1111111"}, {"3", "3333333"}}));
 
@@ -328,24 +334,25 @@ constexpr int kTextFields[] = {
     IDC_GROUP2_MINUTE, IDC_GROUP2_SECOND, IDC_GROUP1_VALUE,  IDC_GROUP2_VALUE};
 
 TEST_F(ScreenTest, RecordToScreenShowsEveryFieldAndSwitchLabels) {
-    View().Mode().m_admin = u"0123456789";
-    View().Mode().m_password = u"55555";
-    View().Mode().m_relayOnTime = u"00042";
-    View().Mode().m_ssm = true;
-    View().Mode().m_relayMsg = false;
-    View().Mode().m_setHour = u"1";
-    View().Mode().m_setMinute = u"2";
-    View().Mode().m_setSecond = u"3";
-    View().Mode().m_group1Hour = u"4";
-    View().Mode().m_group1Minute = u"5";
-    View().Mode().m_group1Second = u"6";
-    View().Mode().m_group2Hour = u"7";
-    View().Mode().m_group2Minute = u"8";
-    View().Mode().m_group2Second = u"9";
-    View().Mode().m_group1Value = u"999";
-    View().Mode().m_group2Value = u"1000";  // a device value the screen would refuse
-    View().Mode().m_guests[0] = u"7777777";
-    View().RecordToScreen();
+    CPelionMode record;
+    record.m_admin = u"0123456789";
+    record.m_password = u"55555";
+    record.m_relayOnTime = u"00042";
+    record.m_ssm = true;
+    record.m_relayMsg = false;
+    record.m_setHour = u"1";
+    record.m_setMinute = u"2";
+    record.m_setSecond = u"3";
+    record.m_group1Hour = u"4";
+    record.m_group1Minute = u"5";
+    record.m_group1Second = u"6";
+    record.m_group2Hour = u"7";
+    record.m_group2Minute = u"8";
+    record.m_group2Second = u"9";
+    record.m_group1Value = u"999";
+    record.m_group2Value = u"1000";  // a device value the screen would refuse
+    record.m_guests[0] = u"7777777";
+    View().ShowRecord(record);
     const std::map<int, std::string> expected = {{IDC_ADMIN_NUMBER, "0123456789"},
                                                  {IDC_PASSWORD, "55555"},
                                                  {IDC_RELAY_TIME, "00042"},
@@ -383,8 +390,6 @@ TEST_F(ScreenTest, CrossThreadScreenToRecordThenRecordToScreenLeavesTheScreenAsI
     LoadGuests({"1111111", "2222222"});
     TypeInto(IDC_GUEST_NUMBER, "3333333");
     Click(IDC_ADD_GUEST);
-    for (CString& slot : View().Mode().m_guests) slot.Empty();  // the record starts elsewhere
-    View().Mode().m_admin = u"stale";
 
     auto runOnWorker = [&](std::function<void()> job) {
         std::atomic<bool> done{false};
@@ -395,20 +400,21 @@ TEST_F(ScreenTest, CrossThreadScreenToRecordThenRecordToScreenLeavesTheScreenAsI
         QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
         worker.join();
     };
-    runOnWorker([&] { View().ScreenToRecord(); });
-    EXPECT_EQ(View().Mode().m_admin.ToUtf8(), typed[IDC_ADMIN_NUMBER]);
-    EXPECT_EQ(View().Mode().m_group2Value.ToUtf8(), typed[IDC_GROUP2_VALUE]);
-    EXPECT_EQ(View().Mode().m_setHour.ToUtf8(), "");
-    EXPECT_TRUE(View().Mode().m_ssm);
-    EXPECT_FALSE(View().Mode().m_relayMsg);
-    EXPECT_EQ(Table(), (Texts{"1111111", "2222222", "3333333"}));
+    CPelionMode taken;
+    runOnWorker([&] { taken = View().ScreenRecord(); });
+    EXPECT_EQ(taken.m_admin.ToUtf8(), typed[IDC_ADMIN_NUMBER]);
+    EXPECT_EQ(taken.m_group2Value.ToUtf8(), typed[IDC_GROUP2_VALUE]);
+    EXPECT_EQ(taken.m_setHour.ToUtf8(), "");
+    EXPECT_TRUE(taken.m_ssm);
+    EXPECT_FALSE(taken.m_relayMsg);
+    EXPECT_EQ(Used(taken), (Texts{"1111111", "2222222", "3333333"}));
 
     // Change the screen, then bring the record back.
     for (int id : kTextFields) m_dlg.GetDlgItem(id)->SetWindowText(u"x");
     Click(IDC_SSM);
     Click(IDC_RELAY_MSG);
     View().GuestList().DeleteAllItems();
-    runOnWorker([&] { View().RecordToScreen(); });
+    runOnWorker([&] { View().ShowRecord(taken); });
     for (int id : kTextFields) EXPECT_EQ(Text(m_dlg, id), typed[id]) << id;
     EXPECT_EQ(Text(m_dlg, IDC_SSM), "ON");
     EXPECT_EQ(m_dlg.GetDlgItemAs<CButton>(IDC_SSM)->GetCheck(), BST_CHECKED);

@@ -104,9 +104,10 @@ int main(int argc, char** argv) {
     });
     view.OnAbout();
 
-    FillRecord(view.Mode());
+    CPelionMode shown;
+    FillRecord(shown);
     view.EnableControls(true);
-    view.RecordToScreen();
+    view.ShowRecord(shown);
     Save(dlg.GetWidget(), dir + "/main-window-full.png");
 
     // The window menu, grabbed with the window under it.
@@ -127,9 +128,9 @@ int main(int argc, char** argv) {
 
     // An import into a list of 248 with some rows that "Add" would refuse;
     // the report is a real box.
-    for (int i = 248; i < kMaxGuests; ++i)
-        view.Mode().m_guests[static_cast<std::size_t>(i)].Empty();
-    view.RecordToScreen();
+    shown = view.ScreenRecord();
+    for (int i = 248; i < kMaxGuests; ++i) shown.m_guests[static_cast<std::size_t>(i)].Empty();
+    view.ShowRecord(shown);
     QTemporaryDir files;
     const std::string csv = (files.path() + "/guests.csv").toStdString();
     std::ofstream(csv) << "number;name\n5550001;Ann\n555-0002;Bob\n5550001;Ann again\n"
@@ -158,13 +159,14 @@ int main(int argc, char** argv) {
     while (!view.WindowMenuAllows(IDM_COMPARE_DEVICE) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
-    const CPelionMode downloaded = view.Mode();
-    view.Mode().m_admin = u"0123456789";
-    view.Mode().m_setHour = u"7";
+    const CPelionMode downloaded = view.ScreenRecord();
+    shown = downloaded;
+    shown.m_admin = u"0123456789";
+    shown.m_setHour = u"7";
     for (int i = 0; i < 40; ++i) {
-        view.Mode().m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
+        shown.m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
     }
-    view.RecordToScreen();
+    view.ShowRecord(shown);
     SetMessageBoxHook({});
     QTimer::singleShot(300, [&] {
         Save(QApplication::activeModalWidget(), dir + "/review.png");
@@ -203,8 +205,9 @@ int main(int argc, char** argv) {
                                            {"6100003", "Flat 4, caretaker"},
                                            {"6100004", "Bianchi"},
                                            {"6100006", "Delivery van"}});
-    for (int i = 8; i < kMaxGuests; ++i) view.Mode().m_guests[static_cast<std::size_t>(i)].Empty();
-    view.RecordToScreen();
+    shown = view.ScreenRecord();
+    for (int i = 8; i < kMaxGuests; ++i) shown.m_guests[static_cast<std::size_t>(i)].Empty();
+    view.ShowRecord(shown);
     Save(dlg.GetWidget(), dir + "/guest-names.png");
 
     // The window made larger: more rows, and the names take the width.
@@ -213,10 +216,11 @@ int main(int argc, char** argv) {
                                            {"6100011", "Gardener, Tuesdays"},
                                            {"6100012", "Dr. Okafor, surgery"},
                                            {"6100014", "Night watch"}});
+    shown = view.ScreenRecord();
     for (int i = 0; i < 24; ++i) {
-        view.Mode().m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
+        shown.m_guests[static_cast<std::size_t>(i)] = CString::Format(u"%d", 6100000 + i);
     }
-    view.RecordToScreen();
+    view.ShowRecord(shown);
     const QSize templateSize = dlg.WindowSize();
     dlg.ResizeWindow(QSize(templateSize.width() * 5 / 4, templateSize.height() * 3 / 2));
     Save(dlg.GetWidget(), dir + "/main-window-larger.png");

@@ -61,8 +61,7 @@ protected:
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             record.m_guests[i] = CString::FromUtf8(numbers[i]);
         }
-        View().Mode() = record;
-        View().RecordToScreen();
+        View().ShowRecord(record);
     }
     std::string Path(const std::string& name) { return (m_dir.path() + "/").toStdString() + name; }
     std::string WriteFile(const std::string& name, const std::string& bytes) {
@@ -343,7 +342,7 @@ TEST_F(WindowMenuTest, ImportAddsWhatAddWouldAndReportsEveryOtherRow) {
         // Rows numbered as "Add" numbers them, and the record follows.
         const int last = View().GuestList().GetItemCount() - 1;
         EXPECT_EQ(View().GuestList().GetItemText(last, 0).ToUtf8(), std::to_string(last + 1));
-        EXPECT_EQ(View().Mode().m_guests[static_cast<std::size_t>(last)].ToUtf8(), expected.back());
+        EXPECT_EQ(View().ScreenRecord().m_guests[static_cast<std::size_t>(last)].ToUtf8(), expected.back());
         EXPECT_EQ(m_boxes.Texts(), Texts{row.report});
     }
 
