@@ -48,6 +48,9 @@ constexpr auto SettingEntries(std::index_sequence<I...>) {
         settings::kSettings[I].control, nullptr,
         &CallWithControl<Method, settings::kSettings[I].control>}...};
 }
+// One entry for each row of the settings table. The window's own map chains
+// to these, so its named handlers take their controls first, and a row that
+// none of them takes is still checked.
 template <auto Method>
 constexpr auto kSettingEntries =
     SettingEntries<Method>(std::make_index_sequence<settings::kSettings.size()>{});
