@@ -234,11 +234,9 @@ TEST_F(CliTest, DecodeGivesTheProfileBack) {
     expected["version"] = 1;
     const nlohmann::json decoded = nlohmann::json::parse(r.out);
     EXPECT_EQ(decoded, expected);  // every key, trailing free slots left out
-    const std::vector<std::string> order = {
-        "format",       "version",      "admin",        "password",    "relayOnTime",
-        "ssm",          "relayMsg",     "setHour",      "setMinute",   "setSecond",
-        "group1Hour",   "group1Minute", "group1Second", "group1Value", "group2Hour",
-        "group2Minute", "group2Second", "group2Value",  "guests"};
+    // The format first, then the settings as the table orders them.
+    std::vector<std::string> order = {profile::kFormatKey, profile::kVersionKey};
+    for (const settings::Setting& setting : settings::kSettings) order.emplace_back(setting.key);
     std::vector<std::string> keys;
     const auto ordered = nlohmann::ordered_json::parse(r.out);
     for (const auto& [key, value] : ordered.items()) keys.push_back(key);
