@@ -67,8 +67,8 @@ public:
 };
 
 // A link on a port double, its backups in a scratch folder.
-struct Borrowed {
-    Borrowed() { face.link = &link; }
+struct OnDouble {
+    OnDouble() { face.link = &link; }
     // Puts bytes on the line and tells the link, as the kit would.
     void Arrive(const std::string& bytes) {
         port.incoming += bytes;
@@ -104,7 +104,7 @@ EUploadEnd UploadOf(CDeviceLink& link, const upload_plan::SPlan& plan, SUploadHo
 }
 
 TEST(DeviceLink, ADownloadUnpacksTheEventsKnowsTheDeviceAndKeepsItsBackup) {
-    Borrowed b;
+    OnDouble b;
     b.link.Download();
     EXPECT_EQ(b.port.writes, (std::vector<std::string>{"#GPRS2#"}));
     const std::string reply = Reply(ReferenceImage());
@@ -130,7 +130,7 @@ TEST(DeviceLink, ADownloadUnpacksTheEventsKnowsTheDeviceAndKeepsItsBackup) {
 }
 
 TEST(DeviceLink, AnUploadRunsItsStepsOnPausesFromOutsideAndKeepsItsBackup) {
-    Borrowed b;
+    OnDouble b;
     b.link.Download();
     b.Arrive(Reply(ReferenceImage()));
     b.port.writes.clear();
@@ -166,7 +166,7 @@ TEST(DeviceLink, AnUploadRunsItsStepsOnPausesFromOutsideAndKeepsItsBackup) {
 }
 
 TEST(DeviceLink, AChangesOnlyUploadSendsWhatDiffersFromTheLastDownload) {
-    Borrowed b;
+    OnDouble b;
     b.link.Download();
     b.Arrive(Reply(ReferenceImage()));
     CPelionMode changed = ReferenceRecord();
@@ -189,7 +189,7 @@ TEST(DeviceLink, AChangesOnlyUploadSendsWhatDiffersFromTheLastDownload) {
 // the frame still follows its command, after the command's whole pause, and
 // nothing after it.
 TEST(DeviceLink, AnUploadAbandonedInAPauseEndsInterrupted) {
-    Borrowed b;
+    OnDouble b;
     int pauses = 0;
     std::vector<std::chrono::milliseconds> settled;
     SUploadHooks hooks;
@@ -215,7 +215,7 @@ TEST(DeviceLink, LearningEndsInAValue) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.answer);
-        Borrowed b;
+        OnDouble b;
         b.link.Learn();
         EXPECT_FALSE(b.link.ExchangeEnd().learnAnswered);
         b.Arrive(row.answer);
@@ -237,7 +237,7 @@ TEST(DeviceLink, WaitsEndOnTheOutsideClockAndNotBefore) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        Borrowed b;
+        OnDouble b;
         Clock::time_point now{};
         b.link.SetClock([&] { return now; });
         row.learn ? b.link.Learn() : b.link.Download();
@@ -254,7 +254,7 @@ TEST(DeviceLink, WaitsEndOnTheOutsideClockAndNotBefore) {
 }
 
 TEST(DeviceLink, AReplyThatFallsSilentEndsShortAtTheGapOfTheLinesRate) {
-    Borrowed b;
+    OnDouble b;
     Clock::time_point now{};
     b.link.SetClock([&] { return now; });
     // At 110 baud three chunks take longer than the gap.
@@ -278,7 +278,7 @@ TEST(DeviceLink, AReplyThatFallsSilentEndsShortAtTheGapOfTheLinesRate) {
 // ends at its size limit and the sentence says so; a reply that trickles in
 // just inside every gap ends at its deadline.
 TEST(DeviceLink, WhatAnEndlessLineSendsIsKeptWithinBounds) {
-    Borrowed b;
+    OnDouble b;
     Clock::time_point now{};
     b.link.SetClock([&] { return now; });
     b.link.Capture(true);
@@ -296,7 +296,7 @@ TEST(DeviceLink, WhatAnEndlessLineSendsIsKeptWithinBounds) {
     EXPECT_NE(b.link.Captured().find("#GPRS2#"), std::string::npos);
 
     // A byte every 1.9 s keeps the gap from running out; the deadline does.
-    Borrowed slow;
+    OnDouble slow;
     slow.link.SetClock([&] { return now; });
     slow.link.Download();
     slow.Arrive("#GPRS2#" + ReferenceImage().substr(0, 100) + "END");
@@ -315,7 +315,7 @@ TEST(DeviceLink, WhatAnEndlessLineSendsIsKeptWithinBounds) {
 }
 
 TEST(DeviceLink, APortLostEndsTheExchangeAndForgetsTheDevice) {
-    Borrowed b;
+    OnDouble b;
     b.link.Download();
     b.Arrive(Reply(ReferenceImage()));
     ASSERT_TRUE(b.link.DeviceKnown());
@@ -334,7 +334,7 @@ TEST(DeviceLink, ReadsThePortWhenItsEventsSayBytesOrTroubleCame) {
     constexpr std::uintptr_t kLineError = 0x0080;
     const std::string reply = Reply(ReferenceImage());
     {
-        Borrowed b;
+        OnDouble b;
         b.link.Download();
         b.port.incoming = reply;
         b.link.OnPortEvent(kLineStateChange);
@@ -353,7 +353,7 @@ TEST(DeviceLink, ReadsThePortWhenItsEventsSayBytesOrTroubleCame) {
     }
     // The read that brings the last bytes says the device is gone: the bytes
     // count, the loss is told once, and the port is read no more.
-    Borrowed b;
+    OnDouble b;
     b.link.Learn();
     b.port.incoming = "#LEARN#OK" + std::string(500, 'x');
     b.port.readError = EIO;
@@ -373,7 +373,7 @@ TEST(DeviceLink, ReadsThePortWhenItsEventsSayBytesOrTroubleCame) {
 // The notices that say where name the port.
 TEST(DeviceLink, WritesTheSessionsCommandsAndNamesItsPortInTheNotices) {
     {
-        Borrowed b;
+        OnDouble b;
         b.port.open = false;
         b.link.Download();
         b.link.Learn();
@@ -383,7 +383,7 @@ TEST(DeviceLink, WritesTheSessionsCommandsAndNamesItsPortInTheNotices) {
         EXPECT_EQ(b.face.ports, std::vector<std::string>(3, ""));
     }
     {
-        Borrowed b;
+        OnDouble b;
         b.port.writeError = EIO;
         b.link.Learn();
         EXPECT_EQ(b.face.lost, 1);
@@ -391,7 +391,7 @@ TEST(DeviceLink, WritesTheSessionsCommandsAndNamesItsPortInTheNotices) {
         EXPECT_EQ(b.face.ports, (std::vector<std::string>{"COM3"}));
         EXPECT_FALSE(b.link.ExchangeEnd().learnAnswered);
     }
-    Borrowed b;
+    OnDouble b;
     Clock::time_point now{};
     b.link.SetClock([&] { return now; });
     b.link.Download();
@@ -420,14 +420,14 @@ TEST(DeviceLink, WritesTheSessionsCommandsAndNamesItsPortInTheNotices) {
 
 TEST(DeviceLink, BackupsAreKeptOnlyWhenAskedAndAFailureIsToldOnce) {
     {
-        Borrowed b;
+        OnDouble b;
         b.link.KeepBackups(false);
         b.link.Download();
         b.Arrive(Reply(ReferenceImage()));
         EXPECT_TRUE(b.Backups().empty());
         EXPECT_TRUE(b.face.backupFailures.empty());
     }
-    Borrowed b;
+    OnDouble b;
     // A file where the data folder should be: no backup can be kept.
     const std::string blocked = b.scratch.File("blocked", "x");
     ScopedEnv dataHome{"XDG_DATA_HOME", blocked};

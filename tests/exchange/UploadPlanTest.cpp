@@ -47,8 +47,9 @@ public:
     CDeviceLink* link = nullptr;
 };
 
-struct Borrowed {
-    Borrowed() {
+// A link that owns a port double, its backups in a scratch folder.
+struct OnDouble {
+    OnDouble() {
         face.link = &link;
         link.SetClock([this] { return now; });
     }
@@ -104,7 +105,7 @@ TEST(UploadPlan, AFailedOrShortReadBeforeWritingSendsNothing) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Borrowed b;
+        OnDouble b;
         const upload_plan::SAsk ask = AskFor(Edited());
         ASSERT_EQ(b.link.PlanUpload(ask).step, EStep::EReadFirst);
         b.link.ReadBeforeUpload();
@@ -140,7 +141,7 @@ TEST(UploadPlan, AFailedOrShortReadBeforeWritingSendsNothing) {
 }
 
 TEST(UploadPlan, AWholeReadBeforeWritingIsTheBackupAndTheBaseOfTheChanges) {
-    Borrowed b;
+    OnDouble b;
     const upload_plan::SAsk ask = AskFor(Edited());
     b.link.ReadBeforeUpload();
     b.Arrive(Reply(DeviceImage()));
@@ -303,7 +304,7 @@ TEST(UploadPlan, AStopEndsAfterTheFrameUnderWayAndChangesOnlySendsTheRest) {
     wanted.m_admin = u"55509999";
     for (int stopAtPause : {1, 2, 3, 4}) {
         SCOPED_TRACE(stopAtPause);
-        Borrowed b;
+        OnDouble b;
         b.link.Download();
         b.Arrive(Reply(device));
         b.port.writes.clear();
@@ -349,7 +350,7 @@ namespace {
 TEST(UploadPlan, AnUploadAbandonedInItsCommandsPauseStillWritesTheFrame) {
     for (const int abandonAt : {1, 2, 3}) {
         SCOPED_TRACE(abandonAt);
-        Borrowed b;
+        OnDouble b;
         upload_plan::SAsk ask = AskFor(Edited());
         ask.backup = false;
         const upload_plan::SPlan plan = b.link.PlanUpload(ask);
