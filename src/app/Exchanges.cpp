@@ -18,7 +18,6 @@
 #include "PortDriver.h"
 #include "Profile.h"
 #include "Protocol.h"
-#include "Serial.h"
 #include "ShownText.h"
 #include "Translate.h"
 

@@ -9,7 +9,6 @@
 #include "MessageBox.h"
 #include "PortAccess.h"
 #include "Resource.h"
-#include "Serial.h"
 #include "Settings.h"
 #include "ShownText.h"
 

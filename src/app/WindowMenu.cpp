@@ -24,7 +24,6 @@
 #include "PortDriver.h"
 #include "Profile.h"
 #include "SafeText.h"
-#include "Serial.h"
 #include "Settings.h"
 #include "SettingsTable.h"
 #include "ShownText.h"
