@@ -146,7 +146,8 @@ public:
     std::string Received() const;
     // Puts the bytes on the line from the program's end, as though the
     // program that holds the port had written them: for tests of replies
-    // and answers the program never asked for. 0 or the system's error.
+    // and answers the program never asked for. Not on a device whose faults
+    // hang it up, which closes that end. 0 or the system's error.
     long Hear(std::string_view bytes) const;
 
     // Each blocks until its condition holds, the serving thread has ended or
