@@ -13,9 +13,8 @@
 // the guest list copies may also be called from a worker: they reach the
 // controls only through sent calls that the user-interface thread serves, so
 // that thread must not be waiting for the worker meanwhile. The upload
-// worker runs the link's upload, which writes the port under its line's
-// lock, apart from the reads of the receive path, and reaches the session
-// only through sent calls.
+// worker runs the link's upload, which writes the port while the receive
+// path may read it, and reaches the session only through sent calls.
 
 #include <QCoreApplication>
 #include <QIcon>

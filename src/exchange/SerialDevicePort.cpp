@@ -8,11 +8,9 @@ CSerialDevicePort::CSerialDevicePort(CSerial& port, std::string name)
 bool CSerialDevicePort::IsOpen() const { return m_port.IsOpen(); }
 
 long CSerialDevicePort::Read(char* buffer, std::size_t capacity, std::size_t* count) {
-    std::lock_guard lock(m_lock);
     return m_port.Read(buffer, capacity, count);
 }
 
 long CSerialDevicePort::Write(std::string_view bytes) {
-    std::lock_guard lock(m_lock);
     return m_port.Write(bytes.data(), bytes.size());
 }

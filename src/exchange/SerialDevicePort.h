@@ -3,11 +3,10 @@
 //
 // Thread contract: Read and Write may be called from different threads (the
 // window reads on its user-interface thread and writes from its upload
-// worker); one lock keeps a read and a write from overlapping, as the kit
-// asks. IsOpen and Name from any thread; SetName only while no other thread
-// uses the object.
+// worker), at the same time too: the kit lets them overlap, so a read never
+// waits for a frame to drain. IsOpen and Name from any thread; SetName only
+// while no other thread uses the object.
 
-#include <mutex>
 #include <string>
 
 #include "DevicePort.h"
@@ -27,5 +26,4 @@ public:
 private:
     CSerial& m_port;
     std::string m_name;
-    std::mutex m_lock;
 };
