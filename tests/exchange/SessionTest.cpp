@@ -25,8 +25,8 @@ namespace {
 
 using ELine = CDeviceSession::ELine;
 
-// The download's progress range as users see it.
-static_assert(CDeviceSession::kDumpProgressLength == 1783);
+// The download's progress range; the window's download test holds it to
+// the words users read ("byte 0 of 1783").
 const std::string kDumpRange = "range " + std::to_string(CDeviceSession::kDumpProgressLength);
 
 // Everything the session says, as text, except the progress positions,
