@@ -123,15 +123,8 @@ void CPelionDlg::PlanRestore(upload_plan::SAsk ask, const QString& backup) {
             tr("Restoring the %1 will send %2, and change %n setting(s) on the device:", nullptr,
                settings)
                 .arg(backup, FramesWords(plan));
-        QString detail;
-        for (const profile::Change& change : plan.changes->changes) {
-            detail += ChangeWords(change) + u'\n';
-        }
-        if (detail.isEmpty())
-            detail = tr("No setting shown on the screen changes; the frames rewrite memory around"
-                        " them.") +
-                     u'\n';
-        if (AfxMessageBoxWithDetail(FromQString(text), FromQString(detail), MB_OKCANCEL) != IDOK)
+        if (AfxMessageBoxWithDetail(FromQString(text), FromQString(ChangesDetail(plan)),
+                                    MB_OKCANCEL) != IDOK)
             return;
     }
     // The device may have gone while a box was up.

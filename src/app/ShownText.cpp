@@ -251,6 +251,21 @@ QString ChangeWords(const profile::Change& change) {
              shown(change.to, change.toName));
 }
 
+QString ChangesDetail(const upload_plan::SPlan& plan) {
+    QString detail;
+    if (plan.changes) {
+        for (const profile::Change& change : plan.changes->changes) {
+            detail += ChangeWords(change) + u'\n';
+        }
+    }
+    if (detail.isEmpty())
+        detail = QCoreApplication::translate("CPelionDlg",
+                                             "No setting shown on the screen changes; the frames"
+                                             " rewrite memory around them.") +
+                 u'\n';
+    return detail;
+}
+
 QString FramesWords(const upload_plan::SPlan& plan) {
     // In the words of the plan's Summary.
     return QCoreApplication::translate("CPelionDlg", "%1 of the %2 frames, in about %3")

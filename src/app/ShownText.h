@@ -30,6 +30,10 @@ QString ProblemsWords(const std::vector<profile::Problem>& problems, bool lines)
 QString SettingWords(const std::string& label);
 // A change as the reviews list it, in the words of profile::ChangeLine.
 QString ChangeWords(const profile::Change& change);
+// The review's detail: the plan's changes a line each, or, when bytes differ
+// that no field shows (the device's leftovers past a number), why the frames
+// go all the same.
+QString ChangesDetail(const upload_plan::SPlan& plan);
 // What a plan sends, in the words of its Summary: "3 of the 69 frames, in
 // about 3.5 s".
 QString FramesWords(const upload_plan::SPlan& plan);

@@ -396,16 +396,7 @@ bool CPelionDlg::ReviewPlan(EReview review, const upload_plan::SPlan& plan) {
                     .arg(frames);
             break;
     }
-    QString detail;
-    for (const profile::Change& change : plan.changes->changes) {
-        detail += ChangeWords(change) + u'\n';
-    }
-    // Bytes differ that no field shows (the device's leftovers past a number).
-    if (detail.isEmpty())
-        detail = tr("No setting shown on the screen changes; the frames rewrite memory around"
-                    " them.") +
-                 u'\n';
-    return AfxMessageBoxWithDetail(FromQString(text), FromQString(detail),
+    return AfxMessageBoxWithDetail(FromQString(text), FromQString(ChangesDetail(plan)),
                                    asking ? MB_OKCANCEL : MB_OK) == IDOK &&
            asking;
 }
