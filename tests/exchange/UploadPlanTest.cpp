@@ -19,6 +19,7 @@
 #include "FakeDevicePort.h"
 #include "MemoryMap.h"
 #include "Profile.h"
+#include "QuietLinkListener.h"
 #include "ReferenceRecord.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
@@ -32,18 +33,12 @@ using upload_plan::EStep;
 
 std::string Reply(const std::string& image) { return "#GPRS2#" + image + "END"; }
 
-class Face : public IDeviceLinkListener {
+// Hears nothing but the record, which it has shown at once.
+class Face : public CQuietLinkListener {
 public:
-    void OnBusy(bool) override {}
-    void OnProgressRange(int) override {}
-    void OnProgress(int) override {}
-    void OnNotice(const SNotice&) override {}
-    void OnLearning(bool, bool) override {}
     void OnRecord(const CPelionMode&, std::size_t) override {
         if (link) link->RecordShown();
     }
-    void OnPortLost() override {}
-    void OnBackupFailed(const std::string&) override {}
     CDeviceLink* link = nullptr;
 };
 
