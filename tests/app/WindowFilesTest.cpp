@@ -28,6 +28,24 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+// The reads before an upload that fail or come back short, and the clause
+// that says so.
+struct SFailedRead {
+    const char* what;
+    SimulatorFaults faults;
+    const char* clause;
+};
+std::vector<SFailedRead> FailedReads() {
+    SimulatorFaults shortReply;
+    shortReply.shortDump = 900;
+    SimulatorFaults noEnd;
+    noEnd.neverSendEnd = true;
+    return {
+        {"short", shortReply, "the device's settings came back short"},
+        {"without its end", noEnd, "the device could not be read first"},
+    };
+}
+
 // Each test keeps its backups in a folder of its own; the variable is set
 // before the window and the device start.
 class WindowFilesTest : public ExchangeTest {
@@ -496,19 +514,7 @@ TEST_F(WindowFilesTest, RestoreRightAfterOpenReadsTheDeviceFirstThenSendsOnlyThe
 // UpLoad's box (No unless the user says Yes); Yes sends the whole backup as
 // it stands, without a backup.
 TEST_F(WindowFilesTest, ARestoresFailedOrShortReadSendsNothingUnlessTheUserGoesWithoutABackup) {
-    struct Row {
-        const char* what;
-        SimulatorFaults faults;
-        const char* clause;
-    };
-    SimulatorFaults shortReply;
-    shortReply.shortDump = 900;
-    SimulatorFaults noEnd;
-    noEnd.neverSendEnd = true;
-    const Row rows[] = {
-        {"short", shortReply, "the device's settings came back short"},
-        {"without its end", noEnd, "the device could not be read first"},
-    };
+    const std::vector<SFailedRead> rows = FailedReads();
     m_device.SetMemory(KnownImage());
     CPelionMode wanted = CompactedReferenceRecord(u"13579");
     backups::Keep(BackupFolder(), std::chrono::system_clock::now() - std::chrono::hours(1),
@@ -529,7 +535,7 @@ TEST_F(WindowFilesTest, ARestoresFailedOrShortReadSendsNothingUnlessTheUserGoesW
         if (answer != 0) m_boxes.Answer(answer);
         return ChooseFromWindowMenu(*m_dlg, "Restore From Backup...");
     };
-    for (const Row& row : rows) {
+    for (const SFailedRead& row : rows) {
         SCOPED_TRACE(row.what);
         m_device.SetFaults(row.faults);
         const std::size_t received = m_device.Received().size();
@@ -680,23 +686,11 @@ TEST_F(WindowFilesTest, UpLoadWithoutADownLoadReadsFirstKeepsTheBackupAndAsks) {
 // A read that fails or comes back short sends nothing; the box offers to go
 // without a backup (No is the answer unless the user says Yes).
 TEST_F(WindowFilesTest, AFailedOrShortReadSendsNothingUnlessTheUserGoesWithoutABackup) {
-    struct Row {
-        const char* what;
-        SimulatorFaults faults;
-        const char* clause;
-    };
-    SimulatorFaults shortReply;
-    shortReply.shortDump = 900;
-    SimulatorFaults noEnd;
-    noEnd.neverSendEnd = true;
-    const Row rows[] = {
-        {"short", shortReply, "the device's settings came back short"},
-        {"without its end", noEnd, "the device could not be read first"},
-    };
+    const std::vector<SFailedRead> rows = FailedReads();
     m_device.SetMemory(KnownImage());
     OpenPort("Test device", "115200");
     const Screen startUp = ReadScreen();
-    for (const Row& row : rows) {
+    for (const SFailedRead& row : rows) {
         SCOPED_TRACE(row.what);
         m_device.SetFaults(row.faults);
         m_boxes.Clear();
