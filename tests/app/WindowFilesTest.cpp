@@ -75,6 +75,21 @@ protected:
         std::sort(paths.begin(), paths.end());
         return paths;
     }
+    // Restore From Backup... with the oldest backup chosen (every read keeps a
+    // newer one); the boxes it shows get the answer, unless it is 0.
+    bool RestoreOldestBackup(int answer) {
+        WhenModal(
+            [&](QWidget* chooser) {
+                auto* list = chooser->findChild<QTableWidget*>();
+                ASSERT_NE(list, nullptr);
+                list->setCurrentCell(list->rowCount() - 1, 0);
+                QTest::keyClick(chooser, Qt::Key_Return);
+            },
+            m_dlg->GetWidget());
+        m_boxes.Clear();
+        if (answer != 0) m_boxes.Answer(answer);
+        return ChooseFromWindowMenu(*m_dlg, "Restore From Backup...");
+    }
     // Whether the window menu's entry may be chosen now.
     bool EntryEnabled(const std::string& entry) {
         for (const auto& [text, enabled] : WindowMenuEntries(*m_dlg)) {
@@ -453,22 +468,8 @@ TEST_F(WindowFilesTest, RestoreRightAfterOpenReadsTheDeviceFirstThenSendsOnlyThe
     OpenPort("Test device", "115200");
     EXPECT_TRUE(EntryEnabled("Restore From Backup...")) << "after Open, before a DownLoad";
     const Screen startUp = ReadScreen();
-    const auto restore = [&](int answer) {
-        // The oldest: every read keeps a newer one.
-        WhenModal(
-            [&](QWidget* chooser) {
-                auto* list = chooser->findChild<QTableWidget*>();
-                ASSERT_NE(list, nullptr);
-                list->setCurrentCell(list->rowCount() - 1, 0);
-                QTest::keyClick(chooser, Qt::Key_Return);
-            },
-            m_dlg->GetWidget());
-        m_boxes.Clear();
-        m_boxes.Answer(answer);
-        return ChooseFromWindowMenu(*m_dlg, "Restore From Backup...");
-    };
 
-    ASSERT_TRUE(restore(IDCANCEL));
+    ASSERT_TRUE(RestoreOldestBackup(IDCANCEL));
     ASSERT_TRUE(WaitFor(
         [&] { return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_UPLOAD)->isEnabled(); }));
     ASSERT_EQ(m_boxes.Texts().size(), 1u) << testing::PrintToString(m_boxes.Texts());
@@ -495,7 +496,7 @@ TEST_F(WindowFilesTest, RestoreRightAfterOpenReadsTheDeviceFirstThenSendsOnlyThe
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(profile::ReadFile(replies[0]), "#GPRS2#" + CompactImage().Dump() + "END");
 
-    ASSERT_TRUE(restore(IDOK));
+    ASSERT_TRUE(RestoreOldestBackup(IDOK));
     ASSERT_TRUE(WaitFor([&] {
         return m_boxes.Texts().size() == 3 && Control(*m_dlg, IDC_UPLOAD)->isEnabled();
     })) << testing::PrintToString(m_boxes.Texts());
@@ -521,25 +522,11 @@ TEST_F(WindowFilesTest, ARestoresFailedOrShortReadSendsNothingUnlessTheUserGoesW
                   "download", {{"json", profile::Write(wanted)}, {"port", "Test device"}});
     OpenPort("Test device", "115200");
     const Screen startUp = ReadScreen();
-    const auto restore = [&](int answer) {
-        // The oldest: every read keeps a newer one.
-        WhenModal(
-            [&](QWidget* chooser) {
-                auto* list = chooser->findChild<QTableWidget*>();
-                ASSERT_NE(list, nullptr);
-                list->setCurrentCell(list->rowCount() - 1, 0);
-                QTest::keyClick(chooser, Qt::Key_Return);
-            },
-            m_dlg->GetWidget());
-        m_boxes.Clear();
-        if (answer != 0) m_boxes.Answer(answer);
-        return ChooseFromWindowMenu(*m_dlg, "Restore From Backup...");
-    };
     for (const SFailedRead& row : rows) {
         SCOPED_TRACE(row.what);
         m_device.SetFaults(row.faults);
         const std::size_t received = m_device.Received().size();
-        ASSERT_TRUE(restore(0));
+        ASSERT_TRUE(RestoreOldestBackup(0));
         ASSERT_TRUE(WaitFor(
             [&] { return !m_boxes.Texts().empty() && Control(*m_dlg, IDC_UPLOAD)->isEnabled(); }));
         ASSERT_EQ(m_boxes.Texts().size(), 1u) << testing::PrintToString(m_boxes.Texts());
@@ -557,7 +544,7 @@ TEST_F(WindowFilesTest, ARestoresFailedOrShortReadSendsNothingUnlessTheUserGoesW
 
     // Yes: the whole backup goes, after one more read and no review.
     const std::size_t received = m_device.Received().size();
-    ASSERT_TRUE(restore(IDYES));
+    ASSERT_TRUE(RestoreOldestBackup(IDYES));
     ASSERT_TRUE(WaitForUploadEnd());
     EXPECT_EQ(m_boxes.Texts().back(), "Complete set");
     ASSERT_TRUE(m_device.WaitForFrames(69, std::chrono::milliseconds(kWaitMs)));
